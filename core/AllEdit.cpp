@@ -1,0 +1,84 @@
+#include "AllEdit.h"
+
+#include <QCoreApplication>
+#include <climits>
+
+#include "Dialogs.h"
+#include "DocumentCodec.h"
+#include "Editor.h"
+#include "Error.h"
+#include "Integer.h"
+#include "Paths.h"
+#include "TemplateLibrary.h"
+#include "Window.h"
+
+void AllEdit::attach(Window& window, Editor& editor, Dialogs& dialogs)
+{
+    window_ = &window;
+    editor_ = &editor;
+    dialogs_ = &dialogs;
+}
+
+void AllEdit::InitExeDir()
+{
+    std::string path = executablePath;
+    if (path.empty() && QCoreApplication::instance())
+        path = QCoreApplication::applicationFilePath().toStdString();
+    const auto cut = path.find_last_of(std::string("/") + kPathSeparator);
+    ExeDir = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + kPathSeparator;
+}
+
+std::string AllEdit::settingsPath() const
+{
+    std::string path = executablePath;
+    if (path.empty() && QCoreApplication::instance())
+        path = QCoreApplication::applicationFilePath().toStdString();
+    const auto slash = path.find_last_of(std::string("/") + kPathSeparator);
+    const auto dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return path + ".INI";
+}
+
+void AllEdit::LoadTemplateLibrary()
+{
+    library = TemplateLibrary::readLines(DocumentCodec::readFileBytes(libraryPath()));
+}
+
+void AllEdit::ApplyBlock(int id)
+{
+    TemplateLibrary::forEachBlock(library, id, [&](int first, int end) {
+        if (id == 0)
+            AddCompletionEntries(first, end);
+        else
+            InsertTemplateLines(first, end);
+    });
+}
+
+void AllEdit::FillFreeStructures()
+{
+    const int count = TemplateLibrary::freeStructureCount(library, libraryPath());
+    for (int k = 0; k < count; ++k) window().addFreeStructure(std::to_string(100 + k));
+}
+
+void AllEdit::AddCompletionEntries(int first, int end)
+{
+    for (int i = first; i < end; ++i) {
+        const auto entry = TemplateLibrary::splitCompletionEntry(library[size_t(i)]);
+        window().addCompletionEntry(entry.display, entry.insert);
+    }
+}
+
+void AllEdit::InsertTemplateLines(int first, int end)
+{
+    Editor& ed = editor();
+    const int caret = ed.caretLine();
+    const int count = ed.lineCount();
+    {
+        UndoStep step(ed);
+        if (count == 0 || count == caret + 1) ed.appendLine("");
+        for (int k = 0; first + k < end; ++k) ed.insertLine(caret + k, library[size_t(first + k)]);
+    }
+    ed.setModified(true);
+    ed.focus();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+
+class Dialogs;
+class Editor;
+class Window;
+
+// The state several commands share, and the operations on it. One instance
+// lives for the whole run; the main window attaches itself, its editor and its
+// dialogs once it exists.
+class AllEdit {
+public:
+    // Folder of the running executable, always ending in the separator.
+    std::string ExeDir;
+    // Bare file name of the current map, handed to the game.
+    std::string MapName;
+    // The game's installation folder as the user entered it.
+    std::string GamePath;
+    // The game's executable, relative to GamePath/bin.
+    std::string CoreName;
+
+    // Full path of the running executable; the settings file and ExeDir
+    // derive from it.
+    std::string executablePath;
+    // The document's code page, from the settings file.
+    CodePage codePage;
+    // The template library, one entry per line, read once at start-up.
+    std::vector<std::string> library;
+    // True once LoadSettings has read the file (or found none), so that
+    // SaveSettings never writes values that were never loaded.
+    bool settingsLoaded = false;
+
+    void attach(Window& window, Editor& editor, Dialogs& dialogs);
+    Window& window() const { return *window_; }
+    Editor& editor() const { return *editor_; }
+    Dialogs& dialogs() const { return *dialogs_; }
+
+    void InitExeDir();
+
+    // The settings file: the executable's path with ".INI" in place of its
+    // extension (added, where it has none).
+    std::string settingsPath() const;
+    void LoadSettings();
+    void SaveSettings();
+
+    std::string libraryPath() const { return ExeDir + "Allperemen.txt"; }
+    void LoadTemplateLibrary();
+    void ApplyBlock(int id);
+    void FillFreeStructures();
+    void AddCompletionEntries(int first, int end);
+    void InsertTemplateLines(int first, int end);
+
+private:
+    Window* window_ = nullptr;
+    Editor* editor_ = nullptr;
+    Dialogs* dialogs_ = nullptr;
+};

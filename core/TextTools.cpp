@@ -1,0 +1,130 @@
+#include "TextTools.h"
+
+#include <cstring>
+
+#include "AllEdit.h"
+#include "Dialogs.h"
+#include "Editor.h"
+
+namespace TextTools {
+
+namespace {
+
+constexpr const char* kPrompt = "Enter a word or phrase";
+constexpr const char* kNoPhrase = "Error, there is no phrase for looking up";
+constexpr const char* kNotFound = "The word is not retrieved";
+
+bool contains(std::string_view text, char c)
+{
+    return !text.empty() && std::memchr(text.data(), c, text.size()) != nullptr;
+}
+
+}  // namespace
+
+int FindLineFrom(AllEdit& all, int start, const std::string& phrase)
+{
+    Editor& editor = all.editor();
+    const CodePage& codePage = all.codePage;
+    int hit = -1;
+    editor.forEachLine(start, [&](int index, std::string_view text) {
+        if (codePage.findIgnoringCase(text, phrase) == std::string_view::npos) return true;
+        hit = index;
+        return false;
+    });
+    if (hit < 0) return -1;
+    editor.setActiveLineRed(true);
+    editor.moveCaretToLine(hit + 1);
+    return hit;
+}
+
+std::string replaceFirst(AllEdit& all, const std::string& line, const std::string& phrase,
+                         const std::string& replacement)
+{
+    const size_t at = all.codePage.findIgnoringCase(line, phrase);
+    if (at == std::string::npos) return line;
+    return line.substr(0, at) + replacement + line.substr(at + phrase.size());
+}
+
+void find(AllEdit& all)
+{
+    Dialogs& dialogs = all.dialogs();
+    const std::string phrase = dialogs.input("Find", kPrompt, "");
+    if (phrase.empty()) {
+        dialogs.message(kNoPhrase);
+        return;
+    }
+    for (int start = 0;;) {
+        const int hit = FindLineFrom(all, start, phrase);
+        if (hit < 0) {
+            dialogs.message(kNotFound);
+            all.editor().setActiveLineRed(false);
+            return;
+        }
+        if (dialogs.question(" Want to find a following word ", " To prolong looking up ",
+                             QuestionButtons::YesNo) != Answer::Yes) {
+            all.editor().setActiveLineRed(false);
+            return;
+        }
+        start = hit + 1;
+    }
+}
+
+void replace(AllEdit& all)
+{
+    Dialogs& dialogs = all.dialogs();
+    Editor& editor = all.editor();
+    const std::string phrase = dialogs.input("Find", kPrompt, "");
+    const std::string replacement = dialogs.input("Replace", kPrompt, "");
+    if (phrase.empty() || replacement.empty()) {
+        dialogs.message(kNoPhrase);
+        return;
+    }
+    const int start = 0;
+    for (;;) {
+        const int hit = FindLineFrom(all, start, phrase);
+        if (hit < 0) {
+            dialogs.message(kNotFound);
+            editor.setActiveLineRed(false);
+            return;
+        }
+        {
+            UndoStep step(editor);
+            editor.replaceLine(hit, replaceFirst(all, editor.line(hit), phrase, replacement));
+        }
+        editor.setModified(true);
+        if (dialogs.question(" Want to find and to exchange a following word ",
+                             " To prolong replacement ", QuestionButtons::YesNo) != Answer::Yes) {
+            editor.setActiveLineRed(false);
+            return;
+        }
+    }
+}
+
+long long bracketSum(AllEdit& all)
+{
+    long long sum = 0;
+    all.editor().forEachLine(0, [&](int, std::string_view text) {
+        sum += contains(text, '{') - contains(text, '}') + contains(text, '(') -
+               contains(text, ')');
+        return true;
+    });
+    return sum;
+}
+
+void bracketTest(AllEdit& all)
+{
+    all.dialogs().message(bracketSum(all) != 0 ? "There are errors, check up text." : "no errors");
+}
+
+void duplicateLine(AllEdit& all)
+{
+    Editor& editor = all.editor();
+    const int caret = editor.caretLine();
+    {
+        UndoStep step(editor);
+        editor.insertLine(caret - 1, editor.line(caret - 2));
+    }
+    editor.setModified(true);
+}
+
+}  // namespace TextTools

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+// What the shared operations must touch on the main window, and nothing more.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual int top() const = 0;
+    virtual int left() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void setTop(int top) = 0;
+    virtual void setLeft(int left) = 0;
+    virtual void setWidth(int width) = 0;
+    virtual void setHeight(int height) = 0;
+
+    // Moves the browser's folder list to the folder; throws AppError when the
+    // folder cannot be entered.
+    virtual void showFolder(const std::string& path) = 0;
+
+    virtual void addFreeStructure(const std::string& id) = 0;
+    virtual void addCompletionEntry(const std::string& display, const std::string& insert) = 0;
+
+    // The save path (the path label) and the shown path (the document tab).
+    virtual std::string savePath() const = 0;
+    virtual void setSavePath(const std::string& path) = 0;
+    virtual std::string documentCaption() const = 0;
+    virtual void setDocumentCaption(const std::string& caption) = 0;
+
+    // Refreshes the status line from the editor.
+    virtual void updateStatus() = 0;
+
+    // Loads the highlighter scheme; throws AppError naming the file (and the
+    // line, when the file is malformed).
+    virtual void loadScheme(const std::string& path) = 0;
+};

@@ -1,0 +1,91 @@
+#include "CommandTable.h"
+
+#include "Unit1.h"
+
+namespace {
+
+const CommandRow kCommands[] = {
+    {"FileNew1", "File", "New", "", "Ctrl+N", InFileMenu | OnToolBar, &TForm1::FileNew1Execute},
+    {"FileSave1", "File", "Save", "", "Ctrl+S", InFileMenu | OnToolBar, &TForm1::FileSave1Execute},
+    {"FileSaveAS", "File", "Save as...", "", "", InFileMenu, &TForm1::FileSaveASExecute},
+    {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12", InFileMenu,
+     &TForm1::FileExit1Execute},
+    {"Action31", "File", "Run map!", "", "F9", OnMenuBar, &TForm1::Action31Execute},
+    {"Action30", "File", "path up to JOV", "", "", InOptionMenu, &TForm1::Action30Execute},
+    {"Action32", "File", "Core name", "", "", InOptionMenu, &TForm1::Action32Execute},
+    {"Action33", "File", "Find", "", "Ctrl+F", InEditMenu | OnToolBar, &TForm1::Action33Execute},
+    {"Action34", "File", "Replace", "", "Ctrl+H", InEditMenu | OnToolBar,
+     &TForm1::Action34Execute},
+    {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z",
+     InEditMenu | OnToolBar, &TForm1::EditUndo1Execute},
+    {"Redo1", "Edit", "Redo", "", "Ctrl+Y", InEditMenu | OnToolBar, &TForm1::Redo1Execute},
+    {"EditCut1", "Edit", "Cut", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X",
+     InEditMenu | OnToolBar | InPopup, &TForm1::EditCut1Execute},
+    {"EditCopy1", "Edit", "Copy", "Copy|Copies the selection and puts it on the Clipboard",
+     "Ctrl+C", InEditMenu | OnToolBar | InPopup, &TForm1::EditCopy1Execute},
+    {"EditPaste1", "Edit", "Paste", "Paste|Inserts Clipboard contents", "Ctrl+V",
+     InEditMenu | OnToolBar | InPopup, &TForm1::EditPaste1Execute},
+    {"Action26", "Edit", "Select All", "", "Ctrl+A", InEditMenu | InPopup,
+     &TForm1::Action26Execute},
+    {"Action29", "Edit", "counterpart", "", "Ctrl+D", InPopup, &TForm1::Action29Execute},
+    {"Action27", "Edit", "Delete", "", "Ctrl+Del", 0, nullptr},
+    {"HelpIndex1", "Help", "", "", "", 0, nullptr},
+    {"HelpCommands", "Help", "", "", "", 0, nullptr},
+    // Menu items that are not actions of the action list.
+    {"SpellCheck1", "", "To test brackets", "", "", InEditMenu, &TForm1::SpellCheck1Click},
+    {"Index1", "", "&Index", "", "F1", InHelpMenu, nullptr},
+    {"About1", "", "&About...", "", "", InHelpMenu, &TForm1::About1Click},
+};
+
+const TemplateRow kTemplates[] = {
+    {"Action1", "Header", 1, 1, 1},
+    {"Action2", "AIGoal", 2, 2, 2},
+    {"Action3", "Team", 3, 3, 3},
+    {"Action4", "Model", 4, 4, 4},
+    {"Action5", "Ship", 5, 5, 5},
+    {"Action6", "SingleShip", 6, 6, 6},
+    {"Action7", "Path", 7, 7, 7},
+    {"Action8", "Beacons", 8, 8, 8},
+    {"Action9", "Messages", 9, 9, 9},
+    {"Action10", "Dialog", 10, 10, 10},
+    {"Action11", "Objective", 11, 11, 11},
+    {"Action12", "Music", 12, 12, 12},
+    {"Action13", "Execute", 13, 13, 13},
+    {"Action14", "Camera", 14, 14, 14},
+    {"Action15", "FreeCamera", 15, 15, 15},
+    {"Action16", "Viewer", 16, 16, 16},
+    {"Action17", "ObjectPos", 17, 17, 17},
+    {"Action18", "Properties", 18, 18, 18},
+    {"Action19", "OverRideControl", 19, 19, 19},
+    {"Action20", "Subtitles", 20, 20, 20},
+    {"Action21", "Animation", 21, 21, 21},
+    {"Action22", "Boom", 22, 23, 22},
+    {"Action23", "ParticleSystem", 23, 24, 24},
+    {"Action24", "CustomCue", 24, 25, 25},
+    {"Action25", "Mission End", 25, 26, 26},
+    {"Action28", "AsteroidField", 26, 22, 23},
+};
+
+const std::string_view kMainToolBar[] = {"-",         "FileNew1", "FileSave1", "-",
+                                         "EditUndo1", "Redo1",    "-",         "EditCut1",
+                                         "EditCopy1", "EditPaste1", "-",       "Action33",
+                                         "Action34"};
+const std::string_view kFileMenu[] = {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1"};
+const std::string_view kEditMenu[] = {"EditUndo1", "Redo1",    "SpellCheck1", "-",
+                                      "EditCut1",  "EditCopy1", "EditPaste1", "Action26",
+                                      "-",         "Action33", "Action34"};
+const std::string_view kOptionMenu[] = {"Action30", "Action32"};
+const std::string_view kHelpMenu[] = {"Index1", "About1"};
+const std::string_view kPopup[] = {"EditCut1", "EditCopy1", "EditPaste1",
+                                   "Template...", "Action26", "Action29"};
+
+}  // namespace
+
+std::span<const CommandRow> commandTable() { return kCommands; }
+std::span<const TemplateRow> templateTable() { return kTemplates; }
+std::span<const std::string_view> mainToolBarLayout() { return kMainToolBar; }
+std::span<const std::string_view> fileMenuLayout() { return kFileMenu; }
+std::span<const std::string_view> editMenuLayout() { return kEditMenu; }
+std::span<const std::string_view> optionMenuLayout() { return kOptionMenu; }
+std::span<const std::string_view> helpMenuLayout() { return kHelpMenu; }
+std::span<const std::string_view> popupLayout() { return kPopup; }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+class TForm1;
+
+// Where a command shows up. A command may stand in several places.
+enum Placement : unsigned {
+    InFileMenu = 1u << 0,
+    InEditMenu = 1u << 1,
+    InOptionMenu = 1u << 2,
+    InHelpMenu = 1u << 3,
+    OnMenuBar = 1u << 4,
+    OnToolBar = 1u << 5,
+    InPopup = 1u << 6,
+};
+
+using Handler = void (TForm1::*)();
+
+// One command of the main window. Rows without a handler exist and do nothing.
+struct CommandRow {
+    std::string_view name;
+    std::string_view category;
+    std::string_view caption;
+    std::string_view hint;
+    std::string_view shortcut;  // in QKeySequence's portable text
+    unsigned placement;
+    Handler handler;
+};
+
+// One template command: a library block inserted below the caret.
+struct TemplateRow {
+    std::string_view name;
+    std::string_view caption;  // also the hint
+    int blockId;
+    int toolBarPosition;  // 1-based order on the template toolbar
+    int submenuPosition;  // 1-based order in the context menu's "Template..."
+};
+
+std::span<const CommandRow> commandTable();
+std::span<const TemplateRow> templateTable();
+
+// The order of items in each container, by command name; "-" is a separator.
+std::span<const std::string_view> mainToolBarLayout();
+std::span<const std::string_view> fileMenuLayout();
+std::span<const std::string_view> editMenuLayout();
+std::span<const std::string_view> optionMenuLayout();
+std::span<const std::string_view> helpMenuLayout();
+// "Template..." stands for the template submenu.
+std::span<const std::string_view> popupLayout();

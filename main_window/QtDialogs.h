@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "Dialogs.h"
+
+class CodePage;
+class QWidget;
+
+// The program's boxes as real Qt dialogs, parented to the main window.
+class QtDialogs : public Dialogs {
+public:
+    // `codePage` turns the program's 8-bit texts into characters and back.
+    QtDialogs(QWidget* parent, std::function<const CodePage&()> codePage);
+
+    Answer question(const std::string& text, const std::string& title,
+                    QuestionButtons buttons) override;
+    void message(const std::string& text) override;
+    void information(const std::string& text) override;
+    std::string input(const std::string& title, const std::string& prompt,
+                      const std::string& prefilled) override;
+    std::optional<std::string> pickFolder(const std::string& instruction,
+                                          const std::string& start) override;
+    std::optional<std::string> saveFileName() override;
+    void error(const std::string& message) override;
+
+private:
+    QString text(const std::string& bytes) const;
+    std::string bytes(const QString& text) const;
+
+    QWidget* parent_;
+    std::function<const CodePage&()> codePage_;
+};

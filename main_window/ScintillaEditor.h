@@ -1,0 +1,75 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include "BreakStyle.h"
+#include "CodePage.h"
+#include "Editor.h"
+
+// The document editor: QScintilla holding UTF-8 text with LF breaks, shown to
+// the rest of the program as 8-bit lines in the document's code page.
+class ScintillaEditor : public QsciScintilla, public Editor {
+    Q_OBJECT
+public:
+    explicit ScintillaEditor(QWidget* parent = nullptr);
+
+    void setCodePage(const CodePage& codePage) { codePage_ = codePage; }
+    const CodePage& codePage() const { return codePage_; }
+
+    // Takes the keys away from the component's own key map, so that the
+    // window's commands get them.
+    void releaseKeys(const QList<QKeySequence>& keys);
+
+    long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+
+    // Editor
+    int lineCount() const override;
+    std::string line(int index) const override;
+    void replaceLine(int index, std::string_view text) override;
+    void insertLine(int index, std::string_view text) override;
+    void appendLine(std::string_view text) override;
+    void clear() override;
+    void readFile(const std::string& path) override;
+    void writeFile(const std::string& path) override;
+    BreakStyle breakStyle() const override { return breakStyle_; }
+    int caretLine() const override;
+    int caretColumn() const override;
+    void moveCaretToLine(int line) override;
+    bool modified() const override;
+    void setModified(bool modified) override;
+    void setActiveLineRed(bool red) override;
+    void undo() override { QsciScintilla::undo(); }
+    void redo() override { QsciScintilla::redo(); }
+    void cut() override { QsciScintilla::cut(); }
+    void copy() override { QsciScintilla::copy(); }
+    void paste() override { QsciScintilla::paste(); }
+    void selectAll() override { QsciScintilla::selectAll(true); }
+    void focus() override { setFocus(Qt::OtherFocusReason); }
+    void beginUndoStep() override;
+    void endUndoStep() override;
+    void forEachLine(int from,
+                     const std::function<bool(int, std::string_view)>& visit) const override;
+
+    // The whole text as the document's bytes; throws AppError when a character
+    // cannot be stored in the code page.
+    std::string documentBytes(const std::string& pathForMessages) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Place {
+        int line, column;
+    };
+    Place caretPlace() const;
+    Place anchorPlace() const;
+    long positionOfColumn(int line, int column, long* virtualSpace) const;
+    void restore(Place anchor, Place caret);
+    std::string_view rangeText(long start, long end) const;
+
+    CodePage codePage_;
+    BreakStyle breakStyle_ = BreakStyle::CRLF;
+    bool hasNoLines_ = true;
+    bool forcedModified_ = false;
+    int undoDepth_ = 0;
+};

@@ -1,0 +1,432 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AllEdit.h"
+#include "CaseKeys.h"
+#include "CommandTable.h"
+#include "Documents.h"
+#include "Error.h"
+#include "Guard.h"
+#include "Icons.h"
+#include "QtDialogs.h"
+#include "ScintillaEditor.h"
+#include "StartUp.h"
+#include "TextTools.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QFont arial11()
+{
+    QFont font("Arial");
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), all_(all), dialogs_(dialogs)
+{
+    Form1 = this;
+    setObjectName("Form1");
+    setWindowTitle("JOV Mission Code Editor");
+    QFont windowFont("MS Sans Serif");
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    setGeometry(153, 65, 880, 629);
+
+    SynEdit1 = new ScintillaEditor;
+    SynEdit1->setObjectName("SynEdit1");
+    SynEdit1->setCodePage(all_.codePage);
+    if (!dialogs_) {
+        ownDialogs_ = std::make_unique<QtDialogs>(
+            this, [this]() -> const CodePage& { return all_.codePage; });
+        dialogs_ = ownDialogs_.get();
+    }
+    all_.attach(*this, *SynEdit1, *dialogs_);
+
+    createActions();
+    createLayout();
+    createMenus();
+    wireEditor();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this) Form1 = nullptr;
+}
+
+QAction* TForm1::makeAction(const QString& name)
+{
+    auto* act = new QAction(this);
+    act->setObjectName(name);
+    actions_.insert(name, act);
+    return act;
+}
+
+void TForm1::runHandler(void (TForm1::*handler)())
+{
+    runGuarded(*dialogs_, [this, handler] { (this->*handler)(); });
+}
+
+void TForm1::createActions()
+{
+    QList<QKeySequence> keys;
+    for (const CommandRow& row : commandTable()) {
+        QAction* act = makeAction(qs(row.name));
+        act->setText(qs(row.caption));
+        act->setProperty("category", qs(row.category));
+        const QString hint = qs(row.hint);
+        act->setToolTip(hint.section('|', 0, 0));
+        act->setStatusTip(hint.section('|', -1));
+        act->setShortcut(QKeySequence(qs(row.shortcut), QKeySequence::PortableText));
+        act->setShortcutContext(Qt::WindowShortcut);
+        act->setIcon(commandIcon(qs(row.name)));
+        if (!act->shortcut().isEmpty()) keys << act->shortcut();
+        if (row.handler) {
+            const Handler handler = row.handler;
+            connect(act, &QAction::triggered, this, [this, handler] { runHandler(handler); });
+        }
+        addAction(act);
+    }
+    for (const TemplateRow& row : templateTable()) {
+        QAction* act = makeAction(qs(row.name));
+        act->setText(qs(row.caption));
+        act->setToolTip(qs(row.caption));
+        act->setStatusTip(qs(row.caption));
+        act->setIcon(templateIcon(qs(row.caption), row.blockId));
+        const int id = row.blockId;
+        connect(act, &QAction::triggered, this, [this, id] {
+            runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); });
+        });
+    }
+    // The component keeps none of the window's keys, nor Ctrl+Space (the
+    // completion list), nor the case keys.
+    keys << QKeySequence("Ctrl+Space") << QKeySequence("Alt+Up") << QKeySequence("Alt+Down")
+         << QKeySequence("Alt+T");
+    SynEdit1->releaseKeys(keys);
+}
+
+void TForm1::createMenus()
+{
+    auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
+        for (const std::string_view name : layout) {
+            if (name == "-")
+                menu->addSeparator();
+            else if (name == "Template...")
+                menu->addMenu(TemplateMenu);
+            else
+                menu->addAction(action(qs(name)));
+        }
+    };
+    fill(menuBar()->addMenu("&File"), fileMenuLayout());
+    menuBar()->addAction(action("Action31"));
+    fill(menuBar()->addMenu("&Edit"), editMenuLayout());
+    fill(menuBar()->addMenu("Option"), optionMenuLayout());
+    fill(menuBar()->addMenu("&Help"), helpMenuLayout());
+
+    TemplateMenu = new QMenu("Template...", this);
+    std::vector<const TemplateRow*> bySubmenu;
+    for (const TemplateRow& row : templateTable()) bySubmenu.push_back(&row);
+    std::sort(bySubmenu.begin(), bySubmenu.end(),
+              [](auto* a, auto* b) { return a->submenuPosition < b->submenuPosition; });
+    for (const TemplateRow* row : bySubmenu) TemplateMenu->addAction(action(qs(row->name)));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    fill(PopupMenu1, popupLayout());
+}
+
+void TForm1::createLayout()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFixedHeight(33);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    for (const std::string_view name : mainToolBarLayout()) {
+        if (name == "-") {
+            ToolBar1->addSeparator();
+            continue;
+        }
+        ToolBar1->addAction(action(qs(name)));
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(qs(name))))) {
+            button->setFixedWidth(25);
+            button->setToolTip(QString());  // this toolbar shows no tooltips
+        }
+    }
+    ToolBar1->installEventFilter(this);
+    CheckBox2 = new QCheckBox("Browser");
+    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2->setChecked(true);
+    ToolBar1->addWidget(CheckBox2);
+
+    auto* central = new QWidget;
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    Panel1 = new QFrame;
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedWidth(185);
+    auto* panel1Layout = new QVBoxLayout(Panel1);
+    panel1Layout->setContentsMargins(2, 2, 2, 2);
+    panel1Layout->setSpacing(2);
+    Label1 = new QLabel;
+    Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
+    DriveComboBox1 = new QComboBox;
+    DriveComboBox1->setObjectName("DriveComboBox1");
+    DirectoryListBox1 = new QListWidget;
+    DirectoryListBox1->setObjectName("DirectoryListBox1");
+    FileListBox1 = new QListWidget;
+    FileListBox1->setObjectName("FileListBox1");
+    CheckBox1 = new QCheckBox("Fast view");
+    CheckBox1->setObjectName("CheckBox1");
+    for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1),
+                       static_cast<QWidget*>(DirectoryListBox1),
+                       static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(CheckBox1)})
+        w->setFont(arial11());
+    DriveComboBox1->setStyleSheet("QComboBox { background: palette(light); }");
+    // The file list's light green ("money green").
+    FileListBox1->setStyleSheet("QListWidget { background: #C0DCC0; }");
+    for (QListWidget* list : {DirectoryListBox1, FileListBox1}) {
+        list->setUniformItemSizes(true);
+        list->setStyleSheet(list->styleSheet() + " QListWidget::item { height: 16px; }");
+    }
+    panel1Layout->addWidget(Label1);
+    panel1Layout->addWidget(DriveComboBox1);
+    panel1Layout->addWidget(DirectoryListBox1, 1);
+    panel1Layout->addWidget(FileListBox1, 1);
+    panel1Layout->addWidget(CheckBox1);
+
+    Panel2 = new QWidget;
+    Panel2->setObjectName("Panel2");
+    auto* panel2Layout = new QVBoxLayout(Panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    PageControl1->addTab(TabSheet1, QString());
+    panel2Layout->addWidget(PageControl1);
+
+    auto* page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    ToolBar2 = new QToolBar;
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setIconSize(QSize(20, 20));
+    std::vector<const TemplateRow*> byToolBar;
+    for (const TemplateRow& r : templateTable()) byToolBar.push_back(&r);
+    std::sort(byToolBar.begin(), byToolBar.end(),
+              [](auto* a, auto* b) { return a->toolBarPosition < b->toolBarPosition; });
+    for (const TemplateRow* r : byToolBar) ToolBar2->addAction(action(qs(r->name)));
+    ToolBar2->addSeparator();
+    ComboBox1 = new QComboBox;
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setEditable(false);
+    ComboBox1->setFixedWidth(40);
+    ComboBox1->setToolTip("Free struc");
+    ToolBar2->addWidget(ComboBox1);
+    page->addWidget(ToolBar2);
+    page->addWidget(SynEdit1, 1);
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[3] = {80, 60, 50};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel;
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFrameShape(QFrame::Panel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+    page->addWidget(StatusBar1);
+
+    row->addWidget(Panel1);
+    row->addWidget(Panel2, 1);
+    setCentralWidget(central);
+
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { Panel1->setVisible(on); });
+}
+
+void TForm1::wireEditor()
+{
+    SynEdit1->installEventFilter(this);
+    SynEdit1->viewport()->installEventFilter(this);
+    SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SynEdit1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(SynEdit1->mapToGlobal(at)); });
+    new CaseKeys(SynEdit1);
+
+    connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
+    connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            &TForm1::updateEditActions);
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::updateEditActions);
+    // Until the editor first has the focus, only what is true everywhere holds.
+    action("EditUndo1")->setEnabled(false);
+    action("EditCut1")->setEnabled(false);
+    action("EditCopy1")->setEnabled(false);
+    updateEditActions();
+}
+
+void TForm1::updateEditActions()
+{
+    // While the focus is elsewhere each command keeps what it had when the
+    // editor last had the focus.
+    if (QApplication::focusWidget() != SynEdit1) return;
+    action("EditUndo1")->setEnabled(SynEdit1->isUndoAvailable());
+    const bool selected = SynEdit1->hasSelectedText();
+    action("EditCut1")->setEnabled(selected);
+    action("EditCopy1")->setEnabled(selected);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    action("EditPaste1")->setEnabled(data && data->hasText());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SynEdit1 || watched == SynEdit1->viewport()) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease: UpdateStatus(); break;
+            default: break;
+        }
+    } else if (watched == ToolBar1 && event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::OnCreate(const std::vector<std::string>& arguments)
+{
+    runStartUp(all_, arguments);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    runGuarded(*dialogs_, [&] { canClose = FormClose(); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1::FormClose() { return Documents::closeQuery(all_); }
+
+void TForm1::FileNew1Execute() { Documents::fileNew(all_); }
+void TForm1::FileSave1Execute() { Documents::fileSave(all_); }
+void TForm1::FileSaveASExecute() { Documents::fileSaveAs(all_); }
+void TForm1::FileExit1Execute() { close(); }
+void TForm1::Action31Execute() {}
+void TForm1::Action30Execute() {}
+void TForm1::Action32Execute() {}
+void TForm1::Action33Execute() { TextTools::find(all_); }
+void TForm1::Action34Execute() { TextTools::replace(all_); }
+void TForm1::EditUndo1Execute() { SynEdit1->undo(); }
+void TForm1::Redo1Execute() { SynEdit1->redo(); }
+void TForm1::EditCut1Execute() { SynEdit1->cut(); }
+void TForm1::EditCopy1Execute() { SynEdit1->copy(); }
+void TForm1::EditPaste1Execute() { SynEdit1->paste(); }
+void TForm1::Action26Execute() { SynEdit1->selectAll(); }
+void TForm1::Action29Execute() { TextTools::duplicateLine(all_); }
+void TForm1::SpellCheck1Click() { TextTools::bracketTest(all_); }
+void TForm1::About1Click() { dialogs_->information("JOV Mission Code Editor by Korvel"); }
+
+void TForm1::UpdateStatus()
+{
+    StatusPanels[0]->setText(QString("  %1: %2: %3")
+                                 .arg(SynEdit1->caretLine())
+                                 .arg(SynEdit1->caretColumn())
+                                 .arg(SynEdit1->lineCount()));
+    StatusPanels[1]->setText(SynEdit1->modified() ? "Modified" : "");
+}
+
+int TForm1::top() const { return frameGeometry().top(); }
+int TForm1::left() const { return frameGeometry().left(); }
+int TForm1::width() const { return frameGeometry().width(); }
+int TForm1::height() const { return frameGeometry().height(); }
+
+void TForm1::setTop(int top) { move(frameGeometry().left(), top); }
+void TForm1::setLeft(int left) { move(left, frameGeometry().top()); }
+void TForm1::setWidth(int width)
+{
+    resize(width - (frameGeometry().width() - geometry().width()), geometry().height());
+}
+void TForm1::setHeight(int height)
+{
+    resize(geometry().width(), height - (frameGeometry().height() - geometry().height()));
+}
+
+void TForm1::showFolder(const std::string& path)
+{
+    const QString folder = QString::fromLocal8Bit(path);
+    if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder))
+        throw AppError("Cannot open folder \"" + path + "\".");
+    DirectoryListBox1->clear();
+    DirectoryListBox1->addItem(QDir::current().absolutePath());
+}
+
+void TForm1::addFreeStructure(const std::string& id)
+{
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->addItem(QString::fromStdString(id));
+}
+
+void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
+{
+    completionDisplay.push_back(display);
+    completionInsert.push_back(insert);
+}
+
+std::string TForm1::savePath() const { return Label1->text().toLocal8Bit().toStdString(); }
+void TForm1::setSavePath(const std::string& path) { Label1->setText(QString::fromLocal8Bit(path)); }
+
+std::string TForm1::documentCaption() const { return documentCaption_; }
+
+void TForm1::setDocumentCaption(const std::string& caption)
+{
+    documentCaption_ = caption;
+    // A tab takes "&" as a mnemonic; the caption shows the path as it is.
+    PageControl1->setTabText(0, QString::fromLocal8Bit(caption).replace("&", "&&"));
+}
+
+void TForm1::updateStatus() { UpdateStatus(); }
+
+void TForm1::loadScheme(const std::string& path)
+{
+    if (!QFileInfo::exists(QString::fromLocal8Bit(path)))
+        throw AppError("Cannot open file \"" + path + "\". The scheme file is missing.");
+}
