@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "Editor.h"
+
+// An editor that keeps its lines in memory: the document model without a
+// window, for running the program's commands headless.
+class MemoryEditor : public Editor {
+public:
+    std::vector<std::string> lines;
+    BreakStyle style = BreakStyle::CRLF;
+    int caretLineNumber = 1;
+    int caretColumnNumber = 1;
+    bool isModified = false;
+    bool activeLineRed = false;
+    bool hasFocus = false;
+    bool selection = false;
+    // Whole-document snapshots for undo and redo, one per undo step.
+    std::vector<std::vector<std::string>> undoStack, redoStack;
+
+    int lineCount() const override { return int(lines.size()); }
+    std::string line(int index) const override;
+    void replaceLine(int index, std::string_view text) override;
+    void insertLine(int index, std::string_view text) override;
+    void appendLine(std::string_view text) override { insertLine(lineCount(), text); }
+    void clear() override;
+    void readFile(const std::string& path) override;
+    void writeFile(const std::string& path) override;
+    BreakStyle breakStyle() const override { return style; }
+    int caretLine() const override { return caretLineNumber; }
+    int caretColumn() const override { return caretColumnNumber; }
+    void moveCaretToLine(int line) override;
+    bool modified() const override { return isModified; }
+    void setModified(bool modified) override { isModified = modified; }
+    void setActiveLineRed(bool red) override { activeLineRed = red; }
+    void undo() override;
+    void redo() override;
+    void cut() override {}
+    void copy() override {}
+    void paste() override {}
+    void selectAll() override { selection = true; }
+    void focus() override { hasFocus = true; }
+    void beginUndoStep() override;
+    void endUndoStep() override;
+
+private:
+    void recordChange();
+    int undoDepth_ = 0;
+    bool stepRecorded_ = false;
+};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the editor and its tests need, when missing.
+set -euo pipefail
+packages=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev libsimpleini-dev
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "CodePage.h"
+#include "DocumentCodec.h"
+#include "EditorText.h"
+#include "Error.h"
+#include "MemoryEditor.h"
+
+using namespace DocumentCodec;
+
+namespace {
+
+std::string allBytesExceptBreaks()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') bytes += char(b);
+    return bytes;
+}
+
+}  // namespace
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    BreakStyle style;
+};
+
+TEST(DocumentCodec, SplitsLinesAndRemembersTheBreakStyle)
+{
+    const SplitCase cases[] = {
+        {"empty file has no lines", "", {}, BreakStyle::CRLF},
+        {"no break", "abc", {"abc"}, BreakStyle::CRLF},
+        {"lf only", "a\nb", {"a", "b"}, BreakStyle::LF},
+        {"cr only", "a\rb", {"a", "b"}, BreakStyle::CR},
+        {"crlf only", "a\r\nb", {"a", "b"}, BreakStyle::CRLF},
+        {"final lf adds an empty line", "a\n", {"a", ""}, BreakStyle::LF},
+        {"final cr adds an empty line", "a\r", {"a", ""}, BreakStyle::CR},
+        {"final crlf adds an empty line", "a\r\n", {"a", ""}, BreakStyle::CRLF},
+        {"a lone break is two empty lines", "\n", {"", ""}, BreakStyle::LF},
+        {"lf then cr ends two lines", "a\n\rb", {"a", "", "b"}, BreakStyle::CRLF},
+        {"mixed lf and crlf", "a\nb\r\nc", {"a", "b", "c"}, BreakStyle::CRLF},
+        {"mixed cr and lf", "a\rb\nc", {"a", "b", "c"}, BreakStyle::CRLF},
+        {"blanks and tabs kept", " a \t\n\t", {" a \t", "\t"}, BreakStyle::LF},
+        {"nul kept", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}, BreakStyle::LF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitLines(c.bytes), c.lines);
+        EXPECT_EQ(detectBreakStyle(c.bytes), c.style);
+        EXPECT_EQ(countLines(c.bytes), (long long)c.lines.size());
+    }
+}
+
+TEST(DocumentCodec, OneBreakStyleComesBackByteForByteForEveryByteValue)
+{
+    const std::string body = allBytesExceptBreaks();
+    for (const std::string brk : {"\r", "\n", "\r\n"}) {
+        for (const bool finalBreak : {false, true}) {
+            std::string bytes = body + brk + "second" + brk + body;
+            if (finalBreak) bytes += brk;
+            SCOPED_TRACE(testing::Message() << "break " << brk.size() << (brk[0] == '\r' ? "cr" : "lf")
+                                            << " final " << finalBreak);
+            const auto style = detectBreakStyle(bytes);
+            EXPECT_EQ(joinLines(splitLines(bytes), style), bytes);
+            EXPECT_EQ(rewriteBreaks(bytes, style), bytes);
+        }
+    }
+}
+
+TEST(DocumentCodec, MixedBreaksComeBackAsCrLf)
+{
+    const std::string mixed = "a\rb\nc\r\nd\n\re";
+    const auto style = detectBreakStyle(mixed);
+    EXPECT_EQ(style, BreakStyle::CRLF);
+    EXPECT_EQ(joinLines(splitLines(mixed), style), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+    EXPECT_EQ(rewriteBreaks(mixed, style), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+}
+
+TEST(DocumentCodec, WritesAtomicallyAndReportsTheFileWhenItCannot)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("mission.map").toStdString();
+    writeFileBytes(path, std::string("old\0bytes", 9));
+    EXPECT_EQ(readFileBytes(path), std::string("old\0bytes", 9));
+
+    const std::string inMissingFolder = dir.filePath("no/such/folder/x.map").toStdString();
+    try {
+        writeFileBytes(inMissingFolder, "new");
+        FAIL() << "writing into a missing folder succeeded";
+    } catch (const AppError& e) {
+        EXPECT_NE(std::string(e.what()).find(inMissingFolder), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(readFileBytes(dir.filePath("missing.map").toStdString()), AppError);
+}
+
+TEST(EditorText, EveryByteSurvivesTheTripThroughTheEditorInBothCodePages)
+{
+    for (const char* name : {"windows-1252", "windows-1251"}) {
+        SCOPED_TRACE(name);
+        const CodePage codePage(name);
+        const std::string body = allBytesExceptBreaks();
+        for (const BreakStyle style : {BreakStyle::CR, BreakStyle::LF, BreakStyle::CRLF}) {
+            const std::string bytes =
+                body + std::string(breakText(style)) + body + std::string(breakText(style));
+            const std::string inEditor = EditorText::fromDocument(bytes, codePage);
+            EXPECT_EQ(inEditor.find('\r'), std::string::npos);
+            const auto back = EditorText::toDocument(inEditor, codePage, style);
+            EXPECT_EQ(back.badLine, -1);
+            EXPECT_EQ(back.bytes, bytes);
+        }
+        EXPECT_EQ(EditorText::lineToDocument(EditorText::lineFromDocument(body, codePage), codePage),
+                  body);
+    }
+}
+
+TEST(EditorText, ACharacterTheCodePageCannotStoreIsRefusedWithItsLine)
+{
+    const CodePage codePage("windows-1252");
+    // U+0416 (Cyrillic Zhe) has no byte in windows-1252.
+    const auto result = EditorText::toDocument("ok\nok\nbad \xD0\x96 here", codePage, BreakStyle::LF);
+    EXPECT_EQ(result.badLine, 2);
+    EXPECT_TRUE(result.bytes.empty());
+    EXPECT_EQ(EditorText::lineToDocument("\xD0\x96", codePage), "?");
+}
+
+TEST(CodePage, CaseFollowsTheCodePagesLetters)
+{
+    const CodePage cyrillic("windows-1251");
+    EXPECT_EQ(cyrillic.upper("\xE0\xE1\xE2 abc 1"), "\xC0\xC1\xC2 ABC 1");  // а б в
+    EXPECT_TRUE(cyrillic.startsWithIgnoringCase("\xC0\xC1\xC2xyz", "\xE0\xE1"));
+    EXPECT_EQ(cyrillic.findIgnoringCase("xx\xC0\xC1", "\xE0\xE1"), 2u);
+    const CodePage western("windows-1252");
+    EXPECT_EQ(western.upper("\xE9\xFF"), "\xC9\x9F");  // é ÿ -> É Ÿ
+    EXPECT_EQ(western.upper(std::string("\0\x81", 2)), std::string("\0\x81", 2));
+    EXPECT_THROW(CodePage("no-such-code-page"), AppError);
+    EXPECT_THROW(CodePage("UTF-8"), AppError);
+}
+
+TEST(MemoryEditor, ReadsAndWritesThroughTheCodec)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("lf.map").toStdString();
+    writeFileBytes(path, "a\nb\n");
+    MemoryEditor editor;
+    editor.readFile(path);
+    EXPECT_EQ(editor.lineCount(), 3);
+    EXPECT_EQ(editor.breakStyle(), BreakStyle::LF);
+    editor.clear();
+    EXPECT_EQ(editor.breakStyle(), BreakStyle::LF);  // clearing keeps the style
+    editor.appendLine("new");
+    editor.appendLine("text");
+    editor.writeFile(path);
+    EXPECT_EQ(readFileBytes(path), "new\ntext");
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "Documents.h"
+#include "MemoryEditor.h"
+#include "Paths.h"
+#include "RecordingWindow.h"
+#include "ScriptedDialogs.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using SD = ScriptedDialogs;
+
+SD::Question unsaved(QuestionButtons buttons, Answer answer)
+{
+    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination", buttons, answer};
+}
+
+struct Session {
+    QTemporaryDir dir;
+    AllEdit all;
+    MemoryEditor editor;
+    RecordingWindow window;
+    ScriptedDialogs dialogs;
+    Session()
+    {
+        all.executablePath = path("jovedit");
+        all.GamePath = "/games/jov";
+        all.MapName = "jovtemp.map";
+        all.attach(window, editor, dialogs);
+        editor.lines = {"text", "to keep"};
+        window.caption = "shown.map";
+    }
+    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+};
+
+}  // namespace
+
+TEST(FileNew, Branches)
+{
+    struct Case {
+        const char* name;
+        bool modified;
+        std::optional<Answer> answer;
+        bool saveDialogConfirms;
+        bool cleared;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"unmodified clears and shows the default path", false, {}, false, true,
+         "/games/jov/data/MISSIONS/jovtemp.map"},
+        {"modified, No clears and keeps the caption", true, Answer::No, false, true, "shown.map"},
+        {"modified, Cancel keeps everything", true, Answer::Cancel, false, false, "shown.map"},
+        {"modified, Yes, saved as clears", true, Answer::Yes, true, true, "shown.map"},
+        {"modified, Yes, save dialog cancelled keeps the text", true, Answer::Yes, false, false,
+         "shown.map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.editor.isModified = c.modified;
+        s.window.savePathValue = "/last/browsed.map";
+        if (c.answer) s.dialogs.expect(unsaved(QuestionButtons::YesNoCancel, *c.answer));
+        if (c.answer == Answer::Yes)
+            s.dialogs.expect(SD::SaveFileName{c.saveDialogConfirms ? std::optional(s.path("as.map"))
+                                                                    : std::nullopt});
+        Documents::fileNew(s.all);
+        EXPECT_EQ(s.dialogs.problems(), "");
+        EXPECT_EQ(s.editor.lineCount(), c.cleared ? 0 : 2);
+        EXPECT_EQ(s.editor.modified(), !c.cleared && c.modified);
+        EXPECT_EQ(s.window.caption, c.caption);
+        EXPECT_EQ(s.window.savePathValue, "/last/browsed.map");
+        if (c.saveDialogConfirms) {
+            EXPECT_EQ(DocumentCodec::readFileBytes(s.path("as.map")), "text\r\nto keep");
+        }
+    }
+}
+
+TEST(FileNew, AFailedSaveAsKeepsTheText)
+{
+    Session s;
+    s.editor.isModified = true;
+    s.dialogs.expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes))
+        .expect(SD::SaveFileName{s.path("no/such/folder/x.map")});
+    EXPECT_THROW(Documents::fileNew(s.all), AppError);
+    EXPECT_EQ(s.editor.lines, (Lines{"text", "to keep"}));
+    EXPECT_TRUE(s.editor.modified());
+}
+
+TEST(FileSave, WritesOnlyWithASavePathAndChanges)
+{
+    struct Case {
+        const char* name;
+        bool withPath;
+        bool modified;
+        bool written;
+    };
+    const Case cases[] = {
+        {"path and changes", true, true, true},
+        {"no path says nothing", false, true, false},
+        {"nothing changed", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        if (c.withPath) s.window.savePathValue = s.path("m.map");
+        s.editor.isModified = c.modified;
+        Documents::fileSave(s.all);
+        EXPECT_EQ(s.dialogs.problems(), "");
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(s.path("m.map"))), c.written);
+        EXPECT_EQ(s.editor.modified(), c.modified && !c.written);
+    }
+}
+
+TEST(FileSaveAs, LeavesTheFlagAndBothPathsAlone)
+{
+    Session s;
+    s.editor.isModified = true;
+    s.window.savePathValue = "/old.map";
+    s.dialogs.expect(SD::SaveFileName{s.path("copy.map")});
+    EXPECT_TRUE(Documents::fileSaveAs(s.all));
+    EXPECT_EQ(s.dialogs.problems(), "");
+    EXPECT_TRUE(s.editor.modified());
+    EXPECT_EQ(s.window.savePathValue, "/old.map");
+    EXPECT_EQ(s.window.caption, "shown.map");
+    EXPECT_EQ(DocumentCodec::readFileBytes(s.path("copy.map")), "text\r\nto keep");
+
+    s.dialogs.expect(SD::SaveFileName{std::nullopt});
+    EXPECT_FALSE(Documents::fileSaveAs(s.all));
+}
+
+TEST(CloseQuery, Branches)
+{
+    struct Case {
+        const char* name;
+        bool modified;
+        std::optional<Answer> answer;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"unmodified closes", false, {}, true},
+        {"No closes", true, Answer::No, true},
+        {"Cancel stays", true, Answer::Cancel, false},
+        {"Yes saves as and stays", true, Answer::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.editor.isModified = c.modified;
+        if (c.answer) s.dialogs.expect(unsaved(QuestionButtons::YesNoCancel, *c.answer));
+        if (c.answer == Answer::Yes) s.dialogs.expect(SD::SaveFileName{s.path("saved.map")});
+        EXPECT_EQ(Documents::closeQuery(s.all), c.closes);
+        EXPECT_EQ(s.dialogs.problems(), "");
+        EXPECT_EQ(s.editor.modified(), c.modified);
+        // The settings are written in every case.
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(s.all.settingsPath())));
+    }
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "MemoryEditor.h"
+#include "Paths.h"
+#include "RecordingWindow.h"
+#include "ScriptedDialogs.h"
+#include "StartUp.h"
+
+namespace {
+
+const char* kLibrary =
+    "note outside blocks\n"
+    "id_0\n"
+    "Ship_@\\STYLE{+B}Ship\n"
+    "Wait(\n"
+    "0_id\n"
+    "_nontemplates_\n"
+    "2\n";
+
+// A program folder with an executable path, a library and a scheme.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    AllEdit all;
+    MemoryEditor editor;
+    RecordingWindow window;
+    ScriptedDialogs dialogs;
+
+    ProgramFolder(const std::string& library = kLibrary, bool withLibrary = true)
+    {
+        all.executablePath = path("jovedit");
+        if (withLibrary) DocumentCodec::writeFileBytes(path("Allperemen.txt"), library);
+        DocumentCodec::writeFileBytes(path("C.hgl"), "");
+        all.attach(window, editor, dialogs);
+    }
+    std::string path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+};
+
+}  // namespace
+
+TEST(StartUp, WithoutArgumentsTheTabShowsTheDefaultMissionPath)
+{
+    ProgramFolder program;
+    runStartUp(program.all, {});
+    EXPECT_EQ(program.dialogs.problems(), "");
+    EXPECT_EQ(program.all.ExeDir, program.dir.path().toStdString() + kPathSeparator);
+    EXPECT_EQ(program.all.MapName, "jovtemp.map");
+    EXPECT_EQ(program.window.caption, defaultDocumentPath(program.all.GamePath, "jovtemp.map"));
+    EXPECT_EQ(program.editor.lineCount(), 0);
+    EXPECT_EQ(program.window.freeStructures, (std::vector<std::string>{"100", "101"}));
+    EXPECT_EQ(program.window.completionInsert, (std::vector<std::string>{"Ship", "Wait("}));
+    EXPECT_EQ(program.window.completionDisplay, (std::vector<std::string>{"\\STYLE{+B}Ship", "Wait("}));
+    EXPECT_EQ(program.window.schemesLoaded, (std::vector<std::string>{program.all.ExeDir + "C.hgl"}));
+    EXPECT_EQ(program.all.library.size(), 7u);
+}
+
+TEST(StartUp, StepsRunInTheirOrder)
+{
+    ProgramFolder program;
+    runStartUp(program.all, {});
+    const std::vector<std::string> expected = {"setTop",     "setLeft",    "setWidth", "setHeight",
+                                               "showFolder", "loadScheme", "caption"};
+    EXPECT_EQ(program.window.calls, expected);
+}
+
+TEST(StartUp, CommandLineDocument)
+{
+    ProgramFolder program;
+    DocumentCodec::writeFileBytes(program.path("given.map"), "line one\nline two");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(program.dir.path());
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"relative path shown as typed", {"given.map"}, true},
+        {"absolute path", {program.path("given.map")}, true},
+        {"arguments after the first ignored", {"given.map", "missing.map", "x"}, true},
+        {"missing file silently ignored", {"missing.map"}, false},
+        {"a folder is not a file", {"."}, false},
+        {"only the first argument counts", {"missing.map", "given.map"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder fresh;
+        QDir::setCurrent(program.dir.path());
+        runStartUp(fresh.all, c.arguments);
+        EXPECT_EQ(fresh.dialogs.problems(), "");
+        EXPECT_EQ(fresh.all.MapName, "jovtemp.map");
+        EXPECT_EQ(fresh.window.savePathValue, "");
+        EXPECT_FALSE(fresh.editor.modified());
+        if (c.loaded) {
+            EXPECT_EQ(fresh.window.caption, c.arguments.front());
+            EXPECT_EQ(fresh.editor.lines, (std::vector<std::string>{"line one", "line two"}));
+        } else {
+            EXPECT_EQ(fresh.window.caption, defaultDocumentPath(fresh.all.GamePath, "jovtemp.map"));
+            EXPECT_EQ(fresh.editor.lineCount(), 0);
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST(StartUp, AMissingLibraryIsReportedOnceAndTheOtherStepsStillRun)
+{
+    ProgramFolder program("", false);
+    program.dialogs.expect(ScriptedDialogs::Error{"Allperemen.txt"});
+    runStartUp(program.all, {});
+    EXPECT_EQ(program.dialogs.problems(), "");
+    EXPECT_TRUE(program.all.library.empty());
+    EXPECT_TRUE(program.window.freeStructures.empty());
+    EXPECT_TRUE(program.window.completionInsert.empty());
+    EXPECT_EQ(program.window.schemesLoaded.size(), 1u);
+    EXPECT_EQ(program.all.MapName, "jovtemp.map");
+    EXPECT_FALSE(program.window.caption.empty());
+    // Templates then insert nothing.
+    program.all.ApplyBlock(5);
+    EXPECT_FALSE(program.editor.modified());
+}
+
+TEST(StartUp, EachFailingStepShowsItsOwnErrorAndTheLaterStepsRun)
+{
+    struct Case {
+        const char* name;
+        std::string library;
+        bool schemeFails;
+        bool folderFails;
+        std::vector<std::string> errorsContaining;
+    };
+    const Case cases[] = {
+        {"missing scheme", kLibrary, true, false, {"C.hgl"}},
+        {"free-structure count not a number", "_nontemplates_\nabc\nid_0\nX\n0_id\n", false, false,
+         {"Allperemen.txt"}},
+        {"free-structure count missing", "id_0\nX\n0_id\n_nontemplates_\n", false, false,
+         {"Allperemen.txt"}},
+        {"game folder that cannot be entered", kLibrary, false, true, {"Cannot open folder"}},
+        {"everything fails at once", "_nontemplates_\n", true, true,
+         {"Cannot open folder", "Allperemen.txt", "C.hgl"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder program(c.library);
+        program.window.schemeFails = c.schemeFails;
+        if (c.folderFails) program.window.unenterableFolders = {QDir::homePath().toStdString()};
+        for (const auto& text : c.errorsContaining) program.dialogs.expect(ScriptedDialogs::Error{text});
+        runStartUp(program.all, {});
+        EXPECT_EQ(program.dialogs.problems(), "");
+        EXPECT_EQ(program.all.MapName, "jovtemp.map");
+        EXPECT_EQ(program.window.caption, defaultDocumentPath(program.all.GamePath, "jovtemp.map"));
+        if (c.library.find("id_0\nX\n0_id") != std::string::npos) {
+            EXPECT_EQ(program.window.completionInsert, (std::vector<std::string>{"X"}));
+        }
+    }
+}
+
+TEST(AllEdit, ExeDirAndSettingsPathFollowTheExecutable)
+{
+    AllEdit all;
+    EXPECT_TRUE(all.ExeDir.empty() && all.MapName.empty() && all.GamePath.empty() &&
+                all.CoreName.empty());
+    all.executablePath = "/opt/jov/jovedit";
+    all.InitExeDir();
+    EXPECT_EQ(all.ExeDir, "/opt/jov/");
+    EXPECT_EQ(all.settingsPath(), "/opt/jov/jovedit.INI");
+    all.executablePath = "/opt/jov.d/jovedit.exe";
+    EXPECT_EQ(all.settingsPath(), "/opt/jov.d/jovedit.INI");
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Dialogs.h"
+
+// Dialogs that answer from a script instead of opening boxes. Each expected
+// call names its kind and what it must show; a call that is not next in the
+// script, or shows other texts, is recorded as a failure that the test checks
+// with `failures()` (or `done()`, which also wants the script used up).
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Question {
+        std::string text, title;
+        QuestionButtons buttons;
+        Answer answer;
+    };
+    struct Message {
+        std::string text;
+    };
+    struct Information {
+        std::string text;
+    };
+    struct Input {
+        std::string title, prompt, prefilled;
+        std::optional<std::string> typed;  // nothing: cancelled
+    };
+    struct PickFolder {
+        std::string instruction, start;
+        std::optional<std::string> chosen;
+    };
+    struct SaveFileName {
+        std::optional<std::string> chosen;
+    };
+    struct Error {
+        std::string containing;  // the message must contain this text
+    };
+    using Step =
+        std::variant<Question, Message, Information, Input, PickFolder, SaveFileName, Error>;
+
+    std::deque<Step> script;
+    std::vector<std::string> errorsShown;
+
+    ScriptedDialogs& expect(Step step)
+    {
+        script.push_back(std::move(step));
+        return *this;
+    }
+
+    const std::vector<std::string>& failures() const { return failures_; }
+    // Empty when every call matched and the script is used up; otherwise what
+    // went wrong.
+    std::string problems() const
+    {
+        std::ostringstream out;
+        for (const auto& f : failures_) out << f << "\n";
+        if (!script.empty()) out << script.size() << " scripted dialog(s) never shown\n";
+        return out.str();
+    }
+    bool done() const { return failures_.empty() && script.empty(); }
+
+    Answer question(const std::string& text, const std::string& title,
+                    QuestionButtons buttons) override
+    {
+        auto* step = next<Question>("question \"" + text + "\"");
+        if (!step) return buttons == QuestionButtons::YesNo ? Answer::No : Answer::Cancel;
+        check(step->text == text, "question text \"" + text + "\", expected \"" + step->text + "\"");
+        check(step->title == title, "question title \"" + title + "\", expected \"" + step->title + "\"");
+        check(step->buttons == buttons, "question buttons differ for \"" + text + "\"");
+        return step->answer;
+    }
+    void message(const std::string& text) override
+    {
+        if (auto* step = next<Message>("message \"" + text + "\""))
+            check(step->text == text, "message \"" + text + "\", expected \"" + step->text + "\"");
+    }
+    void information(const std::string& text) override
+    {
+        if (auto* step = next<Information>("information \"" + text + "\""))
+            check(step->text == text, "information \"" + text + "\", expected \"" + step->text + "\"");
+    }
+    std::string input(const std::string& title, const std::string& prompt,
+                      const std::string& prefilled) override
+    {
+        auto* step = next<Input>("input \"" + title + "\"");
+        if (!step) return prefilled;
+        check(step->title == title, "input title \"" + title + "\", expected \"" + step->title + "\"");
+        check(step->prompt == prompt, "input prompt \"" + prompt + "\", expected \"" + step->prompt + "\"");
+        check(step->prefilled == prefilled, "input prefilled \"" + prefilled + "\", expected \"" + step->prefilled + "\"");
+        return step->typed ? step->typed->substr(0, 255) : prefilled;
+    }
+    std::optional<std::string> pickFolder(const std::string& instruction,
+                                          const std::string& start) override
+    {
+        auto* step = next<PickFolder>("folder picker");
+        if (!step) return std::nullopt;
+        check(step->instruction == instruction, "folder picker instruction \"" + instruction + "\"");
+        check(step->start == start, "folder picker start \"" + start + "\", expected \"" + step->start + "\"");
+        return step->chosen;
+    }
+    std::optional<std::string> saveFileName() override
+    {
+        auto* step = next<SaveFileName>("save dialog");
+        return step ? step->chosen : std::nullopt;
+    }
+    void error(const std::string& message) override
+    {
+        errorsShown.push_back(message);
+        if (auto* step = next<Error>("error \"" + message + "\""))
+            check(message.find(step->containing) != std::string::npos,
+                  "error \"" + message + "\" lacks \"" + step->containing + "\"");
+    }
+
+private:
+    template <typename T>
+    T* next(const std::string& what)
+    {
+        if (script.empty() || !std::holds_alternative<T>(script.front())) {
+            failures_.push_back("unexpected " + what);
+            return nullptr;
+        }
+        current_ = std::move(script.front());
+        script.pop_front();
+        return &std::get<T>(current_);
+    }
+    void check(bool ok, const std::string& what)
+    {
+        if (!ok) failures_.push_back(what);
+    }
+
+    Step current_;
+    std::vector<std::string> failures_;
+};

@@ -1,0 +1,196 @@
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+
+#include "DocumentCodec.h"
+#include "Error.h"
+#include "ScintillaEditor.h"
+
+// The editor adapter over the real component: lines, caret, modified flag and
+// the bytes of files.
+class EditorTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+
+    std::string roundTrip(ScintillaEditor& editor, const std::string& bytes)
+    {
+        DocumentCodec::writeFileBytes(path("in.map"), bytes);
+        editor.readFile(path("in.map"));
+        editor.writeFile(path("out.map"));
+        return DocumentCodec::readFileBytes(path("out.map"));
+    }
+
+private slots:
+    void filesComeBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("lines");
+        std::string all;
+        for (int b = 0; b < 256; ++b)
+            if (b != '\r' && b != '\n') all += char(b);
+        const QByteArray body = QByteArray::fromStdString(all);
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("every byte, lf, final break") << body + "\n" + body + "\n" << 3;
+        QTest::newRow("every byte, cr") << body + "\r" + body << 2;
+        QTest::newRow("every byte, crlf, final break") << body + "\r\n" + body + "\r\n" << 3;
+        QTest::newRow("only a break") << QByteArray("\r\n") << 2;
+        QTest::newRow("nul bytes") << QByteArray("\0\0a\0\n\0", 6) << 2;
+    }
+    void filesComeBackByteForByte()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, lines);
+        for (const char* codePage : {"windows-1252", "windows-1251"}) {
+            ScintillaEditor editor;
+            editor.setCodePage(CodePage(codePage));
+            QCOMPARE(QByteArray::fromStdString(roundTrip(editor, bytes.toStdString())), bytes);
+            QCOMPARE(editor.lineCount(), lines);
+            QVERIFY(!editor.modified());
+            QVERIFY(!editor.isUndoAvailable());
+        }
+    }
+
+    void mixedBreaksComeBackAsCrLf()
+    {
+        ScintillaEditor editor;
+        QCOMPARE(roundTrip(editor, "a\rb\nc\r\nd\n\re"), std::string("a\r\nb\r\nc\r\nd\r\n\r\ne"));
+        QCOMPARE(editor.lineCount(), 6);
+    }
+
+    void aTwentyMegabyteFileWithNulAndHighBytesComesBackWhole()
+    {
+        std::mt19937 random(7);
+        std::string bytes;
+        bytes.reserve(20 << 20);
+        while (bytes.size() < (20u << 20)) {
+            const int length = int(random() % 80);
+            for (int i = 0; i < length; ++i) {
+                char c = char(random() % 256);
+                if (c == '\r' || c == '\n') c = '\0';
+                bytes += c;
+            }
+            bytes += "\r\n";
+        }
+        ScintillaEditor editor;
+        QVERIFY(roundTrip(editor, bytes) == bytes);
+        QCOMPARE(editor.lineCount(), int(DocumentCodec::countLines(bytes)));
+    }
+
+    void aCharacterTheCodePageCannotStoreIsRefusedAndNothingIsWritten()
+    {
+        ScintillaEditor editor;
+        DocumentCodec::writeFileBytes(path("keep.map"), "old");
+        editor.setText(QString("ok\nbad ") + QChar(0x0416));
+        try {
+            editor.writeFile(path("keep.map"));
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QVERIFY2(QString(e.what()).contains("Line 2"), e.what());
+        }
+        QCOMPARE(DocumentCodec::readFileBytes(path("keep.map")), std::string("old"));
+    }
+
+    void linesOfADocumentThatMayHaveNone()
+    {
+        ScintillaEditor editor;
+        QCOMPARE(editor.lineCount(), 0);
+        QCOMPARE(editor.line(0), std::string());
+        editor.insertLine(0, "");
+        QCOMPARE(editor.lineCount(), 1);
+        editor.appendLine("b");
+        editor.insertLine(0, "a");
+        QCOMPARE(editor.lineCount(), 3);
+        QCOMPARE(editor.line(0), std::string("a"));
+        QCOMPARE(editor.line(1), std::string());
+        QCOMPARE(editor.line(2), std::string("b"));
+        QCOMPARE(editor.line(3), std::string());
+        editor.replaceLine(1, "\xE9t\xE9");
+        QCOMPARE(editor.line(1), std::string("\xE9t\xE9"));
+        QVERIFY_THROWS_EXCEPTION(AppError, editor.insertLine(5, "x"));
+        editor.clear();
+        QCOMPARE(editor.lineCount(), 0);
+        QVERIFY(!editor.isUndoAvailable());
+    }
+
+    void insertingLinesKeepsTheCaretsLineAndColumn()
+    {
+        ScintillaEditor editor;
+        editor.setText("A\nB\nC");
+        editor.setCursorPosition(2, 1);
+        editor.insertLine(2, "B");
+        QCOMPARE(editor.caretLine(), 3);
+        QCOMPARE(editor.caretColumn(), 2);
+        editor.insertLine(0, "top");
+        QCOMPARE(editor.caretLine(), 3);
+    }
+
+    void theCaretColumnCountsVirtualSpace()
+    {
+        ScintillaEditor editor;
+        editor.setText("ab\nabcdefgh");
+        editor.setCursorPosition(1, 6);
+        editor.moveCaretToLine(1);
+        QCOMPARE(editor.caretLine(), 1);
+        QCOMPARE(editor.caretColumn(), 7);
+        editor.moveCaretToLine(2);
+        QCOMPARE(editor.caretColumn(), 7);
+    }
+
+    void undoBackToTheSavePointClearsTheModifiedFlag()
+    {
+        ScintillaEditor editor;
+        editor.setText("x");
+        editor.setModified(false);
+        editor.sci(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        editor.insertLine(1, "y");
+        QVERIFY(editor.modified());
+        editor.undo();
+        QVERIFY(!editor.modified());
+        editor.redo();
+        QVERIFY(editor.modified());
+        // A change that inserts nothing still marks the document.
+        editor.setModified(false);
+        editor.setModified(true);
+        QVERIFY(editor.modified());
+    }
+
+    void severalChangesUndoAsOneStep()
+    {
+        ScintillaEditor editor;
+        editor.setText("a");
+        editor.sci(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        {
+            UndoStep outer(editor);
+            editor.appendLine("b");
+            UndoStep inner(editor);
+            editor.appendLine("c");
+        }
+        QCOMPARE(editor.text(), QString("a\nb\nc"));
+        editor.undo();
+        QCOMPARE(editor.text(), QString("a"));
+    }
+
+    void forEachLineSeesTheDocumentsBytes()
+    {
+        ScintillaEditor editor;
+        DocumentCodec::writeFileBytes(path("w.map"), "a\xE9\r\n\r\nlast");
+        editor.readFile(path("w.map"));
+        std::vector<std::string> seen;
+        editor.forEachLine(1, [&](int index, std::string_view text) {
+            seen.push_back(std::to_string(index) + ":" + std::string(text));
+            return true;
+        });
+        QCOMPARE(seen, (std::vector<std::string>{"1:", "2:last"}));
+        seen.clear();
+        editor.forEachLine(0, [&](int, std::string_view text) {
+            seen.emplace_back(text);
+            return false;
+        });
+        QCOMPARE(seen, std::vector<std::string>{"a\xE9"});
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "tst_editor.moc"

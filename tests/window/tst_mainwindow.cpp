@@ -1,0 +1,285 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include "AllEdit.h"
+#include "CaseKeys.h"
+#include "CommandTable.h"
+#include "DocumentCodec.h"
+#include "ScintillaEditor.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QStringList names(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            out << "-";
+        else if (a->menu())
+            out << a->menu()->title();
+        else
+            out << a->objectName();
+    }
+    return out;
+}
+
+QStringList expectedNames(std::span<const std::string_view> layout)
+{
+    QStringList out;
+    for (auto name : layout) out << qs(name);
+    return out;
+}
+
+QMenu* topMenu(QMenuBar* bar, const QString& title)
+{
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->title() == title) return a->menu();
+    return nullptr;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AllEdit> all;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+
+    ScintillaEditor* editor() { return form->SynEdit1; }
+    void typeInEditor(const QString& text)
+    {
+        editor()->setFocus();
+        QTest::keyClicks(editor(), text);
+    }
+
+private slots:
+    void init()
+    {
+        all = std::make_unique<AllEdit>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        editor()->setFocus();
+        QTRY_VERIFY(editor()->hasFocus());
+    }
+    void cleanup()
+    {
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form.reset();
+    }
+
+    void everyCommandIsBuiltFromItsRow()
+    {
+        const QList<QAction*> toolBar = form->ToolBar1->actions();
+        QMenuBar* bar = form->menuBar();
+        const QHash<unsigned, QList<QAction*>> containers = {
+            {InFileMenu, topMenu(bar, "&File")->actions()},
+            {InEditMenu, topMenu(bar, "&Edit")->actions()},
+            {InOptionMenu, topMenu(bar, "Option")->actions()},
+            {InHelpMenu, topMenu(bar, "&Help")->actions()},
+            {OnMenuBar, bar->actions()},
+            {OnToolBar, toolBar},
+            {InPopup, form->PopupMenu1->actions()},
+        };
+        for (const CommandRow& row : commandTable()) {
+            QAction* act = form->action(qs(row.name));
+            QVERIFY2(act, row.name.data());
+            QCOMPARE(act->text(), qs(row.caption));
+            QCOMPARE(act->shortcut(), QKeySequence(qs(row.shortcut)));
+            QCOMPARE(act->property("category").toString(), qs(row.category));
+            for (auto it = containers.begin(); it != containers.end(); ++it) {
+                const bool placed = it.value().contains(act);
+                QVERIFY2(placed == bool(row.placement & it.key()),
+                         qPrintable(QString("%1 in container %2").arg(qs(row.name)).arg(it.key())));
+            }
+        }
+        QCOMPARE(names(toolBar).mid(0, int(mainToolBarLayout().size())),
+                 expectedNames(mainToolBarLayout()));
+        QCOMPARE(names(topMenu(bar, "&File")->actions()), expectedNames(fileMenuLayout()));
+        QCOMPARE(names(topMenu(bar, "&Edit")->actions()), expectedNames(editMenuLayout()));
+        QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
+        QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));
+        QStringList menuBarTitles;
+        for (QAction* a : bar->actions()) menuBarTitles << (a->menu() ? a->menu()->title() : a->text());
+        QCOMPARE(menuBarTitles, (QStringList{"&File", "Run map!", "&Edit", "Option", "&Help"}));
+    }
+
+    void templateCommandsStandInTheirOrders()
+    {
+        QStringList toolBar, submenu;
+        std::vector<const TemplateRow*> rows;
+        for (const TemplateRow& row : templateTable()) {
+            QAction* act = form->action(qs(row.name));
+            QVERIFY(act);
+            QCOMPARE(act->text(), qs(row.caption));
+            QCOMPARE(act->toolTip(), qs(row.caption));
+            rows.push_back(&row);
+        }
+        QCOMPARE(int(rows.size()), 26);
+        const QStringList expectedToolBar = {
+            "Header", "AIGoal", "Team", "Model", "Ship", "SingleShip", "Path", "Beacons",
+            "Messages", "Dialog", "Objective", "Music", "Execute", "Camera", "FreeCamera",
+            "Viewer", "ObjectPos", "Properties", "OverRideControl", "Subtitles", "Animation",
+            "AsteroidField", "Boom", "ParticleSystem", "CustomCue", "Mission End"};
+        QStringList expectedSubmenu = expectedToolBar;
+        expectedSubmenu.move(expectedSubmenu.indexOf("Boom"), expectedSubmenu.indexOf("AsteroidField"));
+        for (QAction* a : form->ToolBar2->actions())
+            if (!a->isSeparator() && !qobject_cast<QWidgetAction*>(a)) toolBar << a->text();
+        for (QAction* a : form->TemplateMenu->actions()) submenu << a->text();
+        QCOMPARE(toolBar, expectedToolBar);
+        QCOMPARE(submenu, expectedSubmenu);
+        QCOMPARE(form->ComboBox1->width(), 40);
+        QCOMPARE(form->ComboBox1->toolTip(), QString("Free struc"));
+        QVERIFY(!form->ComboBox1->isEditable());
+    }
+
+    void layoutSizes()
+    {
+        QCOMPARE(form->Panel1->width(), 185);
+        QCOMPARE(form->ToolBar1->height(), 33);
+        QCOMPARE(form->StatusPanels[0]->width(), 80);
+        QCOMPARE(form->StatusPanels[1]->width(), 60);
+        QCOMPARE(form->StatusPanels[2]->width(), 50);
+        QVERIFY(form->CheckBox2->isChecked());
+        QVERIFY(!form->CheckBox1->isChecked());
+        QCOMPARE(form->windowTitle(), QString("JOV Mission Code Editor"));
+        const int before = form->Panel2->width();
+        form->CheckBox2->click();
+        QTRY_VERIFY(!form->Panel1->isVisible());
+        QTRY_VERIFY(form->Panel2->width() > before);
+    }
+
+    void editorShortcutsWorkWithTheFocusElsewhere()
+    {
+        typeInEditor("abc");
+        QCOMPARE(editor()->text(), QString("abc"));
+        form->FileListBox1->setFocus();
+        QTRY_VERIFY(form->FileListBox1->hasFocus());
+        QTest::keyClick(form->FileListBox1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(editor()->hasSelectedText());
+        QTest::keyClick(form->FileListBox1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString());
+        QTest::keyClick(form->FileListBox1, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("abc"));
+    }
+
+    void availabilityFollowsTheEditorAndIsKeptWhileAway()
+    {
+        QAction* undo = form->action("EditUndo1");
+        QAction* copy = form->action("EditCopy1");
+        QAction* cut = form->action("EditCut1");
+        QAction* paste = form->action("EditPaste1");
+        QApplication::clipboard()->clear();
+        QTRY_VERIFY(!paste->isEnabled());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!copy->isEnabled() && !cut->isEnabled());
+        typeInEditor("word");
+        QVERIFY(undo->isEnabled());
+        editor()->selectAll();
+        QVERIFY(copy->isEnabled() && cut->isEnabled());
+        QTest::keyClick(editor(), Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(paste->isEnabled());
+
+        // Away from the editor each command keeps what it had.
+        form->FileListBox1->setFocus();
+        QTRY_VERIFY(form->FileListBox1->hasFocus());
+        QVERIFY(copy->isEnabled() && undo->isEnabled() && paste->isEnabled());
+        QApplication::clipboard()->setText("other");
+        QTest::keyClick(form->FileListBox1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("word"));
+
+        // Back in the editor with nothing selected: Copy and Cut are unavailable.
+        editor()->setFocus();
+        QTRY_VERIFY(editor()->hasFocus());
+        editor()->setCursorPosition(0, 0);
+        QVERIFY(!copy->isEnabled() && !cut->isEnabled());
+        QApplication::clipboard()->setText("kept");
+        QTest::keyClick(editor(), Qt::Key_C, Qt::ControlModifier);  // unavailable: does nothing
+        QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+    }
+
+    void caseKeysChangeTheWordAtTheCaret_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Alt+Up upper-cases") << int(Qt::Key_Up) << "one MIXEDWORD two";
+        QTest::newRow("Alt+Down lower-cases") << int(Qt::Key_Down) << "one mixedword two";
+        QTest::newRow("Alt+T title-cases") << int(Qt::Key_T) << "one Mixedword two";
+    }
+    void caseKeysChangeTheWordAtTheCaret()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        editor()->setText("one mIxEdWoRd two");
+        editor()->sci(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        editor()->setCursorPosition(0, 7);
+        QTest::keyClick(editor(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(editor()->text(), expected);
+        int line = -1, index = -1;
+        editor()->getCursorPosition(&line, &index);
+        QCOMPARE(index, 7);
+        QVERIFY(!editor()->hasSelectedText());
+        editor()->undo();
+        QCOMPARE(editor()->text(), QString("one mIxEdWoRd two"));
+    }
+
+    void windowKeysBeatTheComponentsOwnBindings()
+    {
+        dialogs->expect(ScriptedDialogs::Input{"Find", "Enter a word or phrase", "", std::nullopt})
+            .expect(ScriptedDialogs::Input{"Replace", "Enter a word or phrase", "", std::nullopt})
+            .expect(ScriptedDialogs::Message{"Error, there is no phrase for looking up"});
+        // Ctrl+D is the component's line duplication by default; here it is
+        // "counterpart", and Ctrl+Del is bound to nothing.
+        editor()->setText("A\nB\nC");
+        editor()->setCursorPosition(2, 0);
+        QTest::keyClick(editor(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("A\nB\nB\nC"));
+        QCOMPARE(editor()->caretLine(), 3);
+        editor()->setCursorPosition(0, 0);
+        QTest::keyClick(editor(), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(editor(), Qt::Key_F1);
+        QCOMPARE(editor()->text(), QString("A\nB\nB\nC"));
+        // Every key of the command table reaches its command, not the component.
+        editor()->selectAll();
+        QTest::keyClick(editor(), Qt::Key_H, Qt::ControlModifier);  // Replace asks first
+        QCOMPARE(editor()->text(), QString("A\nB\nB\nC"));
+    }
+
+    void aboutShowsTheInformationBox()
+    {
+        dialogs->expect(ScriptedDialogs::Information{"JOV Mission Code Editor by Korvel"});
+        form->About1Click();
+    }
+
+    void tabMovesTheFocusInsteadOfTyping()
+    {
+        typeInEditor("x");
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QCOMPARE(editor()->text(), QString("x"));
+        QVERIFY(!editor()->hasFocus());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
