@@ -112,6 +112,9 @@ void writeFileBytes(const std::string& path, std::string_view bytes)
     if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file");
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
         fail("Cannot write file");
+    // A buffered write that came up short (disk full, size limit) only shows
+    // at the flush; commit() alone would rename the truncated copy into place.
+    if (!file.flush()) fail("Cannot write file");
     if (!file.commit()) fail("Cannot write file");
 }
 

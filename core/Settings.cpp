@@ -1,16 +1,129 @@
 #include "AllEdit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+#include "DocumentCodec.h"
+#include "Error.h"
+#include "Integer.h"
+#include "ProfileFile.h"
 #include "Window.h"
 
-// Interim: defaults only, until the settings file is read and written.
-void AllEdit::LoadSettings()
+// The settings file is read and written afresh on every call, so that changes
+// made to it by hand while the program runs are kept.
+
+namespace {
+
+constexpr int kDefaultTop = 100;
+constexpr int kDefaultLeft = 100;
+constexpr int kDefaultWidth = 600;
+constexpr int kDefaultHeight = 600;
+constexpr const char* kDefaultCore = "corejov.exe";
+// String values longer than this are cut when read.
+constexpr size_t kMaxValueLength = 2047;
+
+std::string defaultGamePath()
 {
-    window().setTop(100);
-    window().setLeft(100);
-    window().setWidth(600);
-    window().setHeight(600);
-    CoreName = "corejov.exe";
-    GamePath = "C:";
-    settingsLoaded = true;
+#ifdef _WIN32
+    return "C:";
+#else
+    return QDir::toNativeSeparators(QDir::homePath()).toLocal8Bit().toStdString();
+#endif
 }
 
-void AllEdit::SaveSettings() {}
+// A missing file reads as an empty one: every value takes its default, and the
+// first save creates the file.
+std::string readSettingsBytes(const std::string& path)
+{
+    if (!QFileInfo::exists(QString::fromLocal8Bit(path.data(), qsizetype(path.size())))) return {};
+    return DocumentCodec::readFileBytes(path);
+}
+
+// Anything that is no integer in range reads as the default, like a missing key.
+int readInteger(const ProfileFile& file, std::string_view section, std::string_view key,
+                int fallback)
+{
+    const auto text = file.value(section, key);
+    return text ? parseInteger(*text).value_or(fallback) : fallback;
+}
+
+// A key present with an empty value reads as empty: only a missing key gives
+// the default.
+std::string readString(const ProfileFile& file, std::string_view section, std::string_view key,
+                       const std::string& fallback)
+{
+    auto text = file.value(section, key);
+    if (!text) return fallback;
+    text->resize(std::min(text->size(), kMaxValueLength));
+    return *text;
+}
+
+// Each bound goes to the window as soon as it is read.
+void applyWindowBounds(Window& window, const ProfileFile& file)
+{
+    window.setTop(readInteger(file, "Form", "Top", kDefaultTop));
+    window.setLeft(readInteger(file, "Form", "Left", kDefaultLeft));
+    window.setWidth(readInteger(file, "Form", "Width", kDefaultWidth));
+    window.setHeight(readInteger(file, "Form", "Height", kDefaultHeight));
+}
+
+void writeWindowBounds(const Window& window, ProfileFile& file)
+{
+    file.setValue("Form", "Top", std::to_string(window.top()));
+    file.setValue("Form", "Left", std::to_string(window.left()));
+    file.setValue("Form", "Width", std::to_string(window.width()));
+    file.setValue("Form", "Height", std::to_string(window.height()));
+}
+
+}  // namespace
+
+void AllEdit::LoadSettings()
+{
+    const std::string path = settingsPath();
+    // A file that is there but cannot be read still leaves every value at its
+    // default; settingsLoaded stays false, so no save puts those defaults over
+    // what the file holds.
+    ProfileFile file;
+    std::optional<AppError> readError;
+    try {
+        file = ProfileFile(readSettingsBytes(path));
+    } catch (const AppError& error) {
+        readError = error;
+    }
+
+    applyWindowBounds(window(), file);
+    CoreName = readString(file, "Path", "Core", kDefaultCore);
+    GamePath = readString(file, "Path", "JOV", defaultGamePath());
+    if (readError) throw *readError;
+
+    // A bad code page keeps the one in use, and is reported only after the
+    // folder list has moved, so that it does not hold up the rest.
+    std::optional<AppError> codePageError;
+    const std::string codePageName =
+        readString(file, "Editor", "CodePage", CodePage::kDefaultName);
+    try {
+        codePage = CodePage(codePageName);
+    } catch (const AppError& error) {
+        codePageError = AppError("File \"" + path + "\", [Editor] CodePage: " + error.what());
+    }
+    settingsLoaded = true;
+
+    // An empty game folder leaves the folder list where it is.
+    if (!GamePath.empty()) window().showFolder(GamePath);
+    if (codePageError) throw *codePageError;
+}
+
+void AllEdit::SaveSettings()
+{
+    const std::string path = settingsPath();
+    ProfileFile file(readSettingsBytes(path));
+    writeWindowBounds(window(), file);
+    if (settingsLoaded) {
+        file.setValue("Path", "JOV", GamePath);
+        file.setValue("Path", "Core", CoreName);
+        file.setValue("Editor", "CodePage", codePage.name());
+    }
+    DocumentCodec::writeFileBytes(path, file.bytes());
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev libsimpleini-dev
+packages=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class AllEdit;
+
+// Starting other programs: the game on the current map, and a second copy of
+// this editor. Both are started without a shell and not waited for.
+namespace GameLaunch {
+
+struct Command {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string workingFolder;
+    // On Windows the game gets its parameters as one text, exactly as written.
+    std::string nativeArguments;
+};
+
+// GamePath/bin/CoreName with "+run" and the map name, in GamePath/bin. A
+// Windows executable is started through wine where the host is not Windows
+// and wine is on the PATH.
+Command gameCommand(const std::string& gamePath, const std::string& coreName,
+                    const std::string& mapName);
+
+// Our own executable with the file as its only argument, in the program folder.
+Command secondWindowCommand(const AllEdit& all, const std::string& file);
+
+// Starts the program and returns at once; a failed start is not reported.
+void start(const Command& command);
+
+// "Run map!": asks about unsaved changes (Yes saves), then starts the game in
+// every case.
+void runMap(AllEdit& all);
+// "path up to JOV" and "Core name".
+void chooseGameFolder(AllEdit& all);
+void chooseCoreName(AllEdit& all);
+
+}  // namespace GameLaunch

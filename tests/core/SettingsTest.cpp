@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "Error.h"
+#include "MemoryEditor.h"
+#include "RecordingWindow.h"
+#include "ScriptedDialogs.h"
+
+namespace {
+
+// Breaks of a file the program creates.
+#ifdef _WIN32
+const std::string NL = "\r\n";
+#else
+const std::string NL = "\n";
+#endif
+
+std::string homeFolder()
+{
+    return QDir::toNativeSeparators(QDir::homePath()).toLocal8Bit().toStdString();
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingWindow window;
+    MemoryEditor editor;
+    ScriptedDialogs dialogs;
+    AllEdit all;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        attach(all, window);
+    }
+
+    void attach(AllEdit& target, RecordingWindow& targetWindow)
+    {
+        target.executablePath = dir.filePath("AllEdit.exe").toStdString();
+        target.attach(targetWindow, editor, dialogs);
+    }
+
+    std::string iniPath() const { return all.settingsPath(); }
+    void writeIni(const std::string& bytes) { DocumentCodec::writeFileBytes(iniPath(), bytes); }
+    std::string readIni() const { return DocumentCodec::readFileBytes(iniPath()); }
+
+    // The message of the error SaveSettings throws between begin() and end().
+    std::optional<std::string> saveErrorWhile(const std::function<void()>& begin,
+                                              const std::function<void()>& end)
+    {
+        std::optional<std::string> message;
+        begin();
+        try {
+            all.SaveSettings();
+        } catch (const AppError& error) {
+            message = error.what();
+        }
+        end();
+        return message;
+    }
+
+    void expectFailedSaveKeepsTheOldFile(const std::function<void()>& begin,
+                                         const std::function<void()>& end)
+    {
+        const std::string old = "[Form]\nTop=1\n; kept whole\n";
+        writeIni(old);
+        window.topValue = 555;
+        const auto message = saveErrorWhile(begin, end);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_TRUE(contains(*message, iniPath())) << *message;
+        EXPECT_EQ(readIni(), old);
+    }
+};
+
+struct Loaded {
+    int top = 100, left = 100, width = 600, height = 600;
+    std::optional<std::string> jov = std::nullopt;  // nothing: the home folder
+    std::string core = "corejov.exe";
+    std::string codePage = "windows-1252";
+};
+
+struct LoadCase {
+    const char* what;
+    std::optional<std::string> file;  // nothing: no file at all
+    Loaded expected;
+};
+
+const std::vector<LoadCase> kLoadCases = {
+    {"no file gives the defaults", std::nullopt, {}},
+    {"an empty file gives the defaults", "", {}},
+    {"missing keys take their defaults", "[Form]\nTop=5\nHeight=7\n", {.top = 5, .height = 7}},
+    {"hexadecimal after $ or 0x, and negative bounds",
+     "[Form]\nTop=$1F\nLeft=0x1F\nWidth=-20\n",
+     {.top = 31, .left = 31, .width = -20}},
+    {"non-integers and out-of-range integers read as the default",
+     "[Form]\nTop=abc\nLeft=99999999999\nWidth=\nHeight=12px\n",
+     {}},
+    {"names match without regard to case",
+     "[fOrM]\ntOP=1\n[PATH]\njov=D:\\Games\ncORE=x.exe\n[editor]\ncodepage=windows-1251\n",
+     {.top = 1, .jov = "D:\\Games", .core = "x.exe", .codePage = "windows-1251"}},
+    {"CR LF breaks read like LF",
+     "[Form]\r\nTop=1\r\n[Path]\r\nJOV=D:\\Games\r\nCore=x.exe\r\n",
+     {.top = 1, .jov = "D:\\Games", .core = "x.exe"}},
+    {"lone CR breaks and a last line without a break",
+     "[Form]\rTop=1\rLeft=2",
+     {.top = 1, .left = 2}},
+    {"values stand as written, blanks around = trimmed",
+     "[Path]\n  JOV =  C:\\Games\\JOV  \n\tCore\t=\t\"a b\"\n",
+     {.jov = "C:\\Games\\JOV", .core = "\"a b\""}},
+    {"an empty value reads as empty, not as the default",
+     "[Path]\nJOV=\nCore=\n",
+     {.jov = "", .core = ""}},
+    {"keys outside their section, and comments, do not count",
+     "Top=5\n[Other]\nLeft=5\n[Form]\n;Width=5\n Height 5\n",
+     {}},
+    {"the first of duplicate keys and sections counts",
+     "[Form]\nTop=1\nTop=2\n[Form]\nLeft=3\n",
+     {.top = 1}},
+};
+
+TEST_F(SettingsTest, LoadReadsEachValueOrItsDefault)
+{
+    for (const LoadCase& c : kLoadCases) {
+        SCOPED_TRACE(c.what);
+        RecordingWindow caseWindow;
+        AllEdit caseAll;
+        attach(caseAll, caseWindow);
+        QFile::remove(QString::fromStdString(iniPath()));
+        if (c.file) writeIni(*c.file);
+
+        caseAll.LoadSettings();
+
+        const Loaded& e = c.expected;
+        const std::string jov = e.jov.value_or(homeFolder());
+        EXPECT_EQ(caseWindow.topValue, e.top);
+        EXPECT_EQ(caseWindow.leftValue, e.left);
+        EXPECT_EQ(caseWindow.widthValue, e.width);
+        EXPECT_EQ(caseWindow.heightValue, e.height);
+        EXPECT_EQ(caseAll.GamePath, jov);
+        EXPECT_EQ(caseAll.CoreName, e.core);
+        EXPECT_EQ(caseAll.codePage.name(), e.codePage);
+        EXPECT_TRUE(caseAll.settingsLoaded);
+
+        std::vector<std::string> calls = {"setTop", "setLeft", "setWidth", "setHeight"};
+        if (!jov.empty()) calls.push_back("showFolder");
+        EXPECT_EQ(caseWindow.calls, calls);
+        EXPECT_EQ(caseWindow.foldersShown,
+                  jov.empty() ? std::vector<std::string>{} : std::vector<std::string>{jov});
+    }
+}
+
+TEST_F(SettingsTest, LongValuesAreCutTo2047Characters)
+{
+    writeIni("[Path]\nJOV=" + std::string(3000, 'x') + "\nCore=" + std::string(2047, 'y') + "\n");
+    all.LoadSettings();
+    EXPECT_EQ(all.GamePath, std::string(2047, 'x'));
+    EXPECT_EQ(all.CoreName, std::string(2047, 'y'));
+}
+
+TEST_F(SettingsTest, AFolderThatCannotBeEnteredIsReportedAndStillSaved)
+{
+    writeIni("[Path]\nJOV=D:\\Gone\n");
+    window.unenterableFolders = {"D:\\Gone"};
+
+    EXPECT_THROW(all.LoadSettings(), AppError);
+    EXPECT_EQ(all.GamePath, "D:\\Gone");
+    EXPECT_TRUE(all.settingsLoaded);
+
+    all.SaveSettings();
+    EXPECT_TRUE(contains(readIni(), "\nJOV=D:\\Gone\n"));
+}
+
+TEST_F(SettingsTest, AnUnknownCodePageNamesTheFileAndKeepsTheDefault)
+{
+    writeIni("[Path]\nJOV=D:\\Games\n[Editor]\nCodePage=no-such-page\n");
+    try {
+        all.LoadSettings();
+        FAIL() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(contains(error.what(), iniPath())) << error.what();
+        EXPECT_TRUE(contains(error.what(), "no-such-page")) << error.what();
+    }
+    EXPECT_EQ(all.codePage.name(), CodePage::kDefaultName);
+    EXPECT_EQ(window.foldersShown, std::vector<std::string>{"D:\\Games"});
+}
+
+TEST_F(SettingsTest, AnUnreadableFileGivesDefaultsButNoSaveOverIt)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(QString::fromStdString(iniPath())).fileName()));
+
+    EXPECT_THROW(all.LoadSettings(), AppError);
+    EXPECT_EQ(window.widthValue, 600);
+    EXPECT_EQ(all.CoreName, "corejov.exe");
+    EXPECT_FALSE(all.settingsLoaded);
+    EXPECT_THROW(all.SaveSettings(), AppError);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(iniPath())).isDir());
+}
+
+TEST_F(SettingsTest, RandomBytesNeitherCrashNorStopARoundTrip)
+{
+    std::mt19937 random(20240611);
+    std::string bytes;
+    const std::vector<std::string> pieces = {"[Form]", "[Path]", "=", "\r", "\n", ";", "Top",
+                                             "JOV", std::string(1, '\0')};
+    for (int i = 0; i < 4000; ++i) {
+        if (random() % 4 == 0)
+            bytes += pieces[random() % pieces.size()];
+        else
+            bytes += char(random() % 256);
+    }
+    writeIni(bytes);
+
+    all.LoadSettings();
+    window.topValue = 12;
+    window.leftValue = 34;
+    all.GamePath = "D:\\Round";
+    all.SaveSettings();
+
+    RecordingWindow again;
+    AllEdit reread;
+    attach(reread, again);
+    reread.LoadSettings();
+    EXPECT_EQ(again.topValue, 12);
+    EXPECT_EQ(again.leftValue, 34);
+    EXPECT_EQ(reread.GamePath, "D:\\Round");
+}
+
+struct SaveCase {
+    const char* what;
+    std::optional<std::string> before;  // nothing: no file yet
+    std::string after;
+};
+
+// Saved from: window 10,20 300x400, GamePath D:\Games\JOV, core.exe, windows-1251.
+const std::vector<SaveCase> kSaveCases = {
+    {"the first save creates the file",
+     std::nullopt,
+     "[Form]" + NL + "Top=10" + NL + "Left=20" + NL + "Width=300" + NL + "Height=400" + NL + NL +
+         "[Path]" + NL + "JOV=D:\\Games\\JOV" + NL + "Core=core.exe" + NL + NL + "[Editor]" + NL +
+         "CodePage=windows-1251" + NL},
+    {"a hand-edited file keeps every byte the program does not change",
+     "; written by hand\r\n\r\n[Other]\r\n  indented = 1\r\nnot a key\r\n\r\n\r\n"
+     "; about the window\r\n[form]\r\ntop = 5\r\n\tLEFT=6   \r\nWidth=\r\nHeight = \r\n\r\n"
+     "[Path]\r\nJOV=C:\\Old\r\nCore=old.exe\r\n[Editor]\r\nCodePage=windows-1252\r\n"
+     "; trailing comment",
+     "; written by hand\r\n\r\n[Other]\r\n  indented = 1\r\nnot a key\r\n\r\n\r\n"
+     "; about the window\r\n[form]\r\ntop = 10\r\n\tLEFT=20   \r\nWidth=300\r\nHeight = 400\r\n\r\n"
+     "[Path]\r\nJOV=D:\\Games\\JOV\r\nCore=core.exe\r\n[Editor]\r\nCodePage=windows-1251\r\n"
+     "; trailing comment"},
+    {"missing keys go after the section's last key, missing sections at the end",
+     "[Form]\nTop=1\n; about the paths\n\n[Path]\nJOV=x\n\n; tail\n",
+     "[Form]\nTop=10\nLeft=20\nWidth=300\nHeight=400\n; about the paths\n\n"
+     "[Path]\nJOV=D:\\Games\\JOV\nCore=core.exe\n\n; tail\n\n[Editor]\nCodePage=windows-1251\n"},
+    {"added lines take the file's CR LF breaks, and an unbroken last line gets one",
+     "[Other]\r\nx=1",
+     "[Other]\r\nx=1\r\n\r\n[Form]\r\nTop=10\r\nLeft=20\r\nWidth=300\r\nHeight=400\r\n\r\n"
+     "[Path]\r\nJOV=D:\\Games\\JOV\r\nCore=core.exe\r\n\r\n[Editor]\r\nCodePage=windows-1251\r\n"},
+    {"only the first of duplicate keys and sections is written",
+     "[Form]\nTop=1\nTop=2\n[Form]\nTop=3\n[Path]\n[Editor]\n",
+     "[Form]\nTop=10\nTop=2\nLeft=20\nWidth=300\nHeight=400\n[Form]\nTop=3\n"
+     "[Path]\nJOV=D:\\Games\\JOV\nCore=core.exe\n[Editor]\nCodePage=windows-1251\n"},
+};
+
+TEST_F(SettingsTest, SaveWritesEachValueInPlace)
+{
+    for (const SaveCase& c : kSaveCases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(iniPath()));
+        if (c.before) writeIni(*c.before);
+        window.topValue = 10;
+        window.leftValue = 20;
+        window.widthValue = 300;
+        window.heightValue = 400;
+        all.GamePath = "D:\\Games\\JOV";
+        all.CoreName = "core.exe";
+        all.codePage = CodePage("windows-1251");
+        all.settingsLoaded = true;
+
+        all.SaveSettings();
+        EXPECT_EQ(readIni(), c.after);
+    }
+}
+
+TEST_F(SettingsTest, SaveWithoutALoadKeepsThePathsAndCodePage)
+{
+    const std::string kept = "[Path]\nJOV=C:\\Good\nCore=good.exe\n[Editor]\nCodePage=koi8-r\n";
+    writeIni(kept);
+    window.topValue = 7;
+
+    all.SaveSettings();
+    EXPECT_EQ(readIni(), kept + "\n[Form]\nTop=7\nLeft=0\nWidth=0\nHeight=0\n");
+}
+
+TEST_F(SettingsTest, AValueWithALineBreakCannotAddLines)
+{
+    all.settingsLoaded = true;
+    all.GamePath = "C:\\X\n[Form]\nTop=999";
+    window.topValue = 1;
+    all.SaveSettings();
+
+    all.LoadSettings();
+    EXPECT_EQ(all.GamePath, "C:\\X");
+    EXPECT_EQ(window.topValue, 1);
+}
+
+TEST_F(SettingsTest, ValuesSavedReadBackTheSame)
+{
+    struct Values {
+        int top, left, width, height;
+        std::string jov, core, codePage;
+    };
+    const std::vector<Values> cases = {
+        {-50, 1920, 800, 1, "C:\\Program Files\\JOV", "bin\\core jov.exe", "koi8-r"},
+        {0, 0, 0, 0, "", "", "windows-1252"},
+        {100, 100, 600, 600, "/home/user/jov", "corejov.exe", "windows-1251"},
+    };
+    for (const Values& v : cases) {
+        SCOPED_TRACE(v.jov);
+        window.topValue = v.top;
+        window.leftValue = v.left;
+        window.widthValue = v.width;
+        window.heightValue = v.height;
+        all.GamePath = v.jov;
+        all.CoreName = v.core;
+        all.codePage = CodePage(v.codePage);
+        all.settingsLoaded = true;
+        all.SaveSettings();
+
+        RecordingWindow again;
+        AllEdit reread;
+        attach(reread, again);
+        reread.LoadSettings();
+        EXPECT_EQ(again.topValue, v.top);
+        EXPECT_EQ(again.leftValue, v.left);
+        EXPECT_EQ(again.widthValue, v.width);
+        EXPECT_EQ(again.heightValue, v.height);
+        EXPECT_EQ(reread.GamePath, v.jov);
+        EXPECT_EQ(reread.CoreName, v.core);
+        EXPECT_EQ(reread.codePage.name(), v.codePage);
+        EXPECT_EQ(again.foldersShown.size(), v.jov.empty() ? 0u : 1u);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(SettingsTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const QString folder = dir.path();
+    const auto permissions = QFile::permissions(folder);
+    expectFailedSaveKeepsTheOldFile(
+        [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+        [&] { QFile::setPermissions(folder, permissions); });
+}
+
+TEST_F(SettingsTest, ASaveCutShortKeepsTheOldFile)
+{
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    struct sigaction oldAction{};
+    expectFailedSaveKeepsTheOldFile(
+        [&] {
+            struct sigaction ignore{};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &ignore, &oldAction);
+            rlimit small = oldLimit;
+            small.rlim_cur = 8;
+            setrlimit(RLIMIT_FSIZE, &small);
+        },
+        [&] {
+            setrlimit(RLIMIT_FSIZE, &oldLimit);
+            sigaction(SIGXFSZ, &oldAction, nullptr);
+        });
+}
+#endif
+
+}  // namespace
