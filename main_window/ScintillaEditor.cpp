@@ -14,17 +14,8 @@ ScintillaEditor::ScintillaEditor(QWidget* parent) : QsciScintilla(parent)
     sci(SCI_SETEOLMODE, SC_EOL_LF);
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
-    QFont font("Courier New");
-    font.setPixelSize(13);
-    setFont(font);
-    QFont gutterFont("Courier New");
-    gutterFont.setPixelSize(11);
-    setMarginsFont(gutterFont);
-    setMarginType(0, QsciScintilla::NumberMargin);
-    setMarginLineNumbers(0, true);
-    // Room for five digits plus the gutter's left offset of 5 px.
-    setMarginWidth(0, QFontMetrics(gutterFont).horizontalAdvance("00000") + 5 + 4);
-    setMarginWidth(1, 0);
+    setFont(courierNew(13));
+    applyGutter();
 
     setEdgeMode(QsciScintilla::EdgeLine);
     setEdgeColumn(90);
@@ -46,6 +37,32 @@ ScintillaEditor::ScintillaEditor(QWidget* parent) : QsciScintilla(parent)
         hasNoLines_ = false;
         forcedModified_ = false;
     });
+}
+
+QFont ScintillaEditor::courierNew(int pixels) const
+{
+    // The component takes font sizes in points only; a pixel-sized font would
+    // reach it as the smallest size it has.
+    QFont font("Courier New");
+    font.setPointSizeF(pixels * 72.0 / logicalDpiY());
+    return font;
+}
+
+void ScintillaEditor::applyGutter()
+{
+    const QFont gutterFont = courierNew(11);
+    setMarginsFont(gutterFont);
+    setMarginType(0, QsciScintilla::NumberMargin);
+    setMarginLineNumbers(0, true);
+    // Room for six digits plus the gutter's left offset of 5 px.
+    setMarginWidth(0, QFontMetrics(gutterFont).horizontalAdvance("000000") + 5);
+    setMarginWidth(1, 0);
+}
+
+void ScintillaEditor::setLexer(QsciLexer* lexer)
+{
+    QsciScintilla::setLexer(lexer);
+    applyGutter();
 }
 
 long ScintillaEditor::sci(unsigned int message, unsigned long wParam, long lParam) const

@@ -20,6 +20,9 @@ public:
     // window's commands get them.
     void releaseKeys(const QList<QKeySequence>& keys);
 
+    // Keeps the gutter's own font when a lexer takes over the styles.
+    void setLexer(QsciLexer* lexer = nullptr) override;
+
     long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
     // Editor
@@ -61,6 +64,8 @@ private:
     struct Place {
         int line, column;
     };
+    QFont courierNew(int pixels) const;
+    void applyGutter();
     Place caretPlace() const;
     Place anchorPlace() const;
     long positionOfColumn(int line, int column, long* virtualSpace) const;

@@ -23,11 +23,16 @@
 #include "AllEdit.h"
 #include "CaseKeys.h"
 #include "CommandTable.h"
+#include "CompletionPopup.h"
 #include "Documents.h"
 #include "Error.h"
+#include "FileBrowser.h"
+#include "GameLaunch.h"
 #include "Guard.h"
 #include "Icons.h"
 #include "QtDialogs.h"
+#include "Scheme.h"
+#include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
 #include "StartUp.h"
 #include "TextTools.h"
@@ -64,6 +69,10 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     SynEdit1 = new ScintillaEditor;
     SynEdit1->setObjectName("SynEdit1");
     SynEdit1->setCodePage(all_.codePage);
+    // Attached before any text can arrive: attaching styles the whole document
+    // at once, which is only cheap while it is empty.
+    SynUniSyn1 = new SchemeHighlighter(SynEdit1);
+    SynEdit1->setLexer(SynUniSyn1);
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<QtDialogs>(
             this, [this]() -> const CodePage& { return all_.codePage; });
@@ -276,7 +285,11 @@ void TForm1::createLayout()
     row->addWidget(Panel2, 1);
     setCentralWidget(central);
 
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { Panel1->setVisible(on); });
+    browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, this);
+    connect(browser, &FileBrowser::fileSelected, this, [this] { runHandler(&TForm1::Fileclick); });
+    connect(browser, &FileBrowser::fileDoubleClicked, this,
+            [this] { runHandler(&TForm1::FileDblclick); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { runHandler(&TForm1::ClCB); });
 }
 
 void TForm1::wireEditor()
@@ -287,6 +300,7 @@ void TForm1::wireEditor()
     connect(SynEdit1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(SynEdit1->mapToGlobal(at)); });
     new CaseKeys(SynEdit1);
+    SynCompletionProposal1 = new CompletionPopup(SynEdit1);
 
     connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
     connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);
@@ -350,9 +364,25 @@ void TForm1::FileNew1Execute() { Documents::fileNew(all_); }
 void TForm1::FileSave1Execute() { Documents::fileSave(all_); }
 void TForm1::FileSaveASExecute() { Documents::fileSaveAs(all_); }
 void TForm1::FileExit1Execute() { close(); }
-void TForm1::Action31Execute() {}
-void TForm1::Action30Execute() {}
-void TForm1::Action32Execute() {}
+void TForm1::Action31Execute() { GameLaunch::runMap(all_); }
+void TForm1::Action30Execute() { GameLaunch::chooseGameFolder(all_); }
+void TForm1::Action32Execute() { GameLaunch::chooseCoreName(all_); }
+
+void TForm1::Fileclick()
+{
+    if (!CheckBox1->isChecked()) return;
+    Documents::fastView(all_, browser->selectedPath().toLocal8Bit().toStdString(),
+                        browser->selectedName().toLocal8Bit().toStdString());
+}
+
+void TForm1::FileDblclick()
+{
+    const QString path = browser->selectedPath();
+    if (!path.isEmpty())
+        GameLaunch::start(GameLaunch::secondWindowCommand(all_, path.toLocal8Bit().toStdString()));
+}
+
+void TForm1::ClCB() { Panel1->setVisible(CheckBox2->isChecked()); }
 void TForm1::Action33Execute() { TextTools::find(all_); }
 void TForm1::Action34Execute() { TextTools::replace(all_); }
 void TForm1::EditUndo1Execute() { SynEdit1->undo(); }
@@ -392,11 +422,7 @@ void TForm1::setHeight(int height)
 
 void TForm1::showFolder(const std::string& path)
 {
-    const QString folder = QString::fromLocal8Bit(path);
-    if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder))
-        throw AppError("Cannot open folder \"" + path + "\".");
-    DirectoryListBox1->clear();
-    DirectoryListBox1->addItem(QDir::current().absolutePath());
+    browser->setFolder(QString::fromLocal8Bit(path));
 }
 
 void TForm1::addFreeStructure(const std::string& id)
@@ -407,8 +433,7 @@ void TForm1::addFreeStructure(const std::string& id)
 
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
 {
-    completionDisplay.push_back(display);
-    completionInsert.push_back(insert);
+    SynCompletionProposal1->addEntry(display, insert);
 }
 
 std::string TForm1::savePath() const { return Label1->text().toLocal8Bit().toStdString(); }
@@ -427,6 +452,7 @@ void TForm1::updateStatus() { UpdateStatus(); }
 
 void TForm1::loadScheme(const std::string& path)
 {
-    if (!QFileInfo::exists(QString::fromLocal8Bit(path)))
-        throw AppError("Cannot open file \"" + path + "\". The scheme file is missing.");
+    // A file that cannot be read or parsed leaves the code uncoloured.
+    SynUniSyn1->clearScheme();
+    SynUniSyn1->setScheme(readSchemeFile(path));
 }

@@ -10,6 +10,7 @@
 
 class AllEdit;
 class Dialogs;
+class FileBrowser;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,9 @@ class QMenu;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
+class SchemeHighlighter;
 class ScintillaEditor;
+class CompletionPopup;
 
 // The program's only window: the browser panel, the document page with the
 // editor, the two toolbars, the menus and the status line. Every command ends
@@ -56,6 +59,10 @@ public:
     void SpellCheck1Click();
     void About1Click();
     void UpdateStatus();
+    // The browser panel.
+    void Fileclick();
+    void FileDblclick();
+    void ClCB();
 
     // The close query: false keeps the window open.
     bool FormClose();
@@ -98,13 +105,15 @@ public:
     QToolBar* ToolBar2 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     ScintillaEditor* SynEdit1 = nullptr;
+    SchemeHighlighter* SynUniSyn1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanels[3] = {};
     QMenu* PopupMenu1 = nullptr;
     QMenu* TemplateMenu = nullptr;
+    FileBrowser* browser = nullptr;
 
-    std::vector<std::string> completionDisplay;
-    std::vector<std::string> completionInsert;
+    // The completion list; it owns the entries of block 0.
+    CompletionPopup* SynCompletionProposal1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

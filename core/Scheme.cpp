@@ -1,0 +1,514 @@
+#include "Scheme.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "DocumentCodec.h"
+#include "Error.h"
+
+// ---------------------------------------------------------------------------
+// Reading the scheme file
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view trim(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
+    return out;
+}
+
+bool sameWord(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && lowered(a) == lowered(b);
+}
+
+std::vector<std::string_view> splitBlanks(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    size_t pos = 0;
+    while ((pos = text.find_first_not_of(kBlanks, pos)) != std::string_view::npos) {
+        const size_t end = std::min(text.find_first_of(kBlanks, pos), text.size());
+        parts.push_back(text.substr(pos, end - pos));
+        pos = end;
+    }
+    return parts;
+}
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+enum class Section { None, Default, Comments, Strings, Numbers, Symbols, Keywords };
+
+class SchemeParser {
+public:
+    explicit SchemeParser(const std::string& fileName) : fileName_(fileName) {}
+
+    Scheme parse(std::string_view text)
+    {
+        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        const std::vector<std::string> lines = DocumentCodec::splitLines(text);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            lineNumber_ = int(i) + 1;
+            parseLine(trim(lines[i]));
+        }
+        checkBlockComment();
+        return std::move(scheme_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const { failAt(lineNumber_, what); }
+
+    [[noreturn]] void failAt(int line, const std::string& what) const
+    {
+        throw AppError("Scheme file \"" + fileName_ + "\", line " + std::to_string(line) + ": " +
+                       what);
+    }
+
+    void parseLine(std::string_view line)
+    {
+        if (line.empty() || line.front() == ';' || line.front() == '#') return;
+        if (line.front() == '[') return enterSection(line);
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            fail("expected a section header [Name] or a setting Name = value, found " +
+                 quoted(line) + ".");
+        const std::string_view key = trim(line.substr(0, equals));
+        const std::string_view value = trim(line.substr(equals + 1));
+        if (key.empty()) fail("the setting before \"=\" has no name.");
+        applySetting(key, value);
+    }
+
+    void enterSection(std::string_view line)
+    {
+        if (line.back() != ']') fail("the section header " + quoted(line) + " lacks its \"]\".");
+        const std::string_view name = trim(line.substr(1, line.size() - 2));
+        const std::vector<std::string_view> words = splitBlanks(name);
+        if (!words.empty() && sameWord(words.front(), "Keywords"))
+            return enterKeywordGroup(trim(name.substr(words.front().size())));
+        static const std::pair<std::string_view, Section> known[] = {
+            {"Default", Section::Default}, {"Comments", Section::Comments},
+            {"Strings", Section::Strings}, {"Numbers", Section::Numbers},
+            {"Symbols", Section::Symbols},
+        };
+        for (const auto& [knownName, section] : known) {
+            if (!sameWord(name, knownName)) continue;
+            if (!seen_.insert(lowered(name)).second)
+                fail("the section [" + std::string(knownName) + "] appears twice.");
+            section_ = section;
+            return;
+        }
+        fail("unknown section [" + std::string(name) +
+             "]; expected Default, Comments, Strings, Numbers, Symbols or Keywords <name>.");
+    }
+
+    void enterKeywordGroup(std::string_view groupName)
+    {
+        if (groupName.empty()) fail("a [Keywords <name>] section needs a name.");
+        if (!seen_.insert("keywords " + lowered(groupName)).second)
+            fail("the keyword group \"" + std::string(groupName) + "\" appears twice.");
+        if (int(scheme_.keywordGroups.size()) == kMaxKeywordGroups)
+            fail("too many keyword groups; at most " + std::to_string(kMaxKeywordGroups) +
+                 " fit.");
+        scheme_.keywordGroups.push_back({std::string(groupName), {}, {}});
+        section_ = Section::Keywords;
+    }
+
+    void applySetting(std::string_view key, std::string_view value)
+    {
+        switch (section_) {
+            case Section::None:
+                fail("the setting " + quoted(key) + " comes before any section header.");
+            case Section::Default: return applyDefault(key, value);
+            case Section::Comments: return applyComments(key, value);
+            case Section::Strings: return applyStrings(key, value);
+            case Section::Numbers: return applyNumbers(key, value);
+            case Section::Symbols: return applySymbols(key, value);
+            case Section::Keywords: return applyKeywords(key, value);
+        }
+    }
+
+    [[noreturn]] void unknownSetting(std::string_view key, std::string_view allowed) const
+    {
+        fail("unknown setting " + quoted(key) + " here; expected " + std::string(allowed) + ".");
+    }
+
+    void applyDefault(std::string_view key, std::string_view value)
+    {
+        if (sameWord(key, "Text"))
+            scheme_.textColor = colour(value);
+        else if (sameWord(key, "Background"))
+            scheme_.background = colour(value);
+        else if (sameWord(key, "CaseSensitive"))
+            scheme_.caseSensitive = yesNo(value);
+        else
+            unknownSetting(key, "Text, Background or CaseSensitive");
+    }
+
+    void applyComments(std::string_view key, std::string_view value)
+    {
+        if (sameWord(key, "Line")) {
+            scheme_.lineComment = value;
+        } else if (sameWord(key, "BlockStart")) {
+            scheme_.blockCommentStart = value;
+            blockStartLine_ = lineNumber_;
+        } else if (sameWord(key, "BlockEnd")) {
+            scheme_.blockCommentEnd = value;
+            blockEndLine_ = lineNumber_;
+        } else if (sameWord(key, "Style")) {
+            scheme_.commentStyle = style(value);
+        } else {
+            unknownSetting(key, "Line, BlockStart, BlockEnd or Style");
+        }
+    }
+
+    void applyStrings(std::string_view key, std::string_view value)
+    {
+        if (sameWord(key, "Delimiters")) {
+            scheme_.stringDelimiters = withoutBlanks(value);
+        } else if (sameWord(key, "Escape")) {
+            if (value.size() > 1)
+                fail("the escape " + quoted(value) + " must be a single character.");
+            scheme_.stringEscape = value;
+        } else if (sameWord(key, "Style")) {
+            scheme_.stringStyle = style(value);
+        } else {
+            unknownSetting(key, "Delimiters, Escape or Style");
+        }
+    }
+
+    void applyNumbers(std::string_view key, std::string_view value)
+    {
+        if (!sameWord(key, "Style")) unknownSetting(key, "Style");
+        scheme_.numberStyle = style(value);
+    }
+
+    void applySymbols(std::string_view key, std::string_view value)
+    {
+        if (sameWord(key, "Characters"))
+            scheme_.symbols = withoutBlanks(value);
+        else if (sameWord(key, "Style"))
+            scheme_.symbolStyle = style(value);
+        else
+            unknownSetting(key, "Characters or Style");
+    }
+
+    void applyKeywords(std::string_view key, std::string_view value)
+    {
+        KeywordGroup& group = scheme_.keywordGroups.back();
+        if (sameWord(key, "Words")) {
+            for (std::string_view word : splitBlanks(value)) group.words.emplace_back(word);
+        } else if (sameWord(key, "Style")) {
+            group.style = style(value);
+        } else {
+            unknownSetting(key, "Words or Style");
+        }
+    }
+
+    int colour(std::string_view value) const
+    {
+        if (value.size() != 7 || value[0] != '#' ||
+            !std::all_of(value.begin() + 1, value.end(), isHexDigit))
+            fail(quoted(value) + " is not a colour; write it as #RRGGBB.");
+        return std::stoi(std::string(value.substr(1)), nullptr, 16);
+    }
+
+    bool yesNo(std::string_view value) const
+    {
+        for (std::string_view yes : {"yes", "true", "on", "1"})
+            if (sameWord(value, yes)) return true;
+        for (std::string_view no : {"no", "false", "off", "0"})
+            if (sameWord(value, no)) return false;
+        fail(quoted(value) + " is neither yes nor no.");
+    }
+
+    // "#RRGGBB bold italic", each part optional, in any order.
+    TextStyle style(std::string_view value) const
+    {
+        TextStyle result;
+        for (std::string_view word : splitBlanks(value)) {
+            if (word.front() == '#')
+                result.color = colour(word);
+            else if (sameWord(word, "bold"))
+                result.bold = true;
+            else if (sameWord(word, "italic"))
+                result.italic = true;
+            else
+                fail("unknown style word " + quoted(word) +
+                     "; a style is a colour #RRGGBB, bold and italic.");
+        }
+        return result;
+    }
+
+    static std::string withoutBlanks(std::string_view value)
+    {
+        std::string out;
+        for (char c : value)
+            if (c != ' ' && c != '\t') out += c;
+        return out;
+    }
+
+    // A block comment that could open but never close would swallow the rest
+    // of every file, so the pair is all or nothing.
+    void checkBlockComment() const
+    {
+        if (!scheme_.blockCommentStart.empty() && scheme_.blockCommentEnd.empty())
+            failAt(blockStartLine_, "BlockStart is given without BlockEnd.");
+        if (scheme_.blockCommentStart.empty() && !scheme_.blockCommentEnd.empty())
+            failAt(blockEndLine_, "BlockEnd is given without BlockStart.");
+    }
+
+    const std::string& fileName_;
+    Scheme scheme_;
+    Section section_ = Section::None;
+    std::set<std::string> seen_;
+    int lineNumber_ = 0;
+    int blockStartLine_ = 0;
+    int blockEndLine_ = 0;
+};
+
+}  // namespace
+
+TextStyle Scheme::style(int styleNumber) const
+{
+    TextStyle result;
+    switch (styleNumber) {
+        case DefaultStyle: break;
+        case CommentStyle: result = commentStyle; break;
+        case StringStyle: result = stringStyle; break;
+        case NumberStyle: result = numberStyle; break;
+        case SymbolStyle: result = symbolStyle; break;
+        default: {
+            const int group = styleNumber - FirstKeywordStyle;
+            if (group >= 0 && group < int(keywordGroups.size()))
+                result = keywordGroups[size_t(group)].style;
+        }
+    }
+    if (result.color == kTextColor) result.color = textColor;
+    return result;
+}
+
+Scheme parseScheme(std::string_view text, const std::string& fileName)
+{
+    return SchemeParser(fileName).parse(text);
+}
+
+Scheme readSchemeFile(const std::string& path)
+{
+    return parseScheme(DocumentCodec::readFileBytes(path), path);
+}
+
+// ---------------------------------------------------------------------------
+// Styling lines
+
+namespace {
+
+// Lets the keyword table be searched with a string_view, without building a
+// string for every word of every line.
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isWordStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+bool isWordByte(unsigned char c)
+{
+    return isWordStart(c) || isDigit(c);
+}
+
+// Collects runs, joining a run to the one before when both share a style.
+class RunList {
+public:
+    void add(size_t start, size_t length, int style)
+    {
+        if (length == 0) return;
+        if (!runs_.empty() && runs_.back().style == style) {
+            runs_.back().length += length;
+            return;
+        }
+        runs_.push_back({start, length, style});
+    }
+
+    std::vector<StyleRun> take() { return std::move(runs_); }
+
+private:
+    std::vector<StyleRun> runs_;
+};
+
+}  // namespace
+
+struct SchemeTokenizer::Rules {
+    bool caseSensitive = true;
+    std::string lineComment, blockStart, blockEnd;
+    std::string stringDelimiters, symbols;
+    int escape = -1;  // the escape byte, or -1 for none
+    std::unordered_map<std::string, int, WordHash, std::equal_to<>> keywords;
+
+    int keywordStyle(std::string_view word) const
+    {
+        auto found = caseSensitive ? keywords.find(word) : keywords.find(lowered(word));
+        return found == keywords.end() ? DefaultStyle : found->second;
+    }
+};
+
+namespace {
+
+// One pass over one line; each scan function styles what it reads and returns
+// the position after it.
+class LineScanner {
+public:
+    LineScanner(const SchemeTokenizer::Rules& rules, std::string_view line, CarriedState state)
+        : rules_(rules), line_(line), state_(state)
+    {
+    }
+
+    LineStyling run()
+    {
+        size_t pos = 0;
+        if (state_ == CarriedState::InBlockComment) pos = finishBlockComment(0, 0);
+        while (pos < line_.size()) pos = scanToken(pos);
+        return {runs_.take(), state_};
+    }
+
+private:
+    unsigned char at(size_t pos) const { return pos < line_.size() ? line_[pos] : 0; }
+
+    bool opensAt(size_t pos, const std::string& delimiter) const
+    {
+        return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
+    }
+
+    size_t scanToken(size_t pos)
+    {
+        const unsigned char c = at(pos);
+        if (opensAt(pos, rules_.blockStart))
+            return finishBlockComment(pos, pos + rules_.blockStart.size());
+        if (opensAt(pos, rules_.lineComment)) return styleTo(pos, line_.size(), CommentStyle);
+        if (rules_.stringDelimiters.find(char(c)) != std::string::npos) return scanString(pos);
+        if (isDigit(c) || (c == '.' && isDigit(at(pos + 1)))) return scanNumber(pos);
+        if (isWordStart(c)) return scanWord(pos);
+        const bool symbol = rules_.symbols.find(char(c)) != std::string::npos;
+        return styleTo(pos, pos + 1, symbol ? SymbolStyle : DefaultStyle);
+    }
+
+    // The comment began at `start` (the previous line, when 0 is carried);
+    // its end is looked for from `searchFrom`.
+    size_t finishBlockComment(size_t start, size_t searchFrom)
+    {
+        const size_t close = line_.find(rules_.blockEnd, searchFrom);
+        if (close == std::string_view::npos) {
+            state_ = CarriedState::InBlockComment;
+            return styleTo(start, line_.size(), CommentStyle);
+        }
+        state_ = CarriedState::Normal;
+        return styleTo(start, close + rules_.blockEnd.size(), CommentStyle);
+    }
+
+    size_t scanString(size_t start)
+    {
+        const char delimiter = line_[start];
+        size_t pos = start + 1;
+        while (pos < line_.size()) {
+            if (int(at(pos)) == rules_.escape) {
+                pos += 2;
+                continue;
+            }
+            if (line_[pos++] == delimiter) break;
+        }
+        return styleTo(start, std::min(pos, line_.size()), StringStyle);
+    }
+
+    // Digits, hex digits, suffixes and a decimal point all belong to the
+    // number; so does a sign right after an exponent mark (1e-5).
+    size_t scanNumber(size_t start)
+    {
+        const bool hex = at(start) == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X');
+        size_t pos = start + 1;
+        while (pos < line_.size()) {
+            const unsigned char c = at(pos);
+            const bool exponentSign = !hex && (c == '+' || c == '-') &&
+                                      (at(pos - 1) == 'e' || at(pos - 1) == 'E');
+            if (!isWordByte(c) && c != '.' && !exponentSign) break;
+            ++pos;
+        }
+        return styleTo(start, pos, NumberStyle);
+    }
+
+    size_t scanWord(size_t start)
+    {
+        size_t pos = start + 1;
+        while (pos < line_.size() && isWordByte(at(pos))) ++pos;
+        return styleTo(start, pos, rules_.keywordStyle(line_.substr(start, pos - start)));
+    }
+
+    size_t styleTo(size_t start, size_t end, int style)
+    {
+        runs_.add(start, end - start, style);
+        return end;
+    }
+
+    const SchemeTokenizer::Rules& rules_;
+    std::string_view line_;
+    CarriedState state_;
+    RunList runs_;
+};
+
+}  // namespace
+
+SchemeTokenizer::SchemeTokenizer(const Scheme& scheme) : rules_(std::make_unique<Rules>())
+{
+    rules_->caseSensitive = scheme.caseSensitive;
+    rules_->lineComment = scheme.lineComment;
+    rules_->blockStart = scheme.blockCommentStart;
+    rules_->blockEnd = scheme.blockCommentEnd;
+    rules_->stringDelimiters = scheme.stringDelimiters;
+    rules_->symbols = scheme.symbols;
+    if (!scheme.stringEscape.empty()) rules_->escape = (unsigned char)scheme.stringEscape[0];
+    // An earlier group keeps a word that a later group lists again.
+    for (size_t group = 0; group < scheme.keywordGroups.size(); ++group) {
+        const int style = FirstKeywordStyle + int(group);
+        for (const std::string& word : scheme.keywordGroups[group].words)
+            rules_->keywords.emplace(scheme.caseSensitive ? word : lowered(word), style);
+    }
+}
+
+SchemeTokenizer::~SchemeTokenizer() = default;
+SchemeTokenizer::SchemeTokenizer(SchemeTokenizer&&) noexcept = default;
+SchemeTokenizer& SchemeTokenizer::operator=(SchemeTokenizer&&) noexcept = default;
+
+LineStyling SchemeTokenizer::styleLine(std::string_view line, CarriedState state) const
+{
+    return LineScanner(*rules_, line, state).run();
+}

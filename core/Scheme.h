@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The highlighter's rules, read from the scheme file (C.hgl beside the
+// executable). The file format is described in docs/scheme-format.md.
+
+// A colour that means "whatever the scheme's text colour is".
+inline constexpr int kTextColor = -1;
+
+struct TextStyle {
+    int color = kTextColor;  // 0xRRGGBB, or kTextColor
+    bool bold = false;
+    bool italic = false;
+
+    bool operator==(const TextStyle&) const = default;
+};
+
+struct KeywordGroup {
+    std::string name;
+    TextStyle style;
+    std::vector<std::string> words;
+};
+
+// The style numbers the tokenizer hands out; keyword groups follow in the
+// order the file lists them.
+enum SchemeStyle : int {
+    DefaultStyle = 0,
+    CommentStyle = 1,
+    StringStyle = 2,
+    NumberStyle = 3,
+    SymbolStyle = 4,
+    FirstKeywordStyle = 5,
+};
+
+// Styles from 32 on are the editor component's own (line numbers, braces...),
+// so the keyword groups must fit below them.
+inline constexpr int kMaxKeywordGroups = 32 - FirstKeywordStyle;
+
+struct Scheme {
+    int textColor = 0x000000;
+    int background = 0xFFFFFF;
+    bool caseSensitive = true;
+
+    std::string lineComment;
+    std::string blockCommentStart, blockCommentEnd;
+    TextStyle commentStyle;
+
+    std::string stringDelimiters;
+    std::string stringEscape;  // one character, or empty for none
+    TextStyle stringStyle;
+
+    TextStyle numberStyle;
+
+    std::string symbols;
+    TextStyle symbolStyle;
+
+    std::vector<KeywordGroup> keywordGroups;
+
+    // Number of style numbers in use: the fixed ones plus one per group.
+    int styleCount() const { return FirstKeywordStyle + int(keywordGroups.size()); }
+    // The look of a style number, its colour resolved (never kTextColor).
+    TextStyle style(int styleNumber) const;
+};
+
+// Reads the scheme text; throws AppError naming the file and the line when the
+// text is malformed.
+Scheme parseScheme(std::string_view text, const std::string& fileName);
+
+// Reads and parses the scheme file; throws AppError naming the file when it is
+// missing or malformed.
+Scheme readSchemeFile(const std::string& path);
+
+// What a line leaves open for the next one.
+enum class CarriedState : int {
+    Normal = 0,
+    InBlockComment = 1,
+};
+
+struct StyleRun {
+    size_t start = 0;
+    size_t length = 0;
+    int style = DefaultStyle;
+
+    bool operator==(const StyleRun&) const = default;
+};
+
+struct LineStyling {
+    // Cover the line from its first byte to its last, in order; neighbours
+    // always differ in style.
+    std::vector<StyleRun> runs;
+    CarriedState endState = CarriedState::Normal;
+};
+
+// Splits lines into styled runs by the scheme's rules. It works on bytes:
+// every byte from 0x80 up counts as a letter, so the UTF-8 form of any
+// non-ASCII letter stays inside its word. Strings end with their line; only a
+// block comment carries over to the next one.
+class SchemeTokenizer {
+public:
+    explicit SchemeTokenizer(const Scheme& scheme);
+    ~SchemeTokenizer();
+    SchemeTokenizer(SchemeTokenizer&&) noexcept;
+    SchemeTokenizer& operator=(SchemeTokenizer&&) noexcept;
+
+    // `line` holds no line break.
+    LineStyling styleLine(std::string_view line, CarriedState state) const;
+
+    struct Rules;  // the scheme's rules in the form the scan wants
+
+private:
+    std::unique_ptr<Rules> rules_;
+};

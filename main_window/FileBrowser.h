@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+
+// The three-level browser of the left panel: drives (mounted file systems
+// where there are no drive letters), the folders of the current drive, and the
+// ordinary files of the current folder.
+class FileBrowser : public QObject {
+    Q_OBJECT
+public:
+    FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files, QObject* parent);
+
+    // Moves the folder list (and the process's current folder) to the folder
+    // and lists its files; throws AppError when it cannot be entered.
+    void setFolder(const QString& path);
+    QString folder() const { return folder_; }
+    // Full path of the selected file, or empty.
+    QString selectedPath() const;
+    QString selectedName() const;
+
+    // The drives as listed: on Linux "/" first, then the other mount points.
+    static QStringList driveList();
+
+signals:
+    // The user moved the file selection (mouse, arrow keys, typed letters).
+    void fileSelected();
+    void fileDoubleClicked();
+
+private:
+    void fillDrives();
+    void fillFolders();
+    void fillFiles();
+    void openFolderItem(QListWidgetItem* item);
+    void openDrive(int index);
+
+    QComboBox* drives_;
+    QListWidget* folders_;
+    QListWidget* files_;
+    QString folder_;
+};

@@ -1,0 +1,275 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "Error.h"
+#include "FileBrowser.h"
+#include "ScintillaEditor.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+using SD = ScriptedDialogs;
+
+namespace {
+
+// Replaces the text as an edit would, leaving the document modified.
+void change(ScintillaEditor* editor, const QString& text)
+{
+    editor->setText("");
+    editor->insert(text);
+}
+
+SD::Question unsaved(QuestionButtons buttons, Answer answer)
+{
+    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination", buttons, answer};
+}
+
+void write(const QString& path, const std::string& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    DocumentCodec::writeFileBytes(path.toStdString(), bytes);
+}
+
+// A program that writes its working folder and arguments beside itself.
+QString makeStub(const QString& path)
+{
+    write(path,
+          "#!/bin/sh\n"
+          "out=\"$(dirname \"$0\")/record.txt\"\n"
+          "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(path).absolutePath() + "/record.txt";
+}
+
+QStringList waitForRecord(const QString& record)
+{
+    if (!QTest::qWaitFor([&] { return QFile::exists(record); }, 10000)) return {"<never started>"};
+    QFile file(record);
+    file.open(QIODevice::ReadOnly);
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    file.remove();
+    return lines;
+}
+
+}  // namespace
+
+class BrowserTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<AllEdit> all;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+
+    QString missions() const { return dir.filePath("missions"); }
+    int rowOf(const QString& name) const
+    {
+        const auto items = form->FileListBox1->findItems(name, Qt::MatchExactly);
+        return items.isEmpty() ? -1 : form->FileListBox1->row(items.front());
+    }
+    void click(const QString& name) { form->FileListBox1->setCurrentRow(rowOf(name)); }
+    QString text() const { return form->SynEdit1->text(); }
+
+private slots:
+    void initTestCase()
+    {
+        write(missions() + "/a.map", "alpha\n");
+        write(missions() + "/b.map", "bravo");
+        write(missions() + "/c.map", "charlie");
+        write(missions() + "/with blank \xC3\xA9.map", "blank");
+        write(missions() + "/.hidden.map", "hidden");
+        QDir().mkpath(missions() + "/sub");
+    }
+    void init()
+    {
+        all = std::make_unique<AllEdit>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        all->MapName = "jovtemp.map";
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->showFolder(missions().toStdString());
+        form->CheckBox1->setChecked(true);
+    }
+    void cleanup()
+    {
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+        form.reset();
+    }
+
+    void listsTheOrdinaryFilesAndFolders()
+    {
+        QStringList files;
+        for (int i = 0; i < form->FileListBox1->count(); ++i) files << form->FileListBox1->item(i)->text();
+        QCOMPARE(files, (QStringList{"a.map", "b.map", "c.map", "with blank \xC3\xA9.map"}));
+        QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
+        QCOMPARE(QDir::currentPath(), QDir(missions()).absolutePath());
+        QCOMPARE(FileBrowser::driveList().front(), QString("/"));
+        QVERIFY_THROWS_EXCEPTION(AppError, form->showFolder(dir.filePath("gone").toStdString()));
+    }
+
+    void fastViewUncheckedChangesNothing()
+    {
+        form->CheckBox1->setChecked(false);
+        click("a.map");
+        QCOMPARE(text(), QString());
+        QCOMPARE(form->Label1->text(), QString());
+        QCOMPARE(all->MapName, std::string("jovtemp.map"));
+    }
+
+    void fastViewLoadsTheClickedFile()
+    {
+        click("a.map");
+        const QString path = missions() + "/a.map";
+        QCOMPARE(text(), QString("alpha\n"));
+        QCOMPARE(form->Label1->text(), path);
+        QCOMPARE(form->PageControl1->tabText(0), path);
+        QCOMPARE(all->MapName, std::string("a.map"));
+        QVERIFY(!form->SynEdit1->modified());
+        QCOMPARE(form->StatusPanels[1]->text(), QString());
+        QCOMPARE(form->StatusPanels[0]->text(), QString("  1: 1: 2"));
+        // Save writes back to the file the browser loaded.
+        form->SynEdit1->setFocus();
+        QTest::keyClicks(form->SynEdit1, "x");
+        form->FileSave1Execute();
+        QCOMPARE(DocumentCodec::readFileBytes(path.toStdString()), std::string("xalpha\n"));
+        write(path, "alpha\n");
+    }
+
+    void fastViewWithChanges_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveConfirmed");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("No drops the changes") << int(Answer::No) << false << true;
+        QTest::newRow("Yes and saved") << int(Answer::Yes) << true << true;
+        QTest::newRow("Yes and the save dialog cancelled keeps the text") << int(Answer::Yes) << false << false;
+    }
+    void fastViewWithChanges()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveConfirmed);
+        QFETCH(bool, loads);
+        change(form->SynEdit1, "my work");
+        QVERIFY(form->SynEdit1->modified());
+        const QString savedAs = dir.filePath("saved-as.map");
+        dialogs->expect(unsaved(QuestionButtons::YesNo, Answer(answer)));
+        if (Answer(answer) == Answer::Yes)
+            dialogs->expect(SD::SaveFileName{saveConfirmed ? std::optional(savedAs.toStdString()) : std::nullopt});
+        click("b.map");
+        QCOMPARE(text(), loads ? QString("bravo") : QString("my work"));
+        QCOMPARE(form->SynEdit1->modified(), !loads);
+        QCOMPARE(all->MapName, loads ? std::string("b.map") : std::string("jovtemp.map"));
+        if (saveConfirmed) QCOMPARE(DocumentCodec::readFileBytes(savedAs.toStdString()), std::string("my work"));
+    }
+
+    void aFileThatCannotBeReadChangesNothing()
+    {
+        click("a.map");
+        change(form->SynEdit1, "edited");
+        dialogs->expect(unsaved(QuestionButtons::YesNo, Answer::No)).expect(SD::Error{"gone.map"});
+        write(missions() + "/gone.map", "x");
+        form->showFolder(missions().toStdString());
+        QFile::remove(missions() + "/gone.map");
+        click("gone.map");
+        QCOMPARE(text(), QString("edited"));
+        QVERIFY(form->SynEdit1->modified());
+        QCOMPARE(form->Label1->text(), missions() + "/a.map");
+        QCOMPARE(all->MapName, std::string("a.map"));
+        QCOMPARE(form->PageControl1->tabText(0), missions() + "/a.map");
+    }
+
+    void arrowKeysLoadEveryFilePassed()
+    {
+        click("a.map");
+        form->FileListBox1->setFocus();
+        QTest::keyClick(form->FileListBox1, Qt::Key_Down);
+        QCOMPARE(text(), QString("bravo"));
+        QTest::keyClick(form->FileListBox1, Qt::Key_Down);
+        QCOMPARE(text(), QString("charlie"));
+        QTest::keyClick(form->FileListBox1, Qt::Key_W);
+        QCOMPARE(text(), QString("blank"));
+        QCOMPARE(all->MapName, std::string("with blank \xC3\xA9.map"));
+    }
+
+    void secondWindowGetsTheExactPath()
+    {
+        const QString stub = dir.filePath("program/jovedit");
+        const QString record = makeStub(stub);
+        all->executablePath = stub.toStdString();
+        all->InitExeDir();
+        form->CheckBox1->setChecked(false);
+        click("with blank \xC3\xA9.map");
+        form->FileDblclick();
+        QCOMPARE(waitForRecord(record),
+                 (QStringList{dir.filePath("program"), "[" + missions() + "/with blank \xC3\xA9.map]"}));
+    }
+
+    void runMapStartsTheGame_data()
+    {
+        QTest::addColumn<QString>("mapName");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("default") << "jovtemp.map" << false << -1 << QStringList{"[+run]", "[jovtemp.map]"};
+        QTest::newRow("blanks stay one argument") << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"};
+        QTest::newRow("empty map name") << "" << false << -1 << QStringList{"[+run]"};
+        QTest::newRow("Cancel still starts") << "m.map" << true << int(Answer::Cancel) << QStringList{"[+run]", "[m.map]"};
+        QTest::newRow("Yes without a save path saves nothing") << "m.map" << true << int(Answer::Yes) << QStringList{"[+run]", "[m.map]"};
+    }
+    void runMapStartsTheGame()
+    {
+        if (!QStandardPaths::findExecutable("wine").isEmpty()) QSKIP("wine would start the stub");
+        QFETCH(QString, mapName);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(QStringList, arguments);
+        const QString game = dir.filePath("game dir");
+        const QString record = makeStub(game + "/bin/corejov.exe");
+        all->GamePath = game.toStdString();
+        all->CoreName = "corejov.exe";
+        all->MapName = mapName.toStdString();
+        if (modified) {
+            change(form->SynEdit1, "changed");
+            dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer(answer)));
+        }
+        form->Action31Execute();
+        QCOMPARE(waitForRecord(record), QStringList{game + "/bin"} + arguments);
+        QCOMPARE(form->SynEdit1->modified(), modified);
+    }
+
+    void coreNameCancelledIsTheDefault()
+    {
+        all->CoreName = "other.exe";
+        dialogs->expect(SD::Input{"Core Name", "Full name with .exe", "corejov.exe", std::nullopt});
+        form->Action32Execute();
+        QCOMPARE(all->CoreName, std::string("corejov.exe"));
+        dialogs->expect(SD::Input{"Core Name", "Full name with .exe", "corejov.exe", "x.exe"});
+        form->Action32Execute();
+        QCOMPARE(all->CoreName, std::string("x.exe"));
+    }
+
+    void gameFolderPicker()
+    {
+        all->GamePath = dir.filePath("gone").toStdString();
+        dialogs->expect(SD::PickFolder{"Indicate a path up to a folder JOV", "", std::nullopt});
+        form->Action30Execute();
+        QCOMPARE(all->GamePath, std::string());
+        all->GamePath = missions().toStdString();
+        dialogs->expect(SD::PickFolder{"Indicate a path up to a folder JOV", missions().toStdString(),
+                                       dir.path().toStdString()});
+        form->Action30Execute();
+        QCOMPARE(all->GamePath, dir.path().toStdString());
+    }
+};
+
+QTEST_MAIN(BrowserTest)
+#include "tst_browser.moc"

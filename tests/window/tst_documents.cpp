@@ -1,0 +1,222 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "ScintillaEditor.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+using SD = ScriptedDialogs;
+
+namespace {
+
+// Replaces the text as an edit would, leaving the document modified.
+void change(ScintillaEditor* editor, const QString& text)
+{
+    editor->setText("");
+    editor->insert(text);
+}
+
+SD::Question unsaved(Answer answer)
+{
+    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination",
+                        QuestionButtons::YesNoCancel, answer};
+}
+
+}  // namespace
+
+// The document commands, the close query and the status line on the real window.
+class DocumentsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<AllEdit> all;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+
+    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+    ScintillaEditor* editor() { return form->SynEdit1; }
+    QString status(int panel) { return form->StatusPanels[panel]->text(); }
+    void press(Qt::Key key)
+    {
+        editor()->setFocus();
+        QTest::keyClick(editor(), key);
+    }
+    // Loads a file as a browser click does, so that Save has a path.
+    void browse(const std::string& file)
+    {
+        editor()->readFile(file);
+        form->setSavePath(file);
+    }
+    bool tryClose()
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(form.get(), &event);
+        return event.isAccepted();
+    }
+
+private slots:
+    void init()
+    {
+        all = std::make_unique<AllEdit>();
+        all->executablePath = path("jovedit");
+        all->InitExeDir();
+        all->GamePath = "/games/jov";
+        all->MapName = "jovtemp.map";
+        all->CoreName = "corejov.exe";
+        all->settingsLoaded = true;
+        dialogs = std::make_unique<ScriptedDialogs>();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+        form.reset();
+    }
+
+    void statusLineOfAFreshEditor()
+    {
+        QCOMPARE(status(0), QString());
+        press(Qt::Key_Down);
+        QCOMPARE(status(0), QString("  1: 1: 0"));
+        QCOMPARE(status(1), QString());
+        QCOMPARE(status(2), QString());
+        QTest::keyClicks(editor(), "ab");
+        QCOMPARE(status(0), QString("  1: 3: 1"));
+        QCOMPARE(status(1), QString("Modified"));
+    }
+
+    void statusWaitsForTheNextKeyOrMouseEvent()
+    {
+        DocumentCodec::writeFileBytes(path("s.map"), "a\nb");
+        browse(path("s.map"));
+        press(Qt::Key_Down);
+        const QString before = status(0);
+        all->library = {"id_1", "x", "1_id"};
+        all->ApplyBlock(1);
+        QCOMPARE(status(0), before);
+        QCOMPARE(status(1), QString());
+        form->FileSave1Execute();
+        press(Qt::Key_Right);
+        QCOMPARE(status(1), QString());  // saved
+        QCOMPARE(DocumentCodec::readFileBytes(path("s.map")), std::string("a\nb\nx"));
+    }
+
+    void aFinalBreakShowsAsAnExtraLineAndIsKept()
+    {
+        DocumentCodec::writeFileBytes(path("final.map"), "one\r\ntwo\r\n");
+        browse(path("final.map"));
+        press(Qt::Key_Up);
+        QCOMPARE(status(0), QString("  1: 1: 3"));
+        editor()->setModified(true);
+        form->FileSave1Execute();
+        QCOMPARE(DocumentCodec::readFileBytes(path("final.map")), std::string("one\r\ntwo\r\n"));
+    }
+
+    void newTextGetsTheBreakStyleOfTheLastFileRead()
+    {
+        DocumentCodec::writeFileBytes(path("lf.map"), "a\nb");
+        browse(path("lf.map"));
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_End);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTest::keyClicks(editor(), "c");
+        form->FileSave1Execute();
+        QCOMPARE(QByteArray::fromStdString(DocumentCodec::readFileBytes(path("lf.map"))), QByteArray("a\nc\nb"));
+
+        dialogs->expect(unsaved(Answer::No));
+        editor()->setModified(true);
+        form->FileNew1Execute();
+        QCOMPARE(editor()->lineCount(), 0);
+        QCOMPARE(editor()->caretLine(), 1);
+        QVERIFY(!editor()->isUndoAvailable());
+        change(editor(), "x\ny");
+        form->FileSave1Execute();
+        QCOMPARE(DocumentCodec::readFileBytes(path("lf.map")), std::string("x\ny"));
+    }
+
+    void newOnAnUnmodifiedDocumentShowsTheDefaultPath()
+    {
+        form->setSavePath(path("kept.map"));
+        editor()->setText("text");
+        editor()->setModified(false);
+        form->FileNew1Execute();
+        QCOMPARE(form->PageControl1->tabText(0), QString("/games/jov/data/MISSIONS/jovtemp.map"));
+        QCOMPARE(form->Label1->text(), QString::fromStdString(path("kept.map")));
+        QCOMPARE(editor()->text(), QString());
+        QVERIFY(editor()->hasFocus());
+    }
+
+    void undoAndRedoMoveTheModifiedFlag()
+    {
+        editor()->setFocus();
+        QTest::keyClicks(editor(), "ab");
+        editor()->setModified(false);
+        QTest::keyClicks(editor(), "c");
+        QVERIFY(editor()->modified());
+        form->EditUndo1Execute();
+        QVERIFY(!editor()->modified());
+        form->EditUndo1Execute();
+        QVERIFY(editor()->modified());
+        form->Redo1Execute();
+        QVERIFY(!editor()->modified());
+    }
+
+    void closeQueryOnTheWindow()
+    {
+        change(editor(), "unsaved");
+        dialogs->expect(unsaved(Answer::Yes)).expect(SD::SaveFileName{path("out.map")});
+        QVERIFY(!tryClose());
+        QVERIFY(editor()->modified());
+        QCOMPARE(DocumentCodec::readFileBytes(path("out.map")), std::string("unsaved"));
+        QVERIFY(QFile::exists(QString::fromStdString(all->settingsPath())));
+
+        dialogs->expect(unsaved(Answer::Cancel));
+        QVERIFY(!tryClose());
+        dialogs->expect(unsaved(Answer::Yes)).expect(SD::SaveFileName{std::nullopt});
+        QVERIFY(!tryClose());
+        dialogs->expect(unsaved(Answer::No));
+        QVERIFY(tryClose());
+    }
+
+    void aFailedWriteKeepsTheOldFileAndSaysWhich()
+    {
+        const std::string big(64 * 1024, 'n');
+        DocumentCodec::writeFileBytes(path("old.map"), "old content");
+        browse(path("old.map"));
+        change(editor(), QString::fromStdString(big));
+        dialogs->expect(SD::Error{path("old.map")});
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        form->action("FileSave1")->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(DocumentCodec::readFileBytes(path("old.map")), std::string("old content"));
+        QVERIFY(editor()->modified());
+    }
+
+    void aSettingsFileThatCannotBeWrittenStillLetsTheWindowClose()
+    {
+        QFile::remove(QString::fromStdString(all->settingsPath()));
+        QVERIFY(QDir().mkpath(QString::fromStdString(all->settingsPath())));  // a folder in its place
+        dialogs->expect(SD::Error{all->settingsPath()});
+        QVERIFY(tryClose());
+    }
+};
+
+QTEST_MAIN(DocumentsTest)
+#include "tst_documents.moc"

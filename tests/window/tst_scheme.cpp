@@ -1,0 +1,275 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "Error.h"
+#include "Scheme.h"
+#include "SchemeHighlighter.h"
+#include "ScintillaEditor.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+
+namespace {
+
+const std::string kShippedScheme = std::string(JOV_DATA) + "/C.hgl";
+
+constexpr int kLanguageStyle = FirstKeywordStyle;     // first group of C.hgl
+constexpr int kMissionStyle = FirstKeywordStyle + 1;  // second group of C.hgl
+
+long send(const ScintillaEditor& editor, unsigned int message, unsigned long wParam = 0,
+          long lParam = 0)
+{
+    return editor.sci(message, wParam, lParam);
+}
+
+// The component's styles, one number per byte of its UTF-8 text.
+int styleAt(const ScintillaEditor& editor, size_t position)
+{
+    return int(send(editor, QsciScintillaBase::SCI_GETSTYLEAT, position));
+}
+
+void setUtf8Text(ScintillaEditor& editor, const std::string& utf8)
+{
+    editor.setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+void colouriseAll(ScintillaEditor& editor)
+{
+    send(editor, QsciScintillaBase::SCI_COLOURISE, 0, -1);
+}
+
+std::string appErrorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const AppError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// 0xRRGGBB as the component keeps colours (red in the low byte).
+long componentColour(int rgb)
+{
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+}  // namespace
+
+class SchemeTest : public QObject {
+    Q_OBJECT
+
+    // A bare editor with a highlighter, for the styling rules.
+    std::unique_ptr<ScintillaEditor> editor;
+    SchemeHighlighter* highlighter = nullptr;
+
+    // The main window, for the wiring.
+    std::unique_ptr<AllEdit> all;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+    QTemporaryDir folder;
+
+    void makeWindow()
+    {
+        all = std::make_unique<AllEdit>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        form->resize(800, 600);
+    }
+
+    std::string writeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+        DocumentCodec::writeFileBytes(path, bytes);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(folder.isValid());
+        editor = std::make_unique<ScintillaEditor>();
+        highlighter = new SchemeHighlighter(editor.get());
+        editor->setLexer(highlighter);
+    }
+
+    void cleanup()
+    {
+        if (dialogs) QVERIFY2(dialogs->done(), dialogs->problems().c_str());
+        form.reset();
+        dialogs.reset();
+        all.reset();
+        editor.reset();
+    }
+
+    void eachKindOfTokenGetsItsStyle()
+    {
+        highlighter->setScheme(readSchemeFile(kShippedScheme));
+        // "é" takes two bytes in the component; the styles after it must
+        // still line up.
+        const std::string text =
+            "if (x == 12) Spawn(\"a\\\"b\"); // note if\n"
+            "caf\xC3\xA9 Ship /* if\n"
+            "while */ while\n";
+        setUtf8Text(*editor, text);
+        colouriseAll(*editor);
+
+        struct Expect {
+            std::string word;
+            size_t occurrence;
+            int style;
+        };
+        const Expect expected[] = {
+            {"if", 0, kLanguageStyle},  {"(", 0, SymbolStyle},   {"==", 0, SymbolStyle},
+            {"12", 0, NumberStyle},     {"Spawn", 0, kMissionStyle}, {"\"a", 0, StringStyle},
+            {"b\"", 0, StringStyle},    {"// note", 0, CommentStyle}, {"if", 1, CommentStyle},
+            {"caf", 0, DefaultStyle},   {"Ship", 0, kMissionStyle}, {"/*", 0, CommentStyle},
+            {"if", 2, CommentStyle},    {"while", 0, CommentStyle}, {"while", 1, kLanguageStyle},
+        };
+        for (const Expect& e : expected) {
+            size_t at = text.find(e.word);
+            for (size_t n = 0; n < e.occurrence; ++n) at = text.find(e.word, at + 1);
+            QVERIFY2(at != std::string::npos, e.word.c_str());
+            for (size_t i = 0; i < e.word.size(); ++i)
+                QVERIFY2(styleAt(*editor, at + i) == e.style,
+                         qPrintable(QString("\"%1\" #%2, byte %3: style %4, expected %5")
+                                        .arg(e.word.c_str())
+                                        .arg(e.occurrence)
+                                        .arg(i)
+                                        .arg(styleAt(*editor, at + i))
+                                        .arg(e.style)));
+        }
+    }
+
+    void stylesTakeTheSchemeColoursAndTheEditorFont()
+    {
+        const Scheme scheme = readSchemeFile(kShippedScheme);
+        highlighter->setScheme(scheme);
+        QFont courier("Courier New");
+        courier.setPixelSize(13);
+        const long expectedWidth = QFontMetrics(courier).horizontalAdvance("MMMMMMMMMM");
+        for (int style = DefaultStyle; style < scheme.styleCount(); ++style) {
+            const TextStyle look = scheme.style(style);
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETFORE, style),
+                     componentColour(look.color));
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETBACK, style),
+                     componentColour(scheme.background));
+            // QScintilla hands the component Qt's weight, negated.
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETWEIGHT, style),
+                     -long(look.bold ? QFont::Bold : QFont::Normal));
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0,
+                     look.italic);
+            char face[64] = {};
+            editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, face);
+            QCOMPARE(QString(face), QString("Courier New"));
+            // 13 px, as the text is measured where it is drawn.
+            const long width = editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                     (unsigned long)style, "MMMMMMMMMM");
+            QVERIFY2(qAbs(width - expectedWidth) <= 2,
+                     qPrintable(QString("style %1 is %2 px wide, expected %3")
+                                    .arg(style)
+                                    .arg(width)
+                                    .arg(expectedWidth)));
+        }
+    }
+
+    void withoutASchemeEverythingHasTheDefaultStyle()
+    {
+        const std::string text = "if /* x */ \"s\" 12 Ship;\nwhile";
+        setUtf8Text(*editor, text);
+        colouriseAll(*editor);
+        for (size_t i = 0; i < text.size(); ++i) QCOMPARE(styleAt(*editor, i), int(DefaultStyle));
+
+        highlighter->setScheme(readSchemeFile(kShippedScheme));
+        colouriseAll(*editor);
+        QCOMPARE(styleAt(*editor, 0), kLanguageStyle);
+
+        highlighter->clearScheme();
+        colouriseAll(*editor);
+        for (size_t i = 0; i < text.size(); ++i) QCOMPARE(styleAt(*editor, i), int(DefaultStyle));
+    }
+
+    // After an edit the component restyles from the edited line on, which
+    // starts from the state the line before left.
+    void anEditRestylesFromTheStateOfTheLineBefore()
+    {
+        highlighter->setScheme(readSchemeFile(kShippedScheme));
+        setUtf8Text(*editor, "x\n/* a\nb\nif\n");
+        colouriseAll(*editor);
+        QCOMPARE(styleAt(*editor, 7), int(CommentStyle));
+        QCOMPARE(styleAt(*editor, 9), int(CommentStyle));
+
+        auto restyleFromTheEdit = [this] {
+            const long length = editor->length();
+            QVERIFY(send(*editor, QsciScintillaBase::SCI_GETENDSTYLED) > 2);
+            send(*editor, QsciScintillaBase::SCI_COLOURISE, length, -1);
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETENDSTYLED), length);
+        };
+        editor->insertAt(" */", 2, 1);  // "b */": the comment now closes
+        restyleFromTheEdit();
+        QCOMPARE(styleAt(*editor, 7), int(CommentStyle));
+        QCOMPARE(styleAt(*editor, 12), kLanguageStyle);
+
+        editor->setSelection(2, 1, 2, 4);
+        editor->removeSelectedText();
+        restyleFromTheEdit();
+        QCOMPARE(styleAt(*editor, 9), int(CommentStyle));
+    }
+
+    // As at start-up, a document from the command line arrives before the
+    // scheme; neither the highlighter being attached nor the scheme loading
+    // may style it all.
+    void aLongDocumentIsStyledOnlyWhereItIsShown()
+    {
+        makeWindow();
+        ScintillaEditor& editor = *form->SynEdit1;
+        QCOMPARE(editor.lexer(), form->SynUniSyn1);
+        std::string text;
+        for (int line = 0; line < 200000; ++line) text += "if (x) { Ship = 1; } // line\r\n";
+        editor.readFile(writeFile("long.map", text));
+        const long length = editor.length();
+        QVERIFY(length >= long(text.size()) - 200000);
+        QVERIFY(send(editor, QsciScintillaBase::SCI_GETENDSTYLED) < length / 100);
+
+        form->loadScheme(kShippedScheme);
+        QVERIFY(send(editor, QsciScintillaBase::SCI_GETENDSTYLED) < length / 100);
+
+        form->show();
+        editor.grab();  // paints, which styles what is in view
+        const long styled = send(editor, QsciScintillaBase::SCI_GETENDSTYLED);
+        QVERIFY2(styled > 0, "painting styled nothing");
+        QVERIFY2(styled < length / 100,
+                 qPrintable(QString("styled %1 of %2").arg(styled).arg(length)));
+        QCOMPARE(styleAt(editor, 0), kLanguageStyle);
+        QCOMPARE(styleAt(editor, 9), kMissionStyle);
+    }
+
+    void aMissingOrMalformedSchemeIsReportedAndLeavesNoColours()
+    {
+        makeWindow();
+        ScintillaEditor& editor = *form->SynEdit1;
+        form->loadScheme(kShippedScheme);
+        setUtf8Text(editor, "if x");
+        colouriseAll(editor);
+        QCOMPARE(styleAt(editor, 0), kLanguageStyle);
+
+        const std::string missing = folder.filePath("none.hgl").toStdString();
+        const std::string malformed = writeFile("bad.hgl", "[Default]\nText = #000000\nBold\n");
+        struct Case {
+            std::string path, says;
+        };
+        for (const Case& c : {Case{missing, "\"" + missing + "\""},
+                              Case{malformed, "\"" + malformed + "\", line 3:"}}) {
+            const std::string message = appErrorOf([&] { form->loadScheme(c.path); });
+            QVERIFY2(message.find(c.says) != std::string::npos, message.c_str());
+            colouriseAll(editor);
+            QCOMPARE(styleAt(editor, 0), int(DefaultStyle));
+            form->loadScheme(kShippedScheme);
+        }
+    }
+};
+
+QTEST_MAIN(SchemeTest)
+
+#include "tst_scheme.moc"
