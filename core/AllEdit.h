@@ -44,6 +44,9 @@ public:
     // The settings file: the executable's path with ".INI" in place of its
     // extension (added, where it has none).
     std::string settingsPath() const;
+    // The documents' code page, read before any document is, so that the
+    // first one is already shown through it.
+    void LoadCodePage();
     void LoadSettings();
     void SaveSettings();
 

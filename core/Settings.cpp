@@ -98,21 +98,23 @@ void AllEdit::LoadSettings()
     GamePath = readString(file, "Path", "JOV", defaultGamePath());
     if (readError) throw *readError;
 
-    // A bad code page keeps the one in use, and is reported only after the
-    // folder list has moved, so that it does not hold up the rest.
-    std::optional<AppError> codePageError;
-    const std::string codePageName =
-        readString(file, "Editor", "CodePage", CodePage::kDefaultName);
-    try {
-        codePage = CodePage(codePageName);
-    } catch (const AppError& error) {
-        codePageError = AppError("File \"" + path + "\", [Editor] CodePage: " + error.what());
-    }
     settingsLoaded = true;
 
     // An empty game folder leaves the folder list where it is.
     if (!GamePath.empty()) window().showFolder(GamePath);
-    if (codePageError) throw *codePageError;
+}
+
+void AllEdit::LoadCodePage()
+{
+    const std::string path = settingsPath();
+    const ProfileFile file(readSettingsBytes(path));
+    const std::string name = readString(file, "Editor", "CodePage", CodePage::kDefaultName);
+    try {
+        codePage = CodePage(name);
+    } catch (const AppError& error) {
+        // A bad name keeps the code page in use.
+        throw AppError("File \"" + path + "\", [Editor] CodePage: " + error.what());
+    }
 }
 
 void AllEdit::SaveSettings()

@@ -24,6 +24,7 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     Dialogs& dialogs = all.dialogs();
     Window& window = all.window();
 
+    runGuarded(dialogs, [&] { all.LoadCodePage(); });
     runGuarded(dialogs, [&] {
         if (arguments.empty() || !isExistingFile(arguments.front())) return;
         all.editor().readFile(arguments.front());

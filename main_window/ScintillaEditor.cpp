@@ -8,7 +8,18 @@
 #include "EditorText.h"
 #include "Error.h"
 
-ScintillaEditor::ScintillaEditor(QWidget* parent) : QsciScintilla(parent)
+namespace {
+
+const CodePage& defaultCodePage()
+{
+    static const CodePage codePage;
+    return codePage;
+}
+
+}  // namespace
+
+ScintillaEditor::ScintillaEditor(QWidget* parent)
+    : QsciScintilla(parent), codePage_(&defaultCodePage())
 {
     setUtf8(true);
     sci(SCI_SETEOLMODE, SC_EOL_LF);
@@ -102,7 +113,7 @@ std::string ScintillaEditor::line(int index) const
     std::string utf8(size_t(end - start) + 1, '\0');
     SendScintilla(SCI_GETTEXTRANGE, start, end, utf8.data());
     utf8.resize(size_t(end - start));
-    return EditorText::lineToDocument(utf8, codePage_);
+    return EditorText::lineToDocument(utf8, *codePage_);
 }
 
 ScintillaEditor::Place ScintillaEditor::caretPlace() const
@@ -145,7 +156,7 @@ void ScintillaEditor::replaceLine(int index, std::string_view text)
     if (index < 0 || index >= lineCount())
         throw AppError("List index out of bounds (" + std::to_string(index) + ").");
     const Place anchor = anchorPlace(), caret = caretPlace();
-    const std::string utf8 = EditorText::lineFromDocument(text, codePage_);
+    const std::string utf8 = EditorText::lineFromDocument(text, *codePage_);
     sci(SCI_SETTARGETRANGE, (unsigned long)sci(SCI_POSITIONFROMLINE, (unsigned long)index),
         sci(SCI_GETLINEENDPOSITION, (unsigned long)index));
     SendScintilla(SCI_REPLACETARGET, utf8.size(), utf8.c_str());
@@ -158,7 +169,7 @@ void ScintillaEditor::insertLine(int index, std::string_view text)
     if (index < 0 || index > count)
         throw AppError("List index out of bounds (" + std::to_string(index) + ").");
     const Place anchor = anchorPlace(), caret = caretPlace();
-    std::string utf8 = EditorText::lineFromDocument(text, codePage_);
+    std::string utf8 = EditorText::lineFromDocument(text, *codePage_);
     long at = 0;
     if (count == 0) {
         at = 0;
@@ -191,7 +202,7 @@ void ScintillaEditor::clear()
 void ScintillaEditor::readFile(const std::string& path)
 {
     const std::string bytes = DocumentCodec::readFileBytes(path);
-    const std::string text = EditorText::fromDocument(bytes, codePage_);
+    const std::string text = EditorText::fromDocument(bytes, *codePage_);
     breakStyle_ = DocumentCodec::detectBreakStyle(bytes);
     sci(SCI_SETUNDOCOLLECTION, 0);
     sci(SCI_CLEARALL);
@@ -208,10 +219,10 @@ std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) c
 {
     if (lineCount() == 0) return {};
     const auto text = rangeText(0, length());
-    auto encoded = EditorText::toDocument(text, codePage_, breakStyle_);
+    auto encoded = EditorText::toDocument(text, *codePage_, breakStyle_);
     if (encoded.badLine >= 0)
         throw AppError("Line " + std::to_string(encoded.badLine + 1) +
-                       " holds a character that the code page " + codePage_.name() +
+                       " holds a character that the code page " + codePage_->name() +
                        " cannot store. Nothing was written to \"" + pathForMessages + "\".");
     return std::move(encoded.bytes);
 }
@@ -285,7 +296,7 @@ void ScintillaEditor::forEachLine(int from,
         std::string_view lineText = text.substr(pos, end - pos);
         if (!lineText.empty() && lineText.back() == '\r') lineText.remove_suffix(1);
         if (!EditorText::isAscii(lineText)) {
-            converted = EditorText::lineToDocument(lineText, codePage_);
+            converted = EditorText::lineToDocument(lineText, *codePage_);
             lineText = converted;
         }
         if (!visit(index, lineText)) return;

@@ -13,8 +13,9 @@ class ScintillaEditor : public QsciScintilla, public Editor {
 public:
     explicit ScintillaEditor(QWidget* parent = nullptr);
 
-    void setCodePage(const CodePage& codePage) { codePage_ = codePage; }
-    const CodePage& codePage() const { return codePage_; }
+    // The editor shows its text through this code page, which must outlive it.
+    void setCodePage(const CodePage& codePage) { codePage_ = &codePage; }
+    const CodePage& codePage() const { return *codePage_; }
 
     // Takes the keys away from the component's own key map, so that the
     // window's commands get them.
@@ -72,7 +73,7 @@ private:
     void restore(Place anchor, Place caret);
     std::string_view rangeText(long start, long end) const;
 
-    CodePage codePage_;
+    const CodePage* codePage_;
     BreakStyle breakStyle_ = BreakStyle::CRLF;
     bool hasNoLines_ = true;
     bool forcedModified_ = false;

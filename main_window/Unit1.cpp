@@ -264,6 +264,11 @@ void TForm1::createLayout()
     ComboBox1->setEditable(false);
     ComboBox1->setFixedWidth(40);
     ComboBox1->setToolTip("Free struc");
+    // Every item the user passes over (mouse, arrow keys, wheel) inserts its
+    // structure; filling the list is silent.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) runHandler(&TForm1::OnClickCB1);
+    });
     ToolBar2->addWidget(ComboBox1);
     page->addWidget(ToolBar2);
     page->addWidget(SynEdit1, 1);
@@ -382,6 +387,8 @@ void TForm1::FileDblclick()
         GameLaunch::start(GameLaunch::secondWindowCommand(all_, path.toLocal8Bit().toStdString()));
 }
 
+void TForm1::OnClickCB1() { all_.ApplyBlock(ComboBox1->currentText().toInt()); }
+
 void TForm1::ClCB() { Panel1->setVisible(CheckBox2->isChecked()); }
 void TForm1::Action33Execute() { TextTools::find(all_); }
 void TForm1::Action34Execute() { TextTools::replace(all_); }
@@ -429,6 +436,8 @@ void TForm1::addFreeStructure(const std::string& id)
 {
     const QSignalBlocker quiet(ComboBox1);
     ComboBox1->addItem(QString::fromStdString(id));
+    // Nothing is selected until the user picks, so the first pick counts too.
+    ComboBox1->setCurrentIndex(-1);
 }
 
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)

@@ -59,6 +59,8 @@ public:
     void SpellCheck1Click();
     void About1Click();
     void UpdateStatus();
+    // The user moved the free-structure list's selection.
+    void OnClickCB1();
     // The browser panel.
     void Fileclick();
     void FileDblclick();

@@ -149,6 +149,7 @@ TEST_F(SettingsTest, LoadReadsEachValueOrItsDefault)
         QFile::remove(QString::fromStdString(iniPath()));
         if (c.file) writeIni(*c.file);
 
+        caseAll.LoadCodePage();
         caseAll.LoadSettings();
 
         const Loaded& e = c.expected;
@@ -194,8 +195,9 @@ TEST_F(SettingsTest, AFolderThatCannotBeEnteredIsReportedAndStillSaved)
 TEST_F(SettingsTest, AnUnknownCodePageNamesTheFileAndKeepsTheDefault)
 {
     writeIni("[Path]\nJOV=D:\\Games\n[Editor]\nCodePage=no-such-page\n");
+    all.LoadSettings();
     try {
-        all.LoadSettings();
+        all.LoadCodePage();
         FAIL() << "no error";
     } catch (const AppError& error) {
         EXPECT_TRUE(contains(error.what(), iniPath())) << error.what();
@@ -350,6 +352,7 @@ TEST_F(SettingsTest, ValuesSavedReadBackTheSame)
         RecordingWindow again;
         AllEdit reread;
         attach(reread, again);
+        reread.LoadCodePage();
         reread.LoadSettings();
         EXPECT_EQ(again.topValue, v.top);
         EXPECT_EQ(again.leftValue, v.left);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@ public:
         std::string text, title;
         QuestionButtons buttons;
         Answer answer;
+        // Runs while the box would be on screen, to look at the window then.
+        std::function<void()> whileShown = {};
     };
     struct Message {
         std::string text;
@@ -72,6 +75,7 @@ public:
         check(step->text == text, "question text \"" + text + "\", expected \"" + step->text + "\"");
         check(step->title == title, "question title \"" + title + "\", expected \"" + step->title + "\"");
         check(step->buttons == buttons, "question buttons differ for \"" + text + "\"");
+        if (step->whileShown) step->whileShown();
         return step->answer;
     }
     void message(const std::string& text) override
@@ -124,15 +128,15 @@ private:
             failures_.push_back("unexpected " + what);
             return nullptr;
         }
-        current_ = std::move(script.front());
+        current_.emplace(std::move(script.front()));
         script.pop_front();
-        return &std::get<T>(current_);
+        return &std::get<T>(*current_);
     }
     void check(bool ok, const std::string& what)
     {
         if (!ok) failures_.push_back(what);
     }
 
-    Step current_;
+    std::optional<Step> current_;
     std::vector<std::string> failures_;
 };

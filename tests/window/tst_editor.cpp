@@ -44,7 +44,8 @@ private slots:
         QFETCH(int, lines);
         for (const char* codePage : {"windows-1252", "windows-1251"}) {
             ScintillaEditor editor;
-            editor.setCodePage(CodePage(codePage));
+            const CodePage page(codePage);
+            editor.setCodePage(page);
             QCOMPARE(QByteArray::fromStdString(roundTrip(editor, bytes.toStdString())), bytes);
             QCOMPARE(editor.lineCount(), lines);
             QVERIFY(!editor.modified());

@@ -1,0 +1,165 @@
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "ScintillaEditor.h"
+#include "ScriptedDialogs.h"
+#include "TemplateLibrary.h"
+#include "Unit1.h"
+
+using SD = ScriptedDialogs;
+
+// Templates, free structures, Find, Replace and counterpart on the real window
+// with the starter library.
+class ToolsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<AllEdit> all;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+
+    ScintillaEditor* editor() { return form->SynEdit1; }
+    void setDocument(const QString& text)
+    {
+        editor()->setText(text);
+        editor()->setModified(false);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* name : {"Allperemen.txt", "C.hgl"})
+            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + name, dir.filePath(name)));
+    }
+    void init()
+    {
+        all = std::make_unique<AllEdit>();
+        all->executablePath = dir.filePath("jovedit").toStdString();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        form->OnCreate({});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+    }
+    void cleanup()
+    {
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+        form.reset();
+    }
+
+    void theStarterLibraryFillsEveryList()
+    {
+        QVERIFY(form->ComboBox1->count() > 0);
+        QCOMPARE(form->ComboBox1->itemText(0), QString("100"));
+        QCOMPARE(form->ComboBox1->currentIndex(), -1);
+        QVERIFY(editor()->lineCount() == 0);
+    }
+
+    void eachTemplateButtonInsertsItsBlock()
+    {
+        for (const char* name : {"Action1", "Action5", "Action25", "Action28"}) {
+            const int id = QString(name) == "Action28" ? 26 : QString(name).mid(6).toInt();
+            std::vector<std::string> block;
+            TemplateLibrary::forEachBlock(all->library, id, [&](int first, int end) {
+                block.assign(all->library.begin() + first, all->library.begin() + end);
+            });
+            QVERIFY2(!block.empty(), name);
+            setDocument("top\nmiddle\nbottom");
+            editor()->setCursorPosition(0, 2);
+            form->action(name)->trigger();
+            QCOMPARE(editor()->line(0), std::string("top"));
+            for (size_t k = 0; k < block.size(); ++k) QCOMPARE(editor()->line(int(k) + 1), block[k]);
+            QCOMPARE(editor()->line(int(block.size()) + 1), std::string("middle"));
+            QVERIFY(editor()->modified());
+            QCOMPARE(editor()->caretLine(), 1);
+            QCOMPARE(editor()->caretColumn(), 3);
+            editor()->undo();
+            QCOMPARE(editor()->text(), QString("top\nmiddle\nbottom"));
+        }
+    }
+
+    void everyFreeStructurePassedIsInserted()
+    {
+        setDocument("a\nb\nc");
+        editor()->setCursorPosition(0, 0);
+        form->ComboBox1->setFocus();
+        QTest::keyClick(form->ComboBox1, Qt::Key_Down);
+        const int afterOne = editor()->lineCount();
+        QVERIFY(afterOne > 3);
+        QTest::keyClick(form->ComboBox1, Qt::Key_Down);
+        QVERIFY(editor()->lineCount() > afterOne);
+        QCOMPARE(form->ComboBox1->currentText(), QString("101"));
+        const int afterTwo = editor()->lineCount();
+        QWheelEvent wheel(QPointF(5, 5), form->ComboBox1->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->ComboBox1, &wheel);
+        QCOMPARE(form->ComboBox1->currentText(), QString("102"));
+        QVERIFY(editor()->lineCount() > afterTwo);
+    }
+
+    void findShowsTheRedLineBehindItsQuestion()
+    {
+        setDocument("alpha\nbeta SHIP\ngamma\nship");
+        bool redWhileAsked = false;
+        dialogs->expect(SD::Input{"Find", "Enter a word or phrase", "", "ship"})
+            .expect(SD::Question{" Want to find a following word ", " To prolong looking up ",
+                                 QuestionButtons::YesNo, Answer::Yes,
+                                 [&] {
+                                     redWhileAsked = editor()->caretLine() == 2 &&
+                                                     editor()->sci(QsciScintillaBase::SCI_GETCARETLINEVISIBLE) &&
+                                                     editor()->sci(QsciScintillaBase::SCI_GETCARETLINEVISIBLEALWAYS);
+                                 }})
+            .expect(SD::Question{" Want to find a following word ", " To prolong looking up ",
+                                 QuestionButtons::YesNo, Answer::No});
+        form->action("Action33")->trigger();
+        QVERIFY(redWhileAsked);
+        QCOMPARE(editor()->caretLine(), 4);
+        QVERIFY(!editor()->sci(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+    }
+
+    void undoAfterReplaceAndCounterpartRestoresTheText()
+    {
+        const QString original = "one ab two\n\xC3\xA9t\xC3\xA9 AB\nlast";
+        setDocument(original);
+        dialogs->expect(SD::Input{"Find", "Enter a word or phrase", "", "ab"})
+            .expect(SD::Input{"Replace", "Enter a word or phrase", "", "xyz"})
+            .expect(SD::Question{" Want to find and to exchange a following word ",
+                                 " To prolong replacement ", QuestionButtons::YesNo, Answer::Yes})
+            .expect(SD::Question{" Want to find and to exchange a following word ",
+                                 " To prolong replacement ", QuestionButtons::YesNo, Answer::No});
+        form->action("Action34")->trigger();
+        QCOMPARE(editor()->text(), QString("one xyz two\n\xC3\xA9t\xC3\xA9 xyz\nlast"));
+        QVERIFY(editor()->modified());
+        editor()->setCursorPosition(2, 2);
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("one xyz two\n\xC3\xA9t\xC3\xA9 xyz\n\xC3\xA9t\xC3\xA9 xyz\nlast"));
+        QCOMPARE(editor()->caretLine(), 3);
+        editor()->undo();
+        QCOMPARE(editor()->text(), QString("one xyz two\n\xC3\xA9t\xC3\xA9 xyz\nlast"));
+        editor()->undo();
+        editor()->undo();
+        QCOMPARE(editor()->text(), original);
+        QVERIFY(!editor()->modified());
+    }
+
+    void bracketTestReadsOnly()
+    {
+        setDocument("f(a(b))\n{\n");
+        editor()->setCursorPosition(1, 0);
+        dialogs->expect(SD::Message{"There are errors, check up text."});
+        form->SpellCheck1Click();
+        QCOMPARE(editor()->caretLine(), 2);
+        QVERIFY(!editor()->modified());
+    }
+};
+
+QTEST_MAIN(ToolsTest)
+#include "tst_tools.moc"
