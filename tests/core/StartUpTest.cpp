@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -171,4 +172,19 @@ TEST(AllEdit, ExeDirAndSettingsPathFollowTheExecutable)
     EXPECT_EQ(all.settingsPath(), "/opt/jov/jovedit.INI");
     all.executablePath = "/opt/jov.d/jovedit.exe";
     EXPECT_EQ(all.settingsPath(), "/opt/jov.d/jovedit.INI");
+}
+
+TEST(StartUp, AnUnreadableCommandLineFileIsReportedAndTheRestRuns)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite for root";
+    ProgramFolder program;
+    const std::string locked = program.path("locked.map");
+    DocumentCodec::writeFileBytes(locked, "secret");
+    QFile::setPermissions(QString::fromStdString(locked), QFileDevice::Permissions());
+    program.dialogs.expect(ScriptedDialogs::Error{"locked.map"});
+    runStartUp(program.all, {locked});
+    EXPECT_EQ(program.dialogs.problems(), "");
+    EXPECT_EQ(program.editor.lineCount(), 0);
+    EXPECT_EQ(program.all.MapName, "jovtemp.map");
+    EXPECT_EQ(program.window.caption, defaultDocumentPath(program.all.GamePath, "jovtemp.map"));
 }
