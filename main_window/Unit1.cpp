@@ -411,21 +411,18 @@ void TForm1::UpdateStatus()
     StatusPanels[1]->setText(SynEdit1->modified() ? "Modified" : "");
 }
 
-int TForm1::top() const { return frameGeometry().top(); }
-int TForm1::left() const { return frameGeometry().left(); }
-int TForm1::width() const { return frameGeometry().width(); }
-int TForm1::height() const { return frameGeometry().height(); }
+// Position is the frame's, size the window's own area: the frame is only known
+// once the window is shown, and a size read before that must come back the
+// same when saved, or the window would grow by its frame on every run.
+int TForm1::top() const { return pos().y(); }
+int TForm1::left() const { return pos().x(); }
+int TForm1::width() const { return QWidget::width(); }
+int TForm1::height() const { return QWidget::height(); }
 
-void TForm1::setTop(int top) { move(frameGeometry().left(), top); }
-void TForm1::setLeft(int left) { move(left, frameGeometry().top()); }
-void TForm1::setWidth(int width)
-{
-    resize(width - (frameGeometry().width() - geometry().width()), geometry().height());
-}
-void TForm1::setHeight(int height)
-{
-    resize(geometry().width(), height - (frameGeometry().height() - geometry().height()));
-}
+void TForm1::setTop(int top) { move(pos().x(), top); }
+void TForm1::setLeft(int left) { move(left, pos().y()); }
+void TForm1::setWidth(int width) { resize(width, QWidget::height()); }
+void TForm1::setHeight(int height) { resize(QWidget::width(), height); }
 
 void TForm1::showFolder(const std::string& path)
 {

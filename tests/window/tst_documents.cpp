@@ -209,6 +209,18 @@ private slots:
         QVERIFY(editor()->modified());
     }
 
+    void windowBoundsComeBackTheSameAfterARun()
+    {
+        const std::string ini = "[Form]\r\nTop=50\r\nLeft=60\r\nWidth=700\r\nHeight=500\r\n";
+        DocumentCodec::writeFileBytes(all->settingsPath(), ini);
+        all->LoadSettings();
+        QTRY_COMPARE(form->pos(), QPoint(60, 50));
+        all->SaveSettings();
+        const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
+        QVERIFY2(saved.rfind(ini, 0) == 0, saved.c_str());
+        QFile::remove(QString::fromStdString(all->settingsPath()));
+    }
+
     void aSettingsFileThatCannotBeWrittenStillLetsTheWindowClose()
     {
         QFile::remove(QString::fromStdString(all->settingsPath()));
