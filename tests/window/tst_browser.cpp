@@ -15,22 +15,11 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "WindowTestSupport.h"
 
 using SD = ScriptedDialogs;
 
 namespace {
-
-// Replaces the text as an edit would, leaving the document modified.
-void change(ScintillaEditor* editor, const QString& text)
-{
-    editor->setText("");
-    editor->insert(text);
-}
-
-SD::Question unsaved(QuestionButtons buttons, Answer answer)
-{
-    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination", buttons, answer};
-}
 
 void write(const QString& path, const std::string& bytes)
 {

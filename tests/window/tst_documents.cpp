@@ -13,25 +13,10 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "WindowTestSupport.h"
 
 using SD = ScriptedDialogs;
 
-namespace {
-
-// Replaces the text as an edit would, leaving the document modified.
-void change(ScintillaEditor* editor, const QString& text)
-{
-    editor->setText("");
-    editor->insert(text);
-}
-
-SD::Question unsaved(Answer answer)
-{
-    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination",
-                        QuestionButtons::YesNoCancel, answer};
-}
-
-}  // namespace
 
 // The document commands, the close query and the status line on the real window.
 class DocumentsTest : public QObject {
@@ -134,7 +119,7 @@ private slots:
         form->FileSave1Execute();
         QCOMPARE(QByteArray::fromStdString(DocumentCodec::readFileBytes(path("lf.map"))), QByteArray("a\nc\nb"));
 
-        dialogs->expect(unsaved(Answer::No));
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
         editor()->setModified(true);
         form->FileNew1Execute();
         QCOMPARE(editor()->lineCount(), 0);
@@ -175,17 +160,17 @@ private slots:
     void closeQueryOnTheWindow()
     {
         change(editor(), "unsaved");
-        dialogs->expect(unsaved(Answer::Yes)).expect(SD::SaveFileName{path("out.map")});
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes)).expect(SD::SaveFileName{path("out.map")});
         QVERIFY(!tryClose());
         QVERIFY(editor()->modified());
         QCOMPARE(DocumentCodec::readFileBytes(path("out.map")), std::string("unsaved"));
         QVERIFY(QFile::exists(QString::fromStdString(all->settingsPath())));
 
-        dialogs->expect(unsaved(Answer::Cancel));
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Cancel));
         QVERIFY(!tryClose());
-        dialogs->expect(unsaved(Answer::Yes)).expect(SD::SaveFileName{std::nullopt});
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes)).expect(SD::SaveFileName{std::nullopt});
         QVERIFY(!tryClose());
-        dialogs->expect(unsaved(Answer::No));
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
         QVERIFY(tryClose());
     }
 
