@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -263,6 +264,11 @@ void TForm1::createLayout()
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(false);
     ComboBox1->setFixedWidth(40);
+    // Narrow as it is, the box still shows its three digits, and its list is
+    // wide enough to read.
+    ComboBox1->setStyleSheet("QComboBox { padding-left: 2px; padding-right: 0px; }"
+                             " QComboBox::drop-down { width: 10px; }");
+    ComboBox1->view()->setMinimumWidth(60);
     ComboBox1->setToolTip("Free struc");
     // Every item the user passes over (mouse, arrow keys, wheel) inserts its
     // structure; filling the list is silent.
