@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 
 #include "Error.h"
 
@@ -95,23 +96,39 @@ std::string readFileBytes(const std::string& path)
     QFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
     if (!file.open(QIODevice::ReadOnly))
         throw AppError("Cannot open file \"" + path + "\". " + file.errorString().toStdString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Straight into the string: a large file is never held twice.
+    std::string bytes(size_t(std::max<qint64>(file.size(), 0)), '\0');
+    const qint64 got = file.read(bytes.data(), qint64(bytes.size()));
+    if (got >= 0) {
+        bytes.resize(size_t(got));
+        // Whatever the size did not tell (a file that grew, a device).
+        const QByteArray rest = file.readAll();
+        bytes.append(rest.constData(), size_t(rest.size()));
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError)
         throw AppError("Cannot read file \"" + path + "\". " + file.errorString().toStdString());
-    return std::string(data.constData(), size_t(data.size()));
+    return bytes;
 }
 
 void writeFileBytes(const std::string& path, std::string_view bytes)
 {
     QSaveFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
     auto fail = [&](const char* what) {
-        const std::string reason = file.errorString().toStdString();
+        // A write cut short by a full disk or a size limit leaves Qt no reason.
+        const std::string reason = file.error() == QFileDevice::NoError
+                                       ? "Not every byte could be written; the disk may be full."
+                                       : file.errorString().toStdString();
         file.cancelWriting();
         throw AppError(std::string(what) + " \"" + path + "\". " + reason);
     };
     if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file");
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        fail("Cannot write file");
+    // A short write comes without a reason; writing on past it brings the
+    // system's own ("No space left on device", "File too large").
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const qint64 written = file.write(rest.data(), qint64(rest.size()));
+        if (written <= 0) fail("Cannot write file");
+        rest.remove_prefix(size_t(written));
+    }
     // A buffered write that came up short (disk full, size limit) only shows
     // at the flush; commit() alone would rename the truncated copy into place.
     if (!file.flush()) fail("Cannot write file");

@@ -51,9 +51,16 @@ std::vector<std::string_view> splitBlanks(std::string_view text)
     return parts;
 }
 
+// Text from the file as an error box can show it: a garbled line can be any
+// length, and a NUL would end the message early.
 std::string quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    constexpr size_t kShown = 60;
+    std::string shown(text.substr(0, kShown));
+    for (char& c : shown)
+        if (c == '\0') c = '?';
+    if (text.size() > kShown) shown += "...";
+    return "\"" + shown + "\"";
 }
 
 bool isHexDigit(char c)

@@ -28,6 +28,23 @@ void forEachBlock(const std::vector<std::string>& lines, int id,
     }
 }
 
+namespace {
+
+// The message reaches the error box as a C string: a NUL byte quoted from the
+// file would cut off the line number and the file name behind it.
+std::string quotedForMessage(std::string line)
+{
+    for (char& c : line)
+        if (c == '\0') c = '?';
+    if (line.size() > 60) {
+        line.resize(60);
+        line += "...";
+    }
+    return line;
+}
+
+}  // namespace
+
 int freeStructureCount(const std::vector<std::string>& lines, const std::string& fileName)
 {
     long long count = 0;
@@ -38,8 +55,9 @@ int freeStructureCount(const std::vector<std::string>& lines, const std::string&
                            "\"; the number of free structures is missing.");
         const auto value = parseInteger(lines[i + 1]);
         if (!value)
-            throw AppError("'" + lines[i + 1] + "' on line " + std::to_string(i + 2) + " of \"" +
-                           fileName + "\" is not a valid number of free structures.");
+            throw AppError("'" + quotedForMessage(lines[i + 1]) + "' on line " +
+                           std::to_string(i + 2) + " of \"" + fileName +
+                           "\" is not a valid number of free structures.");
         count = *value;
         if (count > kMaxFreeStructures)
             throw AppError("The number of free structures " + lines[i + 1] + " on line " +

@@ -89,6 +89,10 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The application outlives the window, and closing the window moves the
+    // focus: its signals must not reach a window whose members are gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 

@@ -77,6 +77,7 @@ TEST(TemplateLibrary, FreeStructureCount)
         {"last line", {"_nontemplates_"}, -1},
         {"not a number", {"_nontemplates_", "three"}, -1},
         {"empty", {"_nontemplates_", ""}, -1},
+        {"NUL byte keeps the file name in the message", {"_nontemplates_", {"1\0", 2}}, -1},
         {"beyond int", {"_nontemplates_", "99999999999"}, -1},
         {"ids past the largest int", {"_nontemplates_", "2147483600"}, -1},
         {"more than a list takes", {"_nontemplates_", "100001"}, -1},
