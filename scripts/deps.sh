@@ -2,7 +2,8 @@
 # Installs the Debian packages the editor and its tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb
+          clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through ctest.
+# Installs what is missing, builds, and runs every test through ctest: the
+# suite itself, the same suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short fuzz run over every parser and the
+# document codec.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUILD_TESTS=ON
 cmake --build build -j2
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
+
+# Any memory error, leak or undefined behaviour fails the test it happens in.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUILD_TESTS=ON \
+      -DJOV_SANITIZE=ON
+cmake --build build-asan -j2
+(cd build-asan &&
+ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+
+# Each fuzz target runs for a bounded time from its seeds in fuzz/corpus.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DJOV_BUILD_TESTS=OFF -DJOV_FUZZ=ON -DJOV_FUZZ_SECONDS=30
+cmake --build build-fuzz -j2 --target fuzzers
+(cd build-fuzz && ctest --output-on-failure -j2)

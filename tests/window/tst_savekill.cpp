@@ -247,15 +247,17 @@ private slots:
             all.SaveSettings();
             return DocumentCodec::readFileBytes(scratch);
         };
-        auto arguments = [&](int round) {
-            return QStringList{"settings", executable, QString::number(200 + round)};
+        // Each save writes its own top value: 100.. while timing, 200.. while
+        // killing, so a kill's new text never equals the text before it.
+        auto arguments = [&](int top) {
+            return QStringList{"settings", executable, QString::number(top)};
         };
 
         std::string expected;
         const qint64 wholeSave = measureWholeSave(
             [&](int round) {
-                expected = expectedAfterSave(200 + round);
-                return arguments(round);
+                expected = expectedAfterSave(100 + round);
+                return arguments(100 + round);
             },
             [&](int) { return readBytes(settings) == expected; });
         qInfo("a whole settings save takes %lld ms", wholeSave);
@@ -265,7 +267,7 @@ private slots:
             const std::string old = readBytes(settings);
             const std::string fresh = expectedAfterSave(200 + kill);
             QVERIFY(fresh != old);
-            Child child(arguments(kill));
+            Child child(arguments(200 + kill));
             QVERIFY2(child.ready(), qPrintable(child.errors()));
             child.saveAndKillAfter(randomMoment(wholeSave));
             const std::string now = readBytes(settings);
