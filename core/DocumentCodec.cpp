@@ -4,45 +4,69 @@
 #include <QSaveFile>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 
 #include "Error.h"
 
 namespace DocumentCodec {
 
+namespace {
+
+// With both kinds present there is a CR LF pair or a lone CR beside a lone LF,
+// which is CR LF either way; so whether each kind occurs decides.
+BreakStyle breakStyleOf(bool hasCR, bool hasLF)
+{
+    if (hasCR && !hasLF) return BreakStyle::CR;
+    if (hasLF && !hasCR) return BreakStyle::LF;
+    return BreakStyle::CRLF;
+}
+
+bool holds(std::string_view bytes, char c)
+{
+    return !bytes.empty() && std::memchr(bytes.data(), c, bytes.size()) != nullptr;
+}
+
+}  // namespace
+
 BreakStyle detectBreakStyle(std::string_view bytes)
 {
-    bool sawCR = false, sawLF = false, sawCRLF = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                sawCRLF = true;
-                ++i;
-            } else {
-                sawCR = true;
-            }
-        } else if (bytes[i] == '\n') {
-            sawLF = true;
-        }
+    return breakStyleOf(holds(bytes, '\r'), holds(bytes, '\n'));
+}
+
+BreakStyle detectBreakStyle(const std::vector<std::string>& pieces)
+{
+    bool hasCR = false, hasLF = false;
+    for (const std::string& piece : pieces) {
+        hasCR = hasCR || holds(piece, '\r');
+        hasLF = hasLF || holds(piece, '\n');
     }
-    if (sawCR && !sawLF && !sawCRLF) return BreakStyle::CR;
-    if (sawLF && !sawCR && !sawCRLF) return BreakStyle::LF;
-    return BreakStyle::CRLF;
+    return breakStyleOf(hasCR, hasLF);
 }
 
 namespace {
 
-// Calls onLine(text) for every line of the bytes, in order.
+// Calls onLine(text) for every line of the bytes, in order. The breaks are
+// found with memchr, each search result kept until the walk passes it, so that
+// a file of one break kind is still a single pass.
 template <typename OnLine>
 void walkLines(std::string_view bytes, OnLine&& onLine)
 {
     if (bytes.empty()) return;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        onLine(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
+    const char* const data = bytes.data();
+    const size_t size = bytes.size();
+    auto find = [&](char c, size_t from) {
+        const void* at = std::memchr(data + from, c, size - from);
+        return at ? size_t(static_cast<const char*>(at) - data) : size;
+    };
+    size_t start = 0, lf = find('\n', 0), cr = find('\r', 0);
+    for (;;) {
+        if (lf < start) lf = find('\n', start);
+        if (cr < start) cr = find('\r', start);
+        const size_t end = std::min(lf, cr);
+        if (end == size) break;
+        onLine(bytes.substr(start, end - start));
+        start = end + 1;
+        if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
     }
     onLine(bytes.substr(start));
 }
@@ -91,23 +115,55 @@ long long countLines(std::string_view bytes)
     return count;
 }
 
+namespace {
+
+void openForReading(QFile& file, const std::string& path)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError("Cannot open file \"" + path + "\". " + file.errorString().toStdString());
+}
+
+[[noreturn]] void readFailed(const QFile& file, const std::string& path)
+{
+    throw AppError("Cannot read file \"" + path + "\". " + file.errorString().toStdString());
+}
+
+}  // namespace
+
 std::string readFileBytes(const std::string& path)
 {
     QFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError("Cannot open file \"" + path + "\". " + file.errorString().toStdString());
+    openForReading(file, path);
     // Straight into the string: a large file is never held twice.
     std::string bytes(size_t(std::max<qint64>(file.size(), 0)), '\0');
     const qint64 got = file.read(bytes.data(), qint64(bytes.size()));
-    if (got >= 0) {
-        bytes.resize(size_t(got));
-        // Whatever the size did not tell (a file that grew, a device).
-        const QByteArray rest = file.readAll();
-        bytes.append(rest.constData(), size_t(rest.size()));
-    }
-    if (got < 0 || file.error() != QFileDevice::NoError)
-        throw AppError("Cannot read file \"" + path + "\". " + file.errorString().toStdString());
+    if (got < 0) readFailed(file, path);
+    bytes.resize(size_t(got));
+    // Whatever the size did not tell (a file that grew, a device).
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError) readFailed(file, path);
+    bytes.append(rest.constData(), size_t(rest.size()));
     return bytes;
+}
+
+std::vector<std::string> readFilePieces(const std::string& path, size_t pieceSize)
+{
+    QFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
+    openForReading(file, path);
+    std::vector<std::string> pieces;
+    for (qint64 left = file.size(); left > 0;) {
+        std::string piece(size_t(std::min<qint64>(left, qint64(pieceSize))), '\0');
+        const qint64 got = file.read(piece.data(), qint64(piece.size()));
+        if (got < 0) readFailed(file, path);
+        if (got == 0) break;
+        piece.resize(size_t(got));
+        left -= got;
+        pieces.push_back(std::move(piece));
+    }
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError) readFailed(file, path);
+    if (!rest.isEmpty()) pieces.emplace_back(rest.constData(), size_t(rest.size()));
+    return pieces;
 }
 
 void writeFileBytes(const std::string& path, std::string_view bytes)

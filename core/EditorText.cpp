@@ -1,6 +1,14 @@
 #include "EditorText.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define JOV_HAVE_SSE2
+#endif
 
 namespace EditorText {
 
@@ -36,31 +44,92 @@ char32_t nextCharacter(std::string_view text, size_t& i)
     return c;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The first byte from p on that is `a`, `b` or not ASCII, or end. Mission
+// files are long runs of other bytes, so the search goes sixteen bytes at a
+// time where the processor can.
+const char* nextSpecial(const char* p, const char* end, char a, char b)
+{
+#ifdef JOV_HAVE_SSE2
+    const __m128i aBytes = _mm_set1_epi8(a), bBytes = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, aBytes), _mm_cmpeq_epi8(chunk, bBytes)), chunk);
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)))
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if ((unsigned char)c >= 0x80 || c == a || c == b) break;
+    }
+    return p;
+}
+
+// Converts the bytes into `out`, calling flush(out) whenever out holds
+// pieceSize bytes or more; flush is expected to empty it.
+template <typename Flush>
+void fromDocumentInto(std::string_view bytes, const CodePage& codePage, std::string& out,
+                      size_t pieceSize, Flush&& flush)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        if (out.size() >= pieceSize) flush(out);
+        const size_t room = pieceSize - out.size();
+        const char* stop = nextSpecial(p, p + std::min(size_t(end - p), room), '\r', '\r');
+        out.append(p, size_t(stop - p));
+        p = stop;
+        if (p == end || out.size() >= pieceSize) continue;
+        if (*p == '\r') {
+            out += '\n';
+            ++p;
+            if (p < end && *p == '\n') ++p;
+        } else {
+            appendUtf8(out, codePage.character((unsigned char)*p));
+            ++p;
+        }
+    }
+}
+
 }  // namespace
 
 bool isAscii(std::string_view text)
 {
-    unsigned char any = 0;
-    for (const char c : text) any |= (unsigned char)c;
-    return any < 0x80;
+    // Eight bytes at a time: every line of a document passes through here.
+    std::uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        any |= word;
+    }
+    for (; i < text.size(); ++i) any |= (unsigned char)text[i];
+    return (any & kHighBits) == 0;
 }
 
 std::string fromDocument(std::string_view bytes, const CodePage& codePage)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = (unsigned char)bytes[i];
-        if (b == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            out += '\n';
-        } else if (b < 0x80) {
-            out += char(b);
-        } else {
-            appendUtf8(out, codePage.character(b));
-        }
-    }
+    fromDocumentInto(bytes, codePage, out, std::string::npos, [](std::string&) {});
     return out;
+}
+
+void fromDocument(std::string_view bytes, const CodePage& codePage, size_t pieceSize,
+                  const std::function<void(std::string_view)>& take)
+{
+    pieceSize = std::max<size_t>(pieceSize, 16);
+    std::string out;
+    out.reserve(std::min(bytes.size(), pieceSize) + 4);
+    fromDocumentInto(bytes, codePage, out, pieceSize, [&](std::string& piece) {
+        take(piece);
+        piece.clear();
+    });
+    if (!out.empty()) take(out);
 }
 
 Encoded toDocument(std::string_view utf8, const CodePage& codePage, BreakStyle style)
@@ -69,20 +138,22 @@ Encoded toDocument(std::string_view utf8, const CodePage& codePage, BreakStyle s
     Encoded result;
     result.bytes.reserve(utf8.size() + utf8.size() / 32);
     long long line = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        const char c = utf8[i];
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    for (const char* p = begin; p < end;) {
+        const char* stop = nextSpecial(p, end, '\n', '\r');
+        result.bytes.append(p, size_t(stop - p));
+        p = stop;
+        if (p == end) break;
+        const char c = *p;
         if (c == '\n' || c == '\r') {
-            ++i;
-            if (c == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
+            ++p;
+            if (c == '\r' && p < end && *p == '\n') ++p;
             result.bytes += brk;
             ++line;
             continue;
         }
-        if ((unsigned char)c < 0x80) {
-            result.bytes += c;
-            ++i;
-            continue;
-        }
+        size_t i = size_t(p - begin);
         const int byte = codePage.byteOf(nextCharacter(utf8, i));
         if (byte < 0) {
             result.bytes.clear();
@@ -90,6 +161,7 @@ Encoded toDocument(std::string_view utf8, const CodePage& codePage, BreakStyle s
             return result;
         }
         result.bytes += char(byte);
+        p = begin + i;
     }
     return result;
 }

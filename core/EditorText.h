@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@ namespace EditorText {
 // Document bytes to editor text: every break becomes LF, every byte its
 // character in the code page.
 std::string fromDocument(std::string_view bytes, const CodePage& codePage);
+// The same text handed to `take` in order, a piece at a time: each piece
+// holds about `pieceSize` bytes and ends between two characters. A large
+// document never needs its whole text in one string this way.
+void fromDocument(std::string_view bytes, const CodePage& codePage, size_t pieceSize,
+                  const std::function<void(std::string_view)>& take);
 
 struct Encoded {
     std::string bytes;

@@ -98,6 +98,11 @@ QColor colourOf(const CompletionMarkup::Colour& colour)
     return kText;
 }
 
+int rowHeightFor(const QFont& font)
+{
+    return QFontMetrics(font).height() + 2;
+}
+
 // Colour names beyond the classic ones are whatever Qt knows ("tomato",
 // "#ff8000").
 std::optional<std::uint32_t> qtColourName(std::string_view name)
@@ -113,14 +118,13 @@ std::optional<std::uint32_t> qtColourName(std::string_view name)
 // the colour commands.
 class EntryDelegate : public QStyledItemDelegate {
 public:
-    EntryDelegate(const CompletionPopup& popup, const ScintillaEditor& editor, int rowHeight,
-                  QObject* parent)
-        : QStyledItemDelegate(parent), popup_(popup), editor_(editor), rowHeight_(rowHeight)
+    EntryDelegate(const CompletionPopup& popup, const ScintillaEditor& editor, QObject* parent)
+        : QStyledItemDelegate(parent), popup_(popup), editor_(editor)
     {}
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return {1, rowHeight_};
+        return {1, rowHeightFor(option.font)};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -171,7 +175,6 @@ private:
 
     const CompletionPopup& popup_;
     const ScintillaEditor& editor_;
-    int rowHeight_;
 };
 
 bool isModifierKey(int key)
@@ -253,8 +256,7 @@ CompletionPopup::CompletionPopup(ScintillaEditor* editor)
     list_->setPalette(palette);
     model_->setParent(this);
     list_->setModel(model_);
-    const int rowHeight = QFontMetrics(font).height() + 2;
-    list_->setItemDelegate(new EntryDelegate(*this, *editor, rowHeight, list_));
+    list_->setItemDelegate(new EntryDelegate(*this, *editor, list_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -269,7 +271,6 @@ CompletionPopup::CompletionPopup(ScintillaEditor* editor)
     // click on the scroll bar.
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
 
-    resize(kWidth, kVisibleRows * rowHeight + 2 * list_->frameWidth());
     hide();
 
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -361,6 +362,7 @@ bool CompletionPopup::openAtCaret()
     startColumn_ = editor_->sci(Sci::SCI_GETCOLUMN, (unsigned long)start) +
                    (start == caret ? caretVirtualSpace() : 0);
     open_ = true;
+    sizeOnFirstOpening();
     // Keep the sub-window type, which the size grip depends on.
     if (parentWidget() != editor_->window()) setParent(editor_->window(), windowFlags());
     placeBelowCaret();
@@ -368,6 +370,15 @@ bool CompletionPopup::openAtCaret()
     raise();
     qApp->installEventFilter(this);
     return true;
+}
+
+// The list's bold font is looked up only when the list is first needed, not
+// while the program starts; after that the size is the user's.
+void CompletionPopup::sizeOnFirstOpening()
+{
+    if (sized_) return;
+    sized_ = true;
+    resize(kWidth, kVisibleRows * rowHeightFor(list_->font()) + 2 * list_->frameWidth());
 }
 
 void CompletionPopup::close()

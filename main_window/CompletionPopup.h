@@ -57,6 +57,7 @@ private:
     void moveSelection(int key);
     void complete(QKeyEvent* blank = nullptr);
     void placeBelowCaret();
+    void sizeOnFirstOpening();
 
     std::string textBetween(long start, long end) const;
     long caretPosition() const;
@@ -71,6 +72,7 @@ private:
     CompletionPopupDetail::EntryModel* model_;
     std::vector<std::string> display_, insert_;
     bool open_ = false;
+    bool sized_ = false;
     bool forwarding_ = false;
     std::string word_;
     // Where the word starts: its line and its column, which may lie past the

@@ -139,11 +139,17 @@ void FileBrowser::setFolder(const QString& path)
         const int drive = drives_->findText(driveOf(folder_));
         if (drive >= 0) drives_->setCurrentIndex(drive);
     }
-    fillFolders();
-    fillFiles();
+    // One pass over the folder for both lists: a folder of 10,000 files is
+    // read once, not once for its folders and again for its files.
+    QList<QFileInfo> folders, files;
+    const auto entries = QDir(folder_).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) (entry.isDir() ? folders : files).append(entry);
+    fillFolders(folders);
+    fillFiles(files);
 }
 
-void FileBrowser::fillFolders()
+void FileBrowser::fillFolders(const QList<QFileInfo>& subfolders)
 {
     const QSignalBlocker quiet(folders_);
     folders_->clear();
@@ -169,17 +175,13 @@ void FileBrowser::fillFolders()
         add(part, path, depth++, true);
     }
     folders_->setCurrentRow(folders_->count() - 1);
-    const auto subfolders = QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                        QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& sub : subfolders) add(sub.fileName(), sub.absoluteFilePath(), depth, false);
 }
 
-void FileBrowser::fillFiles()
+void FileBrowser::fillFiles(const QList<QFileInfo>& entries)
 {
     const QSignalBlocker quiet(files_);
     files_->clear();
-    const auto entries =
-        QDir(folder_).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : entries)
         files_->addItem(new QListWidgetItem(fileGlyph(file.suffix()), file.fileName()));
     files_->setCurrentRow(-1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileInfo>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -34,8 +36,8 @@ signals:
 
 private:
     void fillDrives();
-    void fillFolders();
-    void fillFiles();
+    void fillFolders(const QList<QFileInfo>& subfolders);
+    void fillFiles(const QList<QFileInfo>& files);
     void openFolderItem(QListWidgetItem* item);
     void openDrive(int index);
 

@@ -2,6 +2,7 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 
 #include "DocumentCodec.h"
@@ -16,11 +17,38 @@ const CodePage& defaultCodePage()
     return codePage;
 }
 
+// The component's own accessible counts the characters from the start of the
+// document to the caret on every update of the view, a pass over the whole
+// file per keystroke near the end of a long one. The editor is offered to
+// assistive tools as a plain editable-text widget instead; being asked for a
+// class before its bases, this factory comes before the component's.
+QAccessibleInterface* plainAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("ScintillaEditor") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
+
+void installPlainAccessible()
+{
+    static const bool installed = (QAccessible::installFactory(plainAccessible), true);
+    (void)installed;
+}
+
+// A file is read in pieces of kReadPiece bytes, each let go of as soon as its
+// text is in the component, so that the file's bytes and the component's copy
+// of a large file are not held whole side by side. Pieces this large are given
+// back to the system when freed. The text goes to the component kLoadPiece
+// bytes at a time, each converted just before it is handed over.
+constexpr size_t kReadPiece = size_t(32) << 20;
+constexpr size_t kLoadPiece = size_t(1) << 20;
+
 }  // namespace
 
 ScintillaEditor::ScintillaEditor(QWidget* parent)
     : QsciScintilla(parent), codePage_(&defaultCodePage())
 {
+    installPlainAccessible();
     setUtf8(true);
     sci(SCI_SETEOLMODE, SC_EOL_LF);
     sci(SCI_SETPASTECONVERTENDINGS, 1);
@@ -44,10 +72,100 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     setCaretLineVisible(false);
     sci(SCI_SETCARETLINEVISIBLEALWAYS, 1);
 
-    connect(this, &QsciScintilla::textChanged, this, [this] {
-        hasNoLines_ = false;
-        forcedModified_ = false;
-    });
+    // The component reports each insertion and deletion to its accessibility
+    // layer by counting the characters from the start of the document to the
+    // change, whether or not anyone listens: a keystroke near the end of a
+    // 200 MB file would cost a pass over 200 MB. That happens only for the
+    // notices sent after a change, so the editor takes only those sent before
+    // one and emits textChanged itself once the change is done.
+    sci(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this] { changeComing(); });
+}
+
+void ScintillaEditor::changeComing()
+{
+    hasNoLines_ = false;
+    forcedModified_ = false;
+    changePending_ = true;
+    // Changes made outside any event or method of this class still get their
+    // report, as soon as control returns to the event loop.
+    if (!reportQueued_) {
+        reportQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                reportQueued_ = false;
+                reportChange();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ScintillaEditor::reportChange()
+{
+    if (!changePending_) return;
+    changePending_ = false;
+    emit textChanged();
+}
+
+namespace {
+
+// The events through which the user edits the text: the report follows them
+// at once. Other events (focus, closing) leave a pending report to the event
+// loop, so that no listener hears of a change while the window is going away.
+bool editsText(QEvent::Type type)
+{
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Drop: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool ScintillaEditor::event(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool handled = QsciScintilla::event(event);
+    if (editsText(type)) reportChange();
+    return handled;
+}
+
+bool ScintillaEditor::viewportEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool handled = QsciScintilla::viewportEvent(event);
+    if (editsText(type)) reportChange();
+    return handled;
+}
+
+void ScintillaEditor::undo()
+{
+    QsciScintilla::undo();
+    reportChange();
+}
+
+void ScintillaEditor::redo()
+{
+    QsciScintilla::redo();
+    reportChange();
+}
+
+void ScintillaEditor::cut()
+{
+    QsciScintilla::cut();
+    reportChange();
+}
+
+void ScintillaEditor::paste()
+{
+    QsciScintilla::paste();
+    reportChange();
 }
 
 QFont ScintillaEditor::courierNew(int pixels) const
@@ -103,6 +221,21 @@ std::string_view ScintillaEditor::rangeText(long start, long end) const
 {
     const char* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return std::string_view(text + start, size_t(end - start));
+}
+
+std::string_view ScintillaEditor::storedRange(long start, long end) const
+{
+    if (end <= start) return {};
+    const auto text = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)start, end - start));
+    return std::string_view(text, size_t(end - start));
+}
+
+ScintillaEditor::StoredText ScintillaEditor::storedText(long start) const
+{
+    const long end = length();
+    const long gap = std::clamp(sci(SCI_GETGAPPOSITION), start, end);
+    return {storedRange(start, gap), storedRange(gap, end)};
 }
 
 std::string ScintillaEditor::line(int index) const
@@ -161,6 +294,7 @@ void ScintillaEditor::replaceLine(int index, std::string_view text)
         sci(SCI_GETLINEENDPOSITION, (unsigned long)index));
     SendScintilla(SCI_REPLACETARGET, utf8.size(), utf8.c_str());
     restore(anchor, caret);
+    reportChange();
 }
 
 void ScintillaEditor::insertLine(int index, std::string_view text)
@@ -183,6 +317,7 @@ void ScintillaEditor::insertLine(int index, std::string_view text)
     hasNoLines_ = false;
     SendScintilla(SCI_INSERTTEXT, (uintptr_t)at, utf8.c_str());
     restore(anchor, caret);
+    reportChange();
 }
 
 void ScintillaEditor::appendLine(std::string_view text)
@@ -197,22 +332,41 @@ void ScintillaEditor::clear()
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_GOTOPOS, 0);
     hasNoLines_ = true;
+    reportChange();
 }
 
 void ScintillaEditor::readFile(const std::string& path)
 {
-    const std::string bytes = DocumentCodec::readFileBytes(path);
-    const std::string text = EditorText::fromDocument(bytes, *codePage_);
-    breakStyle_ = DocumentCodec::detectBreakStyle(bytes);
+    std::vector<std::string> pieces = DocumentCodec::readFilePieces(path, kReadPiece);
+    breakStyle_ = DocumentCodec::detectBreakStyle(pieces);
+    size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
     sci(SCI_SETUNDOCOLLECTION, 0);
     sci(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
+    // Room for the text up front, as growing the component's buffers while the
+    // text arrives would copy them again and again. The component fills (and
+    // so holds) all it allocates: the file's size is enough for the usual
+    // mission, ASCII with CR LF breaks; text with many high bytes grows past it.
+    sci(SCI_ALLOCATE, size + 1);
+    const auto append = [this](std::string_view text) {
+        SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
+    };
+    bool afterCR = false;
+    for (std::string& piece : pieces) {
+        std::string_view bytes = piece;
+        // A CR LF split between two pieces is one break.
+        if (afterCR && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+        afterCR = !piece.empty() && piece.back() == '\r';
+        EditorText::fromDocument(bytes, *codePage_, kLoadPiece, append);
+        piece = std::string();
+    }
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_GOTOPOS, 0);
-    hasNoLines_ = bytes.empty();
+    hasNoLines_ = size == 0;
     sci(SCI_SETSAVEPOINT);
     forcedModified_ = false;
+    reportChange();
 }
 
 std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const
@@ -277,8 +431,45 @@ void ScintillaEditor::beginUndoStep()
 
 void ScintillaEditor::endUndoStep()
 {
-    if (--undoDepth_ == 0) sci(SCI_ENDUNDOACTION);
+    if (--undoDepth_ != 0) return;
+    sci(SCI_ENDUNDOACTION);
+    reportChange();
 }
+
+namespace {
+
+// The line that starts `pos` bytes into before + after, without its LF; `pos`
+// moves past the LF. A line that runs across from one part into the other is
+// put together in `joined`. Past the end, lines are empty.
+std::string_view nextLine(std::string_view before, std::string_view after, size_t& pos,
+                          std::string& joined)
+{
+    if (pos >= before.size()) {
+        const size_t at = pos - before.size();
+        if (at >= after.size()) {
+            ++pos;
+            return {};
+        }
+        size_t end = after.find('\n', at);
+        if (end == std::string_view::npos) end = after.size();
+        pos = before.size() + end + 1;
+        return after.substr(at, end - at);
+    }
+    const size_t end = before.find('\n', pos);
+    if (end != std::string_view::npos) {
+        const std::string_view line = before.substr(pos, end - pos);
+        pos = end + 1;
+        return line;
+    }
+    size_t rest = after.find('\n');
+    if (rest == std::string_view::npos) rest = after.size();
+    joined.assign(before.substr(pos));
+    joined.append(after.substr(0, rest));
+    pos = before.size() + rest + 1;
+    return joined;
+}
+
+}  // namespace
 
 void ScintillaEditor::forEachLine(int from,
                                   const std::function<bool(int, std::string_view)>& visit) const
@@ -286,21 +477,17 @@ void ScintillaEditor::forEachLine(int from,
     const int count = lineCount();
     if (from >= count) return;
     from = std::max(from, 0);
-    const long start = sci(SCI_POSITIONFROMLINE, (unsigned long)from);
-    const std::string_view text = rangeText(start, length());
+    const StoredText text = storedText(sci(SCI_POSITIONFROMLINE, (unsigned long)from));
     size_t pos = 0;
-    std::string converted;
+    std::string joined, converted;
     for (int index = from; index < count; ++index) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view lineText = text.substr(pos, end - pos);
+        std::string_view lineText = nextLine(text.before, text.after, pos, joined);
         if (!lineText.empty() && lineText.back() == '\r') lineText.remove_suffix(1);
         if (!EditorText::isAscii(lineText)) {
             converted = EditorText::lineToDocument(lineText, *codePage_);
             lineText = converted;
         }
         if (!visit(index, lineText)) return;
-        pos = end + 1;
     }
 }
 

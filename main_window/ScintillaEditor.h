@@ -42,11 +42,11 @@ public:
     bool modified() const override;
     void setModified(bool modified) override;
     void setActiveLineRed(bool red) override;
-    void undo() override { QsciScintilla::undo(); }
-    void redo() override { QsciScintilla::redo(); }
-    void cut() override { QsciScintilla::cut(); }
+    void undo() override;
+    void redo() override;
+    void cut() override;
     void copy() override { QsciScintilla::copy(); }
-    void paste() override { QsciScintilla::paste(); }
+    void paste() override;
     void selectAll() override { QsciScintilla::selectAll(true); }
     void focus() override { setFocus(Qt::OtherFocusReason); }
     void beginUndoStep() override;
@@ -58,8 +58,16 @@ public:
     // cannot be stored in the code page.
     std::string documentBytes(const std::string& pathForMessages) const;
 
+    // Emits textChanged once for the changes made since the last report.
+    // Changes through this class, the keyboard and the mouse report
+    // themselves; changes made with SendScintilla report at the next event or
+    // here.
+    void reportChange();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Place {
@@ -72,10 +80,20 @@ private:
     long positionOfColumn(int line, int column, long* virtualSpace) const;
     void restore(Place anchor, Place caret);
     std::string_view rangeText(long start, long end) const;
+    // The text from `start` to the end in the two parts the component keeps
+    // it in, before and after its gap; reading them leaves the gap in place.
+    struct StoredText {
+        std::string_view before, after;
+    };
+    StoredText storedText(long start) const;
+    std::string_view storedRange(long start, long end) const;
+    void changeComing();
 
     const CodePage* codePage_;
     BreakStyle breakStyle_ = BreakStyle::CRLF;
     bool hasNoLines_ = true;
     bool forcedModified_ = false;
+    bool changePending_ = false;
+    bool reportQueued_ = false;
     int undoDepth_ = 0;
 };

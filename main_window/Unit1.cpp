@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
@@ -273,6 +274,9 @@ void TForm1::createLayout()
     ComboBox1->setStyleSheet("QComboBox { padding-left: 2px; padding-right: 0px; }"
                              " QComboBox::drop-down { width: 10px; }");
     ComboBox1->view()->setMinimumWidth(60);
+    // A thousand structures must not cost a measuring pass over every item.
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(ComboBox1->view())) list->setUniformItemSizes(true);
     ComboBox1->setToolTip("Free struc");
     // Every item the user passes over (mouse, arrow keys, wheel) inserts its
     // structure; filling the list is silent.

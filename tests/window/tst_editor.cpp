@@ -53,6 +53,25 @@ private slots:
         }
     }
 
+    void breaksAndCharactersAcrossTheReadPiecesComeBackWhole()
+    {
+        // Large files are read in pieces of 32 MB; a CR LF or a high byte on
+        // the seam must come through as if read whole.
+        const size_t seam = size_t(32) << 20;
+        for (const std::string& atSeam : {std::string("\r\n"), std::string("\xE9\xE9"), std::string("\n\r")}) {
+            std::string bytes;
+            bytes.reserve(seam + 16);
+            while (bytes.size() + 80 < seam - 1) bytes += std::string(78, 'a') + "\r\n";
+            bytes.resize(seam - 1, 'a');
+            bytes += atSeam + "tail\r\nend";
+            ScintillaEditor editor;
+            const std::string expected =
+                DocumentCodec::rewriteBreaks(bytes, DocumentCodec::detectBreakStyle(bytes));
+            QVERIFY(roundTrip(editor, bytes) == expected);
+            QCOMPARE(editor.lineCount(), int(DocumentCodec::countLines(bytes)));
+        }
+    }
+
     void mixedBreaksComeBackAsCrLf()
     {
         ScintillaEditor editor;

@@ -1,0 +1,57 @@
+// The baseline of the whole-process timings: a bare main window holding the
+// bare component with a lexer, loading the file named on the command line in
+// one SCI_APPENDTEXT. With JOV_EXIT_AFTER_FIRST_PAINT=1 it quits right after
+// the component's first paint, like the editor does.
+#include <Qsci/qscilexercpp.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+class QuitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !quitting_) {
+            quitting_ = true;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool quitting_ = false;
+};
+
+void load(QsciScintilla& editor, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(),
+                         bytes.constData());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto* editor = new QsciScintilla;
+    editor->setLexer(new QsciLexerCPP(editor));
+    window.setCentralWidget(editor);
+    window.resize(880, 629);
+    if (argc > 1) load(*editor, QString::fromLocal8Bit(argv[1]));
+    if (qgetenv("JOV_EXIT_AFTER_FIRST_PAINT") == "1")
+        editor->viewport()->installEventFilter(new QuitAfterFirstPaint(editor));
+    window.show();
+    return QApplication::exec();
+}

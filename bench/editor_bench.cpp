@@ -1,0 +1,489 @@
+// In-process benchmarks of the editor's commands on large documents, each next
+// to the baseline it is judged against. The files come from make_bench_files;
+// the folder is given as the first argument or JOV_BENCH_FILES.
+//
+//   jov_bench <files> [--benchmark_filter=...] [--benchmark_repetitions=5 ...]
+//
+// Runs offscreen: the window is real, but nothing reaches a screen.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <Qsci/qscilexercpp.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "AllEdit.h"
+#include "CompletionPopup.h"
+#include "Dialogs.h"
+#include "DocumentCodec.h"
+#include "Documents.h"
+#include "FileBrowser.h"
+#include "ScintillaEditor.h"
+#include "TextTools.h"
+#include "Unit1.h"
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+std::string gFiles;
+
+std::string filePath(const std::string& name) { return gFiles + "/" + name; }
+
+constexpr const char* kLastLinePhrase = "QUARTZ lantern Meridian";
+constexpr const char* kReplacePhrase = "replace me";
+
+// Answers every box without showing one: the phrase and its replacement to
+// the two inputs, No to every question.
+class QuietDialogs : public Dialogs {
+public:
+    std::string phrase = kReplacePhrase, replacement = "was replaced";
+    int inputs = 0;
+
+    Answer question(const std::string&, const std::string&, QuestionButtons) override
+    {
+        return Answer::No;
+    }
+    void message(const std::string&) override {}
+    void information(const std::string&) override {}
+    std::string input(const std::string&, const std::string&, const std::string&) override
+    {
+        return inputs++ % 2 == 0 ? phrase : replacement;
+    }
+    std::optional<std::string> pickFolder(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFileName() override { return std::nullopt; }
+    void error(const std::string& message) override
+    {
+        std::fprintf(stderr, "error box: %s\n", message.c_str());
+    }
+};
+
+// One main window for the whole run, with the 10,000-entry library loaded;
+// `load` swaps the document only when another one is asked for.
+class World {
+public:
+    World()
+    {
+        all_.executablePath = filePath("library/jovedit");
+        form_ = std::make_unique<TForm1>(all_, &dialogs_);
+        all_.InitExeDir();
+        all_.LoadTemplateLibrary();
+        all_.ApplyBlock(0);
+        form_->setGeometry(20, 20, 880, 629);
+        form_->show();
+        editor().setFocus();
+        QApplication::processEvents();
+    }
+
+    AllEdit& all() { return all_; }
+    TForm1& form() { return *form_; }
+    ScintillaEditor& editor() { return *form_->SynEdit1; }
+    QuietDialogs& dialogs() { return dialogs_; }
+
+    void load(const std::string& name)
+    {
+        if (loaded_ == name) return;
+        editor().readFile(filePath(name));
+        loaded_ = name;
+        QApplication::processEvents();
+    }
+    // The document changed behind load's back.
+    void forget() { loaded_.clear(); }
+
+private:
+    AllEdit all_;
+    QuietDialogs dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::string loaded_;
+};
+
+// Made on first use and let go of before the application object goes.
+std::unique_ptr<World> gWorld;
+
+World& world()
+{
+    if (!gWorld) gWorld = std::make_unique<World>();
+    return *gWorld;
+}
+
+std::string readWhole(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::string bytes;
+    if (fd < 0) return bytes;
+    std::array<char, 1 << 16> buffer;
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        bytes.append(buffer.data(), size_t(n));
+    ::close(fd);
+    return bytes;
+}
+
+const char* documentName(int64_t size) { return size == 0 ? "small100.map" : "mission20.map"; }
+
+// ---------------------------------------------------------------- Save
+
+void BM_Save(benchmark::State& state)
+{
+    world().load("mission20.map");
+    const std::string out = filePath("saved.map");
+    for (auto _ : state) world().editor().writeFile(out);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(world().editor().length()));
+}
+
+void BM_SaveBaseline_WriteBytes(benchmark::State& state)
+{
+    const std::string bytes = readWhole(filePath("mission20.map"));
+    const std::string out = filePath("written.map");
+    for (auto _ : state) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+        ::close(fd);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// Where a save's time goes: the conversion to the document's bytes, and the
+// atomic write of those bytes (temporary file, flush to disk, rename).
+void BM_SavePart_Convert(benchmark::State& state)
+{
+    world().load("mission20.map");
+    for (auto _ : state) benchmark::DoNotOptimize(world().editor().documentBytes("saved.map"));
+}
+
+void BM_SavePart_AtomicWrite(benchmark::State& state)
+{
+    const std::string bytes = readWhole(filePath("mission20.map"));
+    const std::string out = filePath("atomic.map");
+    for (auto _ : state) DocumentCodec::writeFileBytes(out, bytes);
+}
+
+// ---------------------------------------------------------------- Bracket test
+
+void BM_BracketTest(benchmark::State& state)
+{
+    world().load("mission20.map");
+    for (auto _ : state) benchmark::DoNotOptimize(TextTools::bracketSum(world().all()));
+}
+
+// One pass, a table lookup per byte: each line's bracket kinds collect in a
+// bit set that a line break turns into the sum.
+void BM_BracketTestBaseline_OnePass(benchmark::State& state)
+{
+    const std::string bytes = readWhole(filePath("mission20.map"));
+    std::array<unsigned char, 256> kind{};
+    kind['{'] = 1;
+    kind['}'] = 2;
+    kind['('] = 4;
+    kind[')'] = 8;
+    kind['\n'] = 16;
+    constexpr int kValue[16] = {0, 1, -1, 0, 1, 2, 0, 1, -1, 0, -2, -1, 0, 1, -1, 0};
+    for (auto _ : state) {
+        long long sum = 0;
+        unsigned seen = 0;
+        for (const char c : bytes) {
+            const unsigned k = kind[(unsigned char)c];
+            if (k == 16) {
+                sum += kValue[seen];
+                seen = 0;
+            } else {
+                seen |= k;
+            }
+        }
+        sum += kValue[seen];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// ---------------------------------------------------------------- Find
+
+void BM_FindLastLine(benchmark::State& state)
+{
+    world().load("mission20.map");
+    for (auto _ : state) {
+        const int hit = TextTools::FindLineFrom(world().all(), 0, kLastLinePhrase);
+        if (hit != world().editor().lineCount() - 1) state.SkipWithError("phrase not found");
+    }
+}
+
+void BM_FindBaseline_CaseInsensitiveScan(benchmark::State& state)
+{
+    const std::string bytes = readWhole(filePath("mission20.map"));
+    const std::string phrase = kLastLinePhrase;
+    for (auto _ : state) {
+        const auto it =
+            std::search(bytes.begin(), bytes.end(), phrase.begin(), phrase.end(),
+                        [](char a, char b) { return std::toupper((unsigned char)a) ==
+                                                    std::toupper((unsigned char)b); });
+        if (it == bytes.end()) state.SkipWithError("phrase not found");
+    }
+}
+
+// ---------------------------------------------------------------- Small edits
+// Each runs with the caret in the middle of the document; the change is
+// undone between iterations, outside the timing, so every iteration meets the
+// same document. Argument 0: the 100-line document, 1: the 400,000-line one.
+
+void caretToMiddle()
+{
+    ScintillaEditor& editor = world().editor();
+    editor.moveCaretToLine(editor.lineCount() / 2);
+}
+
+void undoUntimed(benchmark::State& state)
+{
+    state.PauseTiming();
+    world().editor().undo();
+    state.ResumeTiming();
+}
+
+void BM_InsertTemplate50(benchmark::State& state)
+{
+    world().load(documentName(state.range(0)));
+    caretToMiddle();
+    for (auto _ : state) {
+        world().all().ApplyBlock(1);
+        undoUntimed(state);
+    }
+    state.SetLabel(documentName(state.range(0)));
+}
+
+void BM_DuplicateLine(benchmark::State& state)
+{
+    world().load(documentName(state.range(0)));
+    caretToMiddle();
+    for (auto _ : state) {
+        TextTools::duplicateLine(world().all());
+        undoUntimed(state);
+    }
+    state.SetLabel(documentName(state.range(0)));
+}
+
+// The phrase sits on line 41 of either document, so that one Replace finds
+// and changes the same line in both.
+void BM_ReplaceOnce(benchmark::State& state)
+{
+    World& w = world();
+    w.load(documentName(state.range(0)));
+    ScintillaEditor& editor = w.editor();
+    editor.insertLine(40, std::string("\tMessage(\"") + kReplacePhrase + " please\");");
+    caretToMiddle();
+    for (auto _ : state) {
+        TextTools::replace(w.all());
+        undoUntimed(state);
+    }
+    if (editor.line(40).find(kReplacePhrase) == std::string::npos)
+        state.SkipWithError("the replacement was not undone");
+    w.forget();
+    state.SetLabel(documentName(state.range(0)));
+}
+
+// ---------------------------------------------------------------- Completion
+
+void sendKey(QWidget* to, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// A typed letter with the list open on all 10,000 entries, up to the repaint
+// of the list and the line; the Backspace that takes the letter back is not
+// timed.
+void BM_CompletionKeystroke(benchmark::State& state)
+{
+    World& w = world();
+    w.load("small100.map");
+    ScintillaEditor& editor = w.editor();
+    CompletionPopup& popup = *w.form().SynCompletionProposal1;
+    editor.insertLine(50, "");
+    editor.moveCaretToLine(51);
+    editor.sci(Sci::SCI_VCHOME);
+    editor.setFocus();
+    if (!popup.openAtCaret() || popup.shownEntries().size() < 10000) {
+        state.SkipWithError("the list did not open on every entry");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sendKey(&editor, Qt::Key_S, "S");
+        QApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        sendKey(&editor, Qt::Key_Backspace, "\b");
+        QApplication::processEvents();
+    }
+    if (!popup.isOpen()) state.SkipWithError("the list closed");
+    state.counters["shown_after_S"] = double(popup.shownEntries().size());
+    popup.close();
+    w.forget();
+}
+
+// ---------------------------------------------------------------- Fast view
+
+void BM_FastViewListingAndLoad(benchmark::State& state)
+{
+    World& w = world();
+    const QString folder = QString::fromStdString(filePath("folder"));
+    for (auto _ : state) {
+        w.form().browser->setFolder(folder);
+        Documents::fastView(w.all(), filePath("folder/big.map"), "big.map");
+    }
+    w.forget();
+}
+
+void BM_FastViewListingOnly(benchmark::State& state)
+{
+    const QString folder = QString::fromStdString(filePath("folder"));
+    for (auto _ : state) world().form().browser->setFolder(folder);
+}
+
+void BM_FastViewLoadOnly(benchmark::State& state)
+{
+    World& w = world();
+    for (auto _ : state) Documents::fastView(w.all(), filePath("folder/big.map"), "big.map");
+    w.forget();
+}
+
+void BM_FastViewBaseline_ReadFile(benchmark::State& state)
+{
+    const std::string path = filePath("folder/big.map");
+    for (auto _ : state) benchmark::DoNotOptimize(readWhole(path));
+}
+
+// What no listing can go below: the names of the folder, one readdir pass.
+void BM_FastViewFloor_Readdir(benchmark::State& state)
+{
+    const std::string folder = filePath("folder");
+    for (auto _ : state) {
+        DIR* dir = ::opendir(folder.c_str());
+        int count = 0;
+        while (::readdir(dir)) ++count;
+        ::closedir(dir);
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+// What no load can go below: the bytes handed to a bare component in one go.
+void BM_FastViewFloor_BareAppend(benchmark::State& state)
+{
+    const std::string path = filePath("folder/big.map");
+    QsciScintilla bare;
+    bare.setLexer(new QsciLexerCPP(&bare));
+    for (auto _ : state) {
+        const std::string bytes = readWhole(path);
+        bare.SendScintilla(Sci::SCI_CLEARALL);
+        bare.SendScintilla(Sci::SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.data());
+    }
+}
+
+// ---------------------------------------------------------------- 200 MB
+// A keystroke (typed, then painted) and an insertLine at the end and in the
+// middle of the 200 MB document. Argument 0: middle, 1: end.
+
+void caretTo(int64_t where)
+{
+    ScintillaEditor& editor = world().editor();
+    if (where == 0) {
+        editor.moveCaretToLine(editor.lineCount() / 2);
+    } else {
+        editor.moveCaretToLine(editor.lineCount());
+        editor.sci(Sci::SCI_LINEEND);
+    }
+}
+
+void BM_Keystroke200MB(benchmark::State& state)
+{
+    World& w = world();
+    w.load("mission200.map");
+    caretTo(state.range(0));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sendKey(&w.editor(), Qt::Key_X, "x");
+        QApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        sendKey(&w.editor(), Qt::Key_Backspace, "\b");
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 0 ? "middle" : "end");
+}
+
+void BM_InsertLine200MB(benchmark::State& state)
+{
+    World& w = world();
+    w.load("mission200.map");
+    ScintillaEditor& editor = w.editor();
+    const int at = state.range(0) == 0 ? editor.lineCount() / 2 : editor.lineCount();
+    for (auto _ : state) {
+        editor.insertLine(at, "\tWait(5);");
+        undoUntimed(state);
+    }
+    state.SetLabel(state.range(0) == 0 ? "middle" : "end");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBaseline_WriteBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePart_Convert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePart_AtomicWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BracketTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BracketTestBaseline_OnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBaseline_CaseInsensitiveScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertTemplate50)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DuplicateLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplaceOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompletionKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastViewListingAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastViewListingOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastViewLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastViewBaseline_ReadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastViewFloor_Readdir)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastViewFloor_BareAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke200MB)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertLine200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype");
+    if (argc > 1 && argv[1][0] != '-') {
+        gFiles = argv[1];
+        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    } else if (const char* files = std::getenv("JOV_BENCH_FILES")) {
+        gFiles = files;
+    }
+    // The browser moves the process's current folder; the files stay where
+    // they are.
+    if (!gFiles.empty()) gFiles = QDir(QString::fromStdString(gFiles)).absolutePath().toStdString();
+    if (gFiles.empty()) {
+        std::fprintf(stderr, "usage: jov_bench <folder of make_bench_files> [benchmark flags]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gWorld.reset();
+    return 0;
+}

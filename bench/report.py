@@ -1,0 +1,117 @@
+"""Prints the table of bench/run.sh from the results it collected.
+
+    python3 bench/report.py <results folder> <machine description>
+"""
+import json
+import statistics
+import sys
+from pathlib import Path
+
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def hyperfine_medians(out, name):
+    """Medians in ms of the command and of its baseline, in that order, over
+    the runs of every round."""
+    times = [[], []]
+    for path in sorted(out.glob(f"{name}-*.json")):
+        for i, result in enumerate(json.loads(path.read_text())["results"]):
+            times[i] += result["times"]
+    return [statistics.median(t) * 1e3 for t in times]
+
+
+def bench_medians(path):
+    medians = {}
+    for b in json.loads(path.read_text())["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = b["real_time"] * UNIT_TO_MS[b["time_unit"]]
+    return medians
+
+
+def median_of_lines(path):
+    return statistics.median(int(line) for line in path.read_text().split())
+
+
+def probe_medians(path):
+    runs = [dict(field.split("=") for field in line.split()) for line in
+            path.read_text().splitlines() if line.strip()]
+    return {key: statistics.median(float(run[key]) for run in runs) for key in runs[0]}
+
+
+def shown(value, unit):
+    if unit == "ms" and value < 1:
+        return f"{value * 1000:.1f} us"
+    return f"{value:.2f} {unit}"
+
+
+def main():
+    out, machine = Path(sys.argv[1]), sys.argv[2]
+    bench = bench_medians(out / "bench.json")
+    rows = []
+
+    def row(what, figure, baseline, unit, target, ratio=None):
+        if ratio is None and baseline:
+            ratio = figure / baseline
+        met = ratio <= target if ratio is not None else figure <= target
+        rows.append((what, shown(figure, unit), shown(baseline, unit) if baseline else "-",
+                     f"{ratio:.2f}x" if ratio is not None else "-",
+                     f"<= {target}{'x' if ratio is not None else ' ' + unit}",
+                     "yes" if met else "NO"))
+
+    editor, bare = hyperfine_medians(out, "open20")
+    row("Open 20 MB to first paint (time)", editor, bare, "ms", 1.2)
+    row("Open 20 MB to first paint (peak RSS)", median_of_lines(out / "peak-editor.txt") / 1024,
+        median_of_lines(out / "peak-bare.txt") / 1024, "MB", 1.2)
+    editor, bare = hyperfine_medians(out, "startup")
+    row("Start-up, no document, to first paint", editor, bare, "ms", 1.3)
+    big, starter = hyperfine_medians(out, "biglib")
+    row("Start-up, 10,000 entries + 1,000 structures", big, starter, "ms", 1.5)
+    row("Save the 20 MB file unchanged", bench["BM_Save"],
+        bench["BM_SaveBaseline_WriteBytes"], "ms", 2)
+    row("Bracket test, 20 MB", bench["BM_BracketTest"],
+        bench["BM_BracketTestBaseline_OnePass"], "ms", 2)
+    row("Find a phrase on the last line, 20 MB", bench["BM_FindLastLine"],
+        bench["BM_FindBaseline_CaseInsensitiveScan"], "ms", 3)
+    for name, what in (("BM_InsertTemplate50", "Insert a 50-line template"),
+                       ("BM_DuplicateLine", "Duplicate a line"),
+                       ("BM_ReplaceOnce", "One Replace")):
+        row(f"{what}, 400k vs 100 lines", bench[f"{name}/1"], bench[f"{name}/0"], "ms", 1.5)
+    row("Keystroke with the list open, 10,000 entries",
+        bench["BM_CompletionKeystroke/manual_time"], None, "ms", 10)
+    row("Fast view: list 10,000 files + load 1 MB", bench["BM_FastViewListingAndLoad"],
+        bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
+
+    probe = probe_medians(out / "probe200.txt")
+    size = probe["file_mb"]
+    rows.append(("-- the 200 MB file --", "", "", "", "", ""))
+    row("200 MB: load into the editor", probe["load_ms"], None, "ms", float("inf"))
+    row("200 MB: end of load to first paint", probe["first_paint_ms"], None, "ms",
+        probe["load_ms"])
+    row("200 MB: longest stall in the next second", probe["longest_stall_ms"], None, "ms",
+        probe["load_ms"])
+    row("200 MB: memory once up (RSS / file size)", probe["rss_mb"], size, "MB", 3)
+    rows.append(("200 MB: peak memory during the load", f"{probe['peak_mb']:.2f} MB",
+                 f"{size:.2f} MB", f"{probe['peak_mb'] / size:.2f}x", "reported", "-"))
+    row("200 MB: keystroke + paint, middle", bench["BM_Keystroke200MB/0/manual_time"], None,
+        "ms", 10)
+    row("200 MB: keystroke + paint, end", bench["BM_Keystroke200MB/1/manual_time"], None,
+        "ms", 10)
+    row("200 MB: insertLine, middle", bench["BM_InsertLine200MB/0"], None, "ms", 10)
+    row("200 MB: insertLine, end", bench["BM_InsertLine200MB/1"], None, "ms", 10)
+
+    rows.append(("-- bounds --", "", "", "", "", ""))
+    for name, what in (("BM_FastViewListingOnly", "Fast view: listing the folder"),
+                       ("BM_FastViewFloor_Readdir", "  floor: one readdir pass"),
+                       ("BM_FastViewLoadOnly", "Fast view: loading the 1 MB file"),
+                       ("BM_FastViewFloor_BareAppend", "  floor: 1 MB into a bare component")):
+        rows.append((what, f"{bench[name]:.2f} ms", "", "", "", ""))
+
+    header = ("What", "Figure", "Baseline", "Ratio", "Target", "Met")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    print(f"Medians on {machine}; whole-process runs offscreen.")
+    for r in [header, tuple("-" * w for w in widths)] + rows:
+        print("  ".join(cell.ljust(w) for cell, w in zip(r, widths)).rstrip())
+
+
+if __name__ == "__main__":
+    main()
