@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 #include <exception>
 
 #include "AllEdit.h"
@@ -9,9 +10,11 @@
 
 namespace {
 
-// JOV_EXIT_AFTER_FIRST_PAINT=1 ends the run as soon as the editor has painted
-// once: bench/run.sh times start-up and opening a file that way. The settings
-// file is not written, as no close event is sent.
+// JOV_EXIT_AFTER_FIRST_PAINT=1 ends the process as soon as the editor has
+// painted once: bench/run.sh times start-up and opening a file that way, from
+// the start of the process to the first paint. The process ends on the spot
+// (no settings written, no widgets torn down), so that the figure holds the
+// way to the first paint and nothing after it.
 class QuitAfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
@@ -21,7 +24,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && !quitting_) {
             quitting_ = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,7 +1,7 @@
 // The baseline of the whole-process timings: a bare main window holding the
 // bare component with a lexer, loading the file named on the command line in
-// one SCI_APPENDTEXT. With JOV_EXIT_AFTER_FIRST_PAINT=1 it quits right after
-// the component's first paint, like the editor does.
+// one SCI_APPENDTEXT. With JOV_EXIT_AFTER_FIRST_PAINT=1 the process ends right
+// after the component's first paint, like the editor does.
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdlib>
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && !quitting_) {
             quitting_ = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
         }
         return QObject::eventFilter(watched, event);
     }

@@ -14,6 +14,7 @@
 
 #include "CompletionMarkup.h"
 #include "EditorText.h"
+#include "Fonts.h"
 #include "ScintillaEditor.h"
 
 using Sci = QsciScintillaBase;
@@ -246,8 +247,7 @@ CompletionPopup::CompletionPopup(ScintillaEditor* editor)
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
 
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
+    QFont font = classicFont("MS Sans Serif", 11);
     font.setBold(true);
     list_->setFont(font);
     QPalette palette = list_->palette();

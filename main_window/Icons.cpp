@@ -1,47 +1,226 @@
 #include "Icons.h"
 
-#include <QFont>
 #include <QHash>
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace {
 
-QPixmap glyph(const QString& letters, const QColor& fill)
+// The glyphs are pixel art, set pixel by pixel: no font is loaded and no text
+// is shaped for them, which made the icons a tenth of the start-up's work, and
+// they look the same whatever fonts the machine has.
+
+constexpr int kSide = 20;
+
+// A 5 x 7 pixel font: seven rows per character, bit 4 the leftmost column.
+struct PixelChar {
+    char c;
+    std::array<unsigned char, 7> rows;
+};
+
+constexpr PixelChar kFont[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}},
+    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
+    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
+    {'b', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}},
+    {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}},
+    {'d', {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}},
+    {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}},
+    {'f', {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}},
+    {'g', {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'h', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}},
+    {'i', {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E}},
+    {'j', {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C}},
+    {'k', {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}},
+    {'l', {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'m', {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}},
+    {'n', {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}},
+    {'o', {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E}},
+    {'p', {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10}},
+    {'q', {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01}},
+    {'r', {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}},
+    {'s', {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E}},
+    {'t', {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}},
+    {'u', {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D}},
+    {'v', {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'w', {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A}},
+    {'x', {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}},
+    {'y', {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'z', {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+};
+
+const PixelChar* pixelChar(QChar c)
 {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(fill.darker(150));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 17, 17), 3, 3);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(letters.size() > 1 ? 9 : 12);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letters);
-    return pixmap;
+    for (const PixelChar& p : kFont)
+        if (QChar(p.c) == c) return &p;
+    return nullptr;
+}
+
+// Pictures drawn as they stand, 'X' a pixel; "redo" is "undo" mirrored.
+constexpr std::string_view kUndo[] = {
+    "...X.......",  //
+    "..XX.......",  //
+    ".XXXXXXX...",  //
+    "XXXXXXXXX..",  //
+    ".XXX....XX.",  //
+    "..XX.....XX",  //
+    "...X.....XX",  //
+    ".........XX",  //
+    "........XX.",  //
+    "......XXX..",  //
+};
+constexpr std::string_view kCut[] = {
+    ".X.......X.",  //
+    ".X.......X.",  //
+    "..X.....X..",  //
+    "..X.....X..",  //
+    "...X...X...",  //
+    "....X.X....",  //
+    ".....X.....",  //
+    "..XXX.XXX..",  //
+    ".X..X.X..X.",  //
+    ".X..X.X..X.",  //
+    "..XX...XX..",  //
+};
+
+class Canvas {
+public:
+    explicit Canvas(const QColor& fill) : image_(kSide, kSide, QImage::Format_ARGB32_Premultiplied)
+    {
+        image_.fill(Qt::transparent);
+        pixels_ = reinterpret_cast<QRgb*>(image_.bits());
+        // A square of 18 px with cut corners and a darker rim.
+        const QRgb inside = fill.rgba();
+        const QRgb rim = fill.darker(150).rgba();
+        for (int y = 1; y <= 18; ++y) {
+            for (int x = 1; x <= 18; ++x) {
+                const int ex = std::min(x - 1, 18 - x);
+                const int ey = std::min(y - 1, 18 - y);
+                if (ex + ey < 2) continue;
+                set(x, y, (ex == 0 || ey == 0 || ex + ey == 2) ? rim : inside);
+            }
+        }
+    }
+
+    void dot(int x, int y, int scale)
+    {
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                if (x + dx >= 0 && x + dx < kSide && y + dy >= 0 && y + dy < kSide)
+                    set(x + dx, y + dy, qRgb(255, 255, 255));
+    }
+
+    // One or two characters: one at twice the size, two side by side.
+    void letters(const QString& text)
+    {
+        if (text.size() == 1) {
+            if (const PixelChar* p = pixelChar(text[0])) drawChar(*p, 5, 3, 2);
+            return;
+        }
+        int x = 4;
+        for (const QChar c : text.left(2)) {
+            if (const PixelChar* p = pixelChar(c)) drawChar(*p, x, 6, 1);
+            x += 6;
+        }
+    }
+
+    template <std::size_t N>
+    void picture(const std::string_view (&rows)[N], bool mirrored)
+    {
+        const int width = int(rows[0].size());
+        const int left = (kSide - width) / 2;
+        const int top = (kSide - int(N)) / 2;
+        for (int y = 0; y < int(N); ++y)
+            for (int x = 0; x < width; ++x)
+                if (rows[y][x] == 'X') dot(left + (mirrored ? width - 1 - x : x), top + y, 1);
+    }
+
+    QIcon icon() const
+    {
+        QIcon icon(QPixmap::fromImage(image_));
+        // Doubled pixel for pixel, so that a high-density screen shows it sharp.
+        icon.addPixmap(QPixmap::fromImage(image_.scaled(2 * kSide, 2 * kSide)));
+        return icon;
+    }
+
+private:
+    void set(int x, int y, QRgb colour) { pixels_[y * kSide + x] = colour; }
+
+    void drawChar(const PixelChar& p, int left, int top, int scale)
+    {
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (p.rows[row] & (0x10 >> col)) dot(left + col * scale, top + row * scale, scale);
+    }
+
+    QImage image_;
+    QRgb* pixels_;
+};
+
+QIcon letterGlyph(const QString& letters, const QColor& fill)
+{
+    Canvas canvas(fill);
+    canvas.letters(letters);
+    return canvas.icon();
 }
 
 }  // namespace
 
 QIcon commandIcon(const QString& commandName)
 {
+    enum class Picture { Letters, Undo, Redo, Cut };
     struct Look {
         const char* theme;
         const char* letters;
         QColor colour;
+        Picture picture = Picture::Letters;
     };
     static const QHash<QString, Look> looks = {
         {"FileNew1", {"document-new", "N", QColor(70, 130, 180)}},
         {"FileSave1", {"document-save", "S", QColor(70, 130, 180)}},
         {"FileSaveAS", {"document-save-as", "SA", QColor(70, 130, 180)}},
         {"FileExit1", {"application-exit", "X", QColor(160, 60, 60)}},
-        {"EditUndo1", {"edit-undo", "\u21B6", QColor(90, 90, 90)}},
-        {"Redo1", {"edit-redo", "\u21B7", QColor(90, 90, 90)}},
-        {"EditCut1", {"edit-cut", "\u2702", QColor(120, 80, 40)}},
+        {"EditUndo1", {"edit-undo", "", QColor(90, 90, 90), Picture::Undo}},
+        {"Redo1", {"edit-redo", "", QColor(90, 90, 90), Picture::Redo}},
+        {"EditCut1", {"edit-cut", "", QColor(120, 80, 40), Picture::Cut}},
         {"EditCopy1", {"edit-copy", "C", QColor(120, 80, 40)}},
         {"EditPaste1", {"edit-paste", "P", QColor(120, 80, 40)}},
         {"Action33", {"edit-find", "F", QColor(40, 120, 80)}},
@@ -49,7 +228,15 @@ QIcon commandIcon(const QString& commandName)
     };
     const auto it = looks.find(commandName);
     if (it == looks.end()) return {};
-    return QIcon::fromTheme(it->theme, QIcon(glyph(QString::fromUtf8(it->letters), it->colour)));
+    if (QIcon::hasThemeIcon(it->theme)) return QIcon::fromTheme(it->theme);
+    Canvas canvas(it->colour);
+    switch (it->picture) {
+    case Picture::Letters: canvas.letters(QString::fromLatin1(it->letters)); break;
+    case Picture::Undo: canvas.picture(kUndo, false); break;
+    case Picture::Redo: canvas.picture(kUndo, true); break;
+    case Picture::Cut: canvas.picture(kCut, false); break;
+    }
+    return canvas.icon();
 }
 
 QIcon templateIcon(const QString& caption, int blockId)
@@ -59,5 +246,5 @@ QIcon templateIcon(const QString& caption, int blockId)
         if (c.isUpper() && letters.size() < 2) letters += c;
     if (letters.size() < 2 && caption.size() > 1) letters = caption.left(2);
     const QColor colour = QColor::fromHsv((blockId * 37) % 360, 140, 170);
-    return QIcon(glyph(letters, colour));
+    return letterGlyph(letters, colour);
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Fonts.h"
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -19,7 +21,7 @@ QFont editorFont(const TextStyle& style = {})
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal dotsPerInch = screen ? screen->logicalDotsPerInchY() : 96.0;
-    QFont font("Courier New");
+    QFont font(installedFamily("Courier New"));
     font.setPointSizeF(13.0 * 72.0 / dotsPerInch);
     font.setBold(style.bold);
     font.setItalic(style.italic);

@@ -8,6 +8,7 @@
 #include "DocumentCodec.h"
 #include "EditorText.h"
 #include "Error.h"
+#include "Fonts.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     // Only the lines in view are styled; never the whole file at once.
     sci(SCI_SETIDLESTYLING, SC_IDLESTYLING_NONE);
     sci(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    // The horizontal scroll bar shows once a line drawn is wider than the
+    // view, not for an empty document.
+    sci(SCI_SETSCROLLWIDTH, 1);
+    sci(SCI_SETSCROLLWIDTHTRACKING, 1);
     setCaretLineBackgroundColor(Qt::red);
     setCaretLineVisible(false);
     sci(SCI_SETCARETLINEVISIBLEALWAYS, 1);
@@ -172,7 +177,7 @@ QFont ScintillaEditor::courierNew(int pixels) const
 {
     // The component takes font sizes in points only; a pixel-sized font would
     // reach it as the smallest size it has.
-    QFont font("Courier New");
+    QFont font(installedFamily("Courier New"));
     font.setPointSizeF(pixels * 72.0 / logicalDpiY());
     return font;
 }

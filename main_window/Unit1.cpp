@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +31,7 @@
 #include "Documents.h"
 #include "Error.h"
 #include "FileBrowser.h"
+#include "Fonts.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Icons.h"
@@ -48,12 +51,51 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-QFont arial11()
-{
-    QFont font("Arial");
-    font.setPixelSize(11);
-    return font;
-}
+
+// Rows of one height, whatever the font asks for.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+// A combo box with a 10 px arrow and a 2 px margin before its text, so that
+// three digits fit in 40 px.
+class NarrowComboStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl part, const QWidget* widget) const override
+    {
+        if (control == CC_ComboBox && (part == SC_ComboBoxArrow || part == SC_ComboBoxEditField)) {
+            constexpr int arrow = 10;
+            const QRect r = option->rect;
+            const QRect rect = part == SC_ComboBoxArrow
+                                   ? QRect(r.right() - arrow, r.top(), arrow, r.height())
+                                   : QRect(r.left() + 2, r.top() + 2, r.width() - arrow - 3,
+                                           r.height() - 4);
+            return visualRect(option->direction, r, rect);
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+};
+
+// A tool bar drawn flat, in the window's own colour: no gradient and no rims.
+class FlatToolBarStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ToolBar) return;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 }  // namespace
 
@@ -63,9 +105,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
-    QFont windowFont("MS Sans Serif");
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(classicFont("MS Sans Serif", 11));
     setGeometry(153, 65, 880, 629);
 
     SynEdit1 = new ScintillaEditor;
@@ -185,6 +225,10 @@ void TForm1::createLayout()
     ToolBar1->setMovable(false);
     ToolBar1->setFixedHeight(33);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(20, 20));
+    auto* flat = new FlatToolBarStyle;
+    flat->setParent(ToolBar1);
+    ToolBar1->setStyle(flat);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
     for (const std::string_view name : mainToolBarLayout()) {
         if (name == "-") {
@@ -228,13 +272,20 @@ void TForm1::createLayout()
     for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1),
                        static_cast<QWidget*>(DirectoryListBox1),
                        static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(CheckBox1)})
-        w->setFont(arial11());
-    DriveComboBox1->setStyleSheet("QComboBox { background: palette(light); }");
+        w->setFont(classicFont("Arial", 11));
+    // Looks are set through palettes, delegates and a style, not style
+    // sheets: a style sheet makes every widget under it slower to lay out and
+    // paint.
+    QPalette drives = DriveComboBox1->palette();
+    drives.setColor(QPalette::Button, drives.color(QPalette::Light));
+    DriveComboBox1->setPalette(drives);
     // The file list's light green ("money green").
-    FileListBox1->setStyleSheet("QListWidget { background: #C0DCC0; }");
+    QPalette files = FileListBox1->palette();
+    files.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
+    FileListBox1->setPalette(files);
     for (QListWidget* list : {DirectoryListBox1, FileListBox1}) {
         list->setUniformItemSizes(true);
-        list->setStyleSheet(list->styleSheet() + " QListWidget::item { height: 16px; }");
+        list->setItemDelegate(new FixedRowHeight(16, list));
     }
     panel1Layout->addWidget(Label1);
     panel1Layout->addWidget(DriveComboBox1);
@@ -247,6 +298,7 @@ void TForm1::createLayout()
     auto* panel2Layout = new QVBoxLayout(Panel2);
     panel2Layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget;
+    PageControl1->setDocumentMode(true);
     PageControl1->setObjectName("PageControl1");
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
@@ -271,8 +323,9 @@ void TForm1::createLayout()
     ComboBox1->setFixedWidth(40);
     // Narrow as it is, the box still shows its three digits, and its list is
     // wide enough to read.
-    ComboBox1->setStyleSheet("QComboBox { padding-left: 2px; padding-right: 0px; }"
-                             " QComboBox::drop-down { width: 10px; }");
+    auto* narrow = new NarrowComboStyle;
+    narrow->setParent(ComboBox1);
+    ComboBox1->setStyle(narrow);
     ComboBox1->view()->setMinimumWidth(60);
     // A thousand structures must not cost a measuring pass over every item.
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -7,6 +7,7 @@
 #include "AllEdit.h"
 #include "CompletionPopup.h"
 #include "EditorText.h"
+#include "Fonts.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -457,7 +458,7 @@ private slots:
         QListView* list = popup()->list();
         QCOMPARE(popup()->width(), 400);
         QCOMPARE(list->viewport()->height() / rowRect(0).height(), 10);
-        QCOMPARE(list->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(list->font().family(), installedFamily("MS Sans Serif"));
         QCOMPARE(list->font().pixelSize(), 11);
         QVERIFY(list->font().bold());
         QCOMPARE(list->palette().color(QPalette::Base), QColor(0xFF, 0xFB, 0xF0));

@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -190,6 +191,17 @@ private slots:
         QCOMPARE(editor.text(), QString("a\nb\nc"));
         editor.undo();
         QCOMPARE(editor.text(), QString("a"));
+    }
+
+    void theHorizontalScrollBarShowsOnlyForAWideLine()
+    {
+        ScintillaEditor editor;
+        editor.resize(400, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTRY_VERIFY(!editor.horizontalScrollBar()->isVisible());
+        editor.setText(QString(300, 'x'));
+        QTRY_VERIFY(editor.horizontalScrollBar()->isVisible());
     }
 
     void forEachLineSeesTheDocumentsBytes()

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "DocumentCodec.h"
+#include "Fonts.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -45,6 +48,17 @@ QStringList expectedNames(std::span<const std::string_view> layout)
     QStringList out;
     for (auto name : layout) out << qs(name);
     return out;
+}
+
+// The white pixels of an icon's glyph at the tool bar's size.
+int whitePixels(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 255, 255)) ++count;
+    return count;
 }
 
 QMenu* topMenu(QMenuBar* bar, const QString& title)
@@ -152,6 +166,48 @@ private slots:
         QCOMPARE(form->ComboBox1->width(), 40);
         QCOMPARE(form->ComboBox1->toolTip(), QString("Free struc"));
         QVERIFY(!form->ComboBox1->isEditable());
+    }
+
+    void everyTemplateAndDrawnCommandShowsItsGlyph()
+    {
+        // Letters missing from the glyphs' pixel font would leave a blank square.
+        for (const TemplateRow& row : templateTable()) {
+            const QIcon icon = form->action(qs(row.name))->icon();
+            QVERIFY2(!icon.isNull(), row.name.data());
+            QVERIFY2(whitePixels(icon) >= 10, row.name.data());
+        }
+        for (const char* name : {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1", "EditUndo1",
+                                 "Redo1", "EditCut1", "EditCopy1", "EditPaste1", "Action33",
+                                 "Action34"}) {
+            const QIcon icon = form->action(name)->icon();
+            QVERIFY2(!icon.isNull(), name);
+            if (QIcon::hasThemeIcon(icon.name())) continue;  // the desktop's own
+            QVERIFY2(whitePixels(icon) >= 10, name);
+        }
+        // Undo and redo are mirror images, not the same picture.
+        const QIcon undo = form->action("EditUndo1")->icon();
+        const QIcon redo = form->action("Redo1")->icon();
+        if (undo.name().isEmpty()) {
+            QVERIFY(undo.pixmap(QSize(20, 20)).toImage() != redo.pixmap(QSize(20, 20)).toImage());
+            QCOMPARE(whitePixels(undo), whitePixels(redo));
+        }
+    }
+
+    void classicFamiliesStandInWithInstalledOnes()
+    {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* family : {"MS Sans Serif", "Arial", "Courier New"}) {
+            const QString chosen = installedFamily(family);
+            QVERIFY2(installed.contains(chosen, Qt::CaseInsensitive), qPrintable(chosen));
+            if (installed.contains(family, Qt::CaseInsensitive)) QCOMPARE(chosen, QString(family));
+        }
+        QVERIFY(QFontInfo(QFont(installedFamily("Courier New"))).fixedPitch());
+        QCOMPARE(form->font().family(), installedFamily("MS Sans Serif"));
+        QCOMPARE(form->font().pixelSize(), 11);
+        QCOMPARE(form->FileListBox1->font().family(), installedFamily("Arial"));
+        QCOMPARE(form->FileListBox1->palette().color(QPalette::Base), QColor(0xC0, 0xDC, 0xC0));
+        form->FileListBox1->addItem("a.map");
+        QCOMPARE(form->FileListBox1->sizeHintForRow(0), 16);
     }
 
     void layoutSizes()

@@ -4,6 +4,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "Fonts.h"
 #include "Scheme.h"
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
@@ -146,7 +147,7 @@ private slots:
     {
         const Scheme scheme = readSchemeFile(kShippedScheme);
         highlighter->setScheme(scheme);
-        QFont courier("Courier New");
+        QFont courier(installedFamily("Courier New"));
         courier.setPixelSize(13);
         const long expectedWidth = QFontMetrics(courier).horizontalAdvance("MMMMMMMMMM");
         for (int style = DefaultStyle; style < scheme.styleCount(); ++style) {
@@ -162,7 +163,7 @@ private slots:
                      look.italic);
             char face[64] = {};
             editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, face);
-            QCOMPARE(QString(face), QString("Courier New"));
+            QCOMPARE(QString(face), installedFamily("Courier New"));
             // 13 px, as the text is measured where it is drawn.
             const long width = editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
                                                      (unsigned long)style, "MMMMMMMMMM");
