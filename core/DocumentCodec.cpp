@@ -33,14 +33,15 @@ BreakStyle detectBreakStyle(std::string_view bytes)
     return breakStyleOf(holds(bytes, '\r'), holds(bytes, '\n'));
 }
 
-BreakStyle detectBreakStyle(const std::vector<std::string>& pieces)
+void BreakStyleScan::add(std::string_view piece)
 {
-    bool hasCR = false, hasLF = false;
-    for (const std::string& piece : pieces) {
-        hasCR = hasCR || holds(piece, '\r');
-        hasLF = hasLF || holds(piece, '\n');
-    }
-    return breakStyleOf(hasCR, hasLF);
+    hasCR_ = hasCR_ || holds(piece, '\r');
+    hasLF_ = hasLF_ || holds(piece, '\n');
+}
+
+BreakStyle BreakStyleScan::style() const
+{
+    return breakStyleOf(hasCR_, hasLF_);
 }
 
 namespace {
@@ -146,24 +147,27 @@ std::string readFileBytes(const std::string& path)
     return bytes;
 }
 
-std::vector<std::string> readFilePieces(const std::string& path, size_t pieceSize)
+PieceReader::PieceReader(const std::string& path)
+    : path_(path),
+      file_(std::make_unique<QFile>(QString::fromLocal8Bit(path.data(), qsizetype(path.size()))))
 {
-    QFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    openForReading(file, path);
-    std::vector<std::string> pieces;
-    for (qint64 left = file.size(); left > 0;) {
-        std::string piece(size_t(std::min<qint64>(left, qint64(pieceSize))), '\0');
-        const qint64 got = file.read(piece.data(), qint64(piece.size()));
-        if (got < 0) readFailed(file, path);
-        if (got == 0) break;
-        piece.resize(size_t(got));
-        left -= got;
-        pieces.push_back(std::move(piece));
-    }
-    const QByteArray rest = file.readAll();
-    if (file.error() != QFileDevice::NoError) readFailed(file, path);
-    if (!rest.isEmpty()) pieces.emplace_back(rest.constData(), size_t(rest.size()));
-    return pieces;
+    openForReading(*file_, path_);
+    size_ = std::max<qint64>(file_->size(), 0);
+}
+
+PieceReader::~PieceReader() = default;
+
+bool PieceReader::next(std::string& piece, size_t pieceSize)
+{
+    // No bigger than what is left of the size: the piece's room is filled
+    // before the read. A file that grew is read on in small pieces.
+    const long long left = std::max(size_ - done_, 64LL << 10);
+    piece.resize(size_t(std::min<long long>(left, (long long)pieceSize)));
+    const qint64 got = file_->read(piece.data(), qint64(piece.size()));
+    if (got < 0) readFailed(*file_, path_);
+    piece.resize(size_t(got));
+    done_ += got;
+    return got > 0;
 }
 
 void writeFileBytes(const std::string& path, std::string_view bytes)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "BreakStyle.h"
+
+class QFile;
 
 // Mission files are raw 8-bit text. CR LF, a lone CR and a lone LF each end a
 // line (LF then CR ends two). A break as the last byte gives one more, empty,
@@ -14,8 +17,16 @@ namespace DocumentCodec {
 // CR when the bytes hold only CR breaks, LF when only LF breaks, CR LF for
 // anything else (mixed breaks, CR LF only, or no break at all).
 BreakStyle detectBreakStyle(std::string_view bytes);
-// The same for bytes held in consecutive pieces.
-BreakStyle detectBreakStyle(const std::vector<std::string>& pieces);
+// The same for bytes seen a piece at a time.
+class BreakStyleScan {
+public:
+    void add(std::string_view piece);
+    BreakStyle style() const;
+
+private:
+    bool hasCR_ = false;
+    bool hasLF_ = false;
+};
 
 std::vector<std::string> splitLines(std::string_view bytes);
 
@@ -31,10 +42,26 @@ long long countLines(std::string_view bytes);
 // Reads a whole file as bytes; throws AppError naming the file when it cannot.
 std::string readFileBytes(const std::string& path);
 
-// The same bytes in pieces of at most pieceSize bytes, all read before the
-// call returns (so a file that cannot be read fails before anything is done
-// with it); a caller can then let go of each piece as soon as it is used.
-std::vector<std::string> readFilePieces(const std::string& path, size_t pieceSize);
+// Reads a file a piece at a time, so that a large file is never held whole.
+// Opening and every read throw AppError naming the file when they fail.
+class PieceReader {
+public:
+    explicit PieceReader(const std::string& path);
+    ~PieceReader();
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // The size the file had when it was opened.
+    long long size() const { return size_; }
+    // The next piece of at most pieceSize bytes into `piece`; false at the end.
+    bool next(std::string& piece, size_t pieceSize);
+
+private:
+    std::string path_;
+    std::unique_ptr<QFile> file_;
+    long long size_ = 0;
+    long long done_ = 0;
+};
 
 // Replaces the file's contents atomically: on any failure the old file stays
 // whole and AppError naming the file is thrown.

@@ -6,6 +6,16 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStorageInfo>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 #include "Error.h"
 
@@ -45,6 +55,49 @@ const QIcon& fileGlyph(const QString& suffix)
     return other;
 }
 
+// Rows of 16 px; in the file list each row also shows the glyph of its kind
+// of file, chosen as it is drawn, so that listing 10,000 files makes no icon.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(bool fileGlyphs, QObject* parent)
+        : QStyledItemDelegate(parent), fileGlyphs_(fileGlyphs)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 16};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!fileGlyphs_) return;
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const qsizetype dot = name.lastIndexOf('.');
+        option->icon = fileGlyph(dot < 0 ? QString() : name.mid(dot + 1));
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(14, 16);
+    }
+
+private:
+    bool fileGlyphs_;
+};
+
+void sortByName(QStringList& names)
+{
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (QString& name : names) {
+        QString key = name.toCaseFolded();
+        keyed.emplace_back(std::move(key), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    names.clear();
+    for (auto& entry : keyed) names.append(std::move(entry.second));
+}
+
 QIcon folderGlyph(bool open)
 {
     QPixmap pixmap(16, 14);
@@ -81,6 +134,8 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setUniformItemSizes(true);
     folders_->setUniformItemSizes(true);
+    files_->setItemDelegate(new RowDelegate(true, files_));
+    folders_->setItemDelegate(new RowDelegate(false, folders_));
     fillDrives();
     connect(drives_, &QComboBox::activated, this, &FileBrowser::openDrive);
     connect(folders_, &QListWidget::itemActivated, this, &FileBrowser::openFolderItem);
@@ -141,15 +196,48 @@ void FileBrowser::setFolder(const QString& path)
     }
     // One pass over the folder for both lists: a folder of 10,000 files is
     // read once, not once for its folders and again for its files.
-    QList<QFileInfo> folders, files;
-    const auto entries = QDir(folder_).entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries) (entry.isDir() ? folders : files).append(entry);
-    fillFolders(folders);
-    fillFiles(files);
+    const Listing listing = listFolder(folder_);
+    fillFolders(listing.folders);
+    fillFiles(listing.files);
 }
 
-void FileBrowser::fillFolders(const QList<QFileInfo>& subfolders)
+FileBrowser::Listing FileBrowser::listFolder(const QString& folder)
+{
+    Listing out;
+#ifdef _WIN32
+    const auto entries = QDir(folder).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries)
+        (entry.isDir() ? out.folders : out.files).append(entry.fileName());
+#else
+    // Straight from the directory entries: their types come with the names,
+    // and only links and file systems that give no type cost a stat.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return out;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.') continue;  // ".", ".." and hidden entries
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat target;
+            if (::fstatat(fd, name, &target, 0) != 0) continue;  // a broken link
+            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        // Names are UTF-8, as Qt takes every local 8-bit text to be here.
+        if (type == DT_DIR)
+            out.folders.append(QString::fromUtf8(name));
+        else if (type == DT_REG)
+            out.files.append(QString::fromUtf8(name));
+    }
+    ::closedir(dir);
+    sortByName(out.folders);
+    sortByName(out.files);
+#endif
+    return out;
+}
+
+void FileBrowser::fillFolders(const QStringList& subfolders)
 {
     const QSignalBlocker quiet(folders_);
     folders_->clear();
@@ -175,15 +263,15 @@ void FileBrowser::fillFolders(const QList<QFileInfo>& subfolders)
         add(part, path, depth++, true);
     }
     folders_->setCurrentRow(folders_->count() - 1);
-    for (const QFileInfo& sub : subfolders) add(sub.fileName(), sub.absoluteFilePath(), depth, false);
+    const QDir here(folder_);
+    for (const QString& sub : subfolders) add(sub, here.filePath(sub), depth, false);
 }
 
-void FileBrowser::fillFiles(const QList<QFileInfo>& entries)
+void FileBrowser::fillFiles(const QStringList& names)
 {
     const QSignalBlocker quiet(files_);
     files_->clear();
-    for (const QFileInfo& file : entries)
-        files_->addItem(new QListWidgetItem(fileGlyph(file.suffix()), file.fileName()));
+    files_->addItems(names);  // one insertion, not one per file
     files_->setCurrentRow(-1);
 }
 

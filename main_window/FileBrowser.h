@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFileInfo>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -29,6 +27,14 @@ public:
     // The drives as listed: on Linux "/" first, then the other mount points.
     static QStringList driveList();
 
+    // The subfolders and the ordinary files of a folder (links followed,
+    // hidden entries left out), each sorted by name regardless of case.
+    struct Listing {
+        QStringList folders;
+        QStringList files;
+    };
+    static Listing listFolder(const QString& folder);
+
 signals:
     // The user moved the file selection (mouse, arrow keys, typed letters).
     void fileSelected();
@@ -36,8 +42,8 @@ signals:
 
 private:
     void fillDrives();
-    void fillFolders(const QList<QFileInfo>& subfolders);
-    void fillFiles(const QList<QFileInfo>& files);
+    void fillFolders(const QStringList& subfolders);
+    void fillFiles(const QStringList& files);
     void openFolderItem(QListWidgetItem* item);
     void openDrive(int index);
 

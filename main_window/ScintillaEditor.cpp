@@ -5,10 +5,31 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 
+#include <cstddef>
+#include <utility>
+
 #include "DocumentCodec.h"
 #include "EditorText.h"
 #include "Error.h"
 #include "Fonts.h"
+
+// The component's interface for filling a document that no view shows yet
+// (its SCI_CREATELOADER message hands one out). It is implemented inside the
+// component only, so it must not be a type of this file alone: the compiler
+// would then see that nothing here implements it and call no implementation.
+namespace component {
+class Loader {
+public:
+    virtual int Release() = 0;
+    // 0, or the component's status code for a failure (out of memory).
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    // The filled document, which keeps the loader's reference.
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~Loader() = default;
+};
+}  // namespace component
 
 namespace {
 
@@ -36,13 +57,48 @@ void installPlainAccessible()
     (void)installed;
 }
 
-// A file is read in pieces of kReadPiece bytes, each let go of as soon as its
-// text is in the component, so that the file's bytes and the component's copy
-// of a large file are not held whole side by side. Pieces this large are given
-// back to the system when freed. The text goes to the component kLoadPiece
-// bytes at a time, each converted just before it is handed over.
+// A file is read kReadPiece bytes at a time, so that the file's bytes and the
+// component's copy of a large file are never held whole side by side. The text
+// goes to the component kLoadPiece bytes at a time, each converted just before
+// it is handed over.
 constexpr size_t kReadPiece = size_t(32) << 20;
 constexpr size_t kLoadPiece = size_t(1) << 20;
+
+// The component answers through a long; a pointer must fit in it.
+static_assert(sizeof(long) >= sizeof(void*), "the component's answers cannot carry a pointer");
+
+// A document being filled; let go of unless it was finished.
+class DocumentLoad {
+public:
+    DocumentLoad(QsciScintillaBase& component, size_t room, const std::string& path)
+        : loader_(reinterpret_cast<component::Loader*>(
+              component.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, room))),
+          path_(path)
+    {
+        if (!loader_) outOfMemory();
+    }
+    ~DocumentLoad()
+    {
+        if (loader_) loader_->Release();
+    }
+    DocumentLoad(const DocumentLoad&) = delete;
+    DocumentLoad& operator=(const DocumentLoad&) = delete;
+
+    void add(std::string_view text)
+    {
+        if (loader_->AddData(text.data(), std::ptrdiff_t(text.size())) != 0) outOfMemory();
+    }
+    void* finish() { return std::exchange(loader_, nullptr)->ConvertToDocument(); }
+
+private:
+    [[noreturn]] void outOfMemory() const
+    {
+        throw AppError("There is not enough memory to open \"" + path_ + "\".");
+    }
+
+    component::Loader* loader_;
+    const std::string& path_;
+};
 
 }  // namespace
 
@@ -50,8 +106,7 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     : QsciScintilla(parent), codePage_(&defaultCodePage())
 {
     installPlainAccessible();
-    setUtf8(true);
-    sci(SCI_SETEOLMODE, SC_EOL_LF);
+    applyDocumentSettings();
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
     setFont(courierNew(13));
@@ -61,10 +116,6 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     setEdgeColumn(90);
 
     setAutoIndent(true);
-    setTabWidth(8);
-    setIndentationsUseTabs(true);
-    setTabIndents(true);
-    setBackspaceUnindents(false);
     sci(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION | SCVS_USERACCESSIBLE);
     // Only the lines in view are styled; never the whole file at once.
     sci(SCI_SETIDLESTYLING, SC_IDLESTYLING_NONE);
@@ -340,35 +391,51 @@ void ScintillaEditor::clear()
     reportChange();
 }
 
+void ScintillaEditor::applyDocumentSettings()
+{
+    // What the component keeps with each document rather than with the view.
+    setUtf8(true);
+    sci(SCI_SETEOLMODE, SC_EOL_LF);
+    setTabWidth(8);
+    setIndentationsUseTabs(true);
+    setTabIndents(true);
+    setBackspaceUnindents(false);
+}
+
 void ScintillaEditor::readFile(const std::string& path)
 {
-    std::vector<std::string> pieces = DocumentCodec::readFilePieces(path, kReadPiece);
-    breakStyle_ = DocumentCodec::detectBreakStyle(pieces);
-    size_t size = 0;
-    for (const std::string& piece : pieces) size += piece.size();
-    sci(SCI_SETUNDOCOLLECTION, 0);
-    sci(SCI_CLEARALL);
-    // Room for the text up front, as growing the component's buffers while the
-    // text arrives would copy them again and again. The component fills (and
-    // so holds) all it allocates: the file's size is enough for the usual
-    // mission, ASCII with CR LF breaks; text with many high bytes grows past it.
-    sci(SCI_ALLOCATE, size + 1);
-    const auto append = [this](std::string_view text) {
-        SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
-    };
-    bool afterCR = false;
-    for (std::string& piece : pieces) {
+    DocumentCodec::PieceReader file(path);
+    // The text goes into a new document of the component, which takes the
+    // shown one's place only once the whole file is in: a file that cannot be
+    // read leaves the editor as it was. Room for the text is made up front, as
+    // growing the component's buffers while the text arrives would copy them
+    // again and again; the file's size is enough for the usual mission, ASCII
+    // with CR LF breaks, and text with many high bytes grows past it.
+    DocumentLoad load(*this, size_t(file.size()) + 1, path);
+    DocumentCodec::BreakStyleScan breaks;
+    const auto append = [&load](std::string_view text) { load.add(text); };
+    bool afterCR = false, empty = true;
+    std::string piece;
+    while (file.next(piece, kReadPiece)) {
+        empty = false;
+        breaks.add(piece);
         std::string_view bytes = piece;
         // A CR LF split between two pieces is one break.
-        if (afterCR && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
-        afterCR = !piece.empty() && piece.back() == '\r';
+        if (afterCR && bytes.front() == '\n') bytes.remove_prefix(1);
+        afterCR = piece.back() == '\r';
         EditorText::fromDocument(bytes, *codePage_, kLoadPiece, append);
-        piece = std::string();
     }
+    piece = std::string();
+
+    void* document = load.finish();
+    SendScintilla(SCI_SETDOCPOINTER, 0ul, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0ul, document);  // the view's reference is enough
+    applyDocumentSettings();
+    breakStyle_ = breaks.style();
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_GOTOPOS, 0);
-    hasNoLines_ = size == 0;
+    hasNoLines_ = empty;
     sci(SCI_SETSAVEPOINT);
     forcedModified_ = false;
     reportChange();

@@ -75,6 +75,7 @@ private:
     };
     QFont courierNew(int pixels) const;
     void applyGutter();
+    void applyDocumentSettings();
     Place caretPlace() const;
     Place anchorPlace() const;
     long positionOfColumn(int line, int column, long* virtualSpace) const;

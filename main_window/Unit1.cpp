@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QProxyStyle>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,20 +50,6 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-
-// Rows of one height, whatever the font asks for.
-class FixedRowHeight : public QStyledItemDelegate {
-public:
-    FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-    }
-
-private:
-    int height_;
-};
 
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.
@@ -283,10 +268,6 @@ void TForm1::createLayout()
     QPalette files = FileListBox1->palette();
     files.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
     FileListBox1->setPalette(files);
-    for (QListWidget* list : {DirectoryListBox1, FileListBox1}) {
-        list->setUniformItemSizes(true);
-        list->setItemDelegate(new FixedRowHeight(16, list));
-    }
     panel1Layout->addWidget(Label1);
     panel1Layout->addWidget(DriveComboBox1);
     panel1Layout->addWidget(DirectoryListBox1, 1);

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Error.h"
@@ -103,6 +105,34 @@ private slots:
         QCOMPARE(QDir::currentPath(), QDir(missions()).absolutePath());
         QCOMPARE(FileBrowser::driveList().front(), QString("/"));
         QVERIFY_THROWS_EXCEPTION(AppError, form->showFolder(dir.filePath("gone").toStdString()));
+    }
+
+    void theListingFollowsLinksAndLeavesOutHiddenAndSpecialEntries()
+    {
+        const QString folder = dir.filePath("kinds");
+        write(folder + "/b.map", "b");
+        write(folder + "/A.map", "a");
+        write(folder + "/c.MAP", "c");
+        write(folder + "/.hidden.map", "h");
+        QDir().mkpath(folder + "/Zeta");
+        QDir().mkpath(folder + "/alpha");
+        QDir().mkpath(folder + "/.git");
+        QVERIFY(QFile::link(folder + "/b.map", folder + "/link to b.map"));
+        QVERIFY(QFile::link(folder + "/alpha", folder + "/link to alpha"));
+        QVERIFY(QFile::link(folder + "/nowhere", folder + "/broken.map"));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.map").constData(), 0600), 0);
+
+        const FileBrowser::Listing listing = FileBrowser::listFolder(folder);
+        QCOMPARE(listing.files, (QStringList{"A.map", "b.map", "c.MAP", "link to b.map"}));
+        QCOMPARE(listing.folders, (QStringList{"alpha", "link to alpha", "Zeta"}));
+
+        form->showFolder(folder.toStdString());
+        QStringList shown;
+        for (int i = 0; i < form->FileListBox1->count(); ++i) shown << form->FileListBox1->item(i)->text();
+        QCOMPARE(shown, listing.files);
+        QCOMPARE(form->FileListBox1->sizeHintForRow(0), 16);
+        QCOMPARE(form->DirectoryListBox1->findItems("Zeta", Qt::MatchEndsWith).size(), 1);
+        QVERIFY(form->DirectoryListBox1->findItems(".git", Qt::MatchEndsWith).isEmpty());
     }
 
     void fastViewUncheckedChangesNothing()

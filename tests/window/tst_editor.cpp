@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +193,49 @@ private slots:
         QCOMPARE(editor.text(), QString("a\nb\nc"));
         editor.undo();
         QCOMPARE(editor.text(), QString("a"));
+    }
+
+    void aLoadedFileBehavesLikeTypedText()
+    {
+        // The file arrives in a document of its own, which must keep what the
+        // editor set up for the one it replaces.
+        ScintillaEditor editor;
+        DocumentCodec::writeFileBytes(path("in.map"), "one\r\ntwo \xE9\r\n");
+        editor.readFile(path("in.map"));
+        using Sci = QsciScintillaBase;
+        QCOMPARE(editor.sci(Sci::SCI_GETCODEPAGE), long(Sci::SC_CP_UTF8));
+        QCOMPARE(editor.sci(Sci::SCI_GETEOLMODE), long(Sci::SC_EOL_LF));
+        QCOMPARE(editor.sci(Sci::SCI_GETTABWIDTH), 8L);
+        QCOMPARE(editor.sci(Sci::SCI_GETUSETABS), 1L);
+        QVERIFY(!editor.modified());
+        QVERIFY(!editor.isUndoAvailable());
+        QCOMPARE(editor.line(1), std::string("two \xE9"));
+
+        editor.setCursorPosition(1, 5);
+        editor.setFocus();
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+        QApplication::sendEvent(&editor, &typed);  // typed as the character, not its bytes
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QCOMPARE(editor.lineCount(), 4);
+        QCOMPARE(editor.line(1), std::string("two \xE9\xE9"));
+        QVERIFY(editor.modified());
+        while (editor.isUndoAvailable()) editor.undo();
+        QVERIFY(!editor.modified());
+        editor.writeFile(path("out.map"));
+        QCOMPARE(DocumentCodec::readFileBytes(path("out.map")), std::string("one\r\ntwo \xE9\r\n"));
+    }
+
+    void aFileThatFailsHalfwayLeavesTheEditorAsItWas()
+    {
+        ScintillaEditor editor;
+        editor.setText("keep\nthis");
+        editor.setModified(true);
+        // Opens, then every read fails: the process's own memory at address 0.
+        QVERIFY_THROWS_EXCEPTION(AppError, editor.readFile("/proc/self/mem"));
+        QCOMPARE(editor.text(), QString("keep\nthis"));
+        QVERIFY(editor.modified());
+        QVERIFY_THROWS_EXCEPTION(AppError, editor.readFile(path("missing.map")));
+        QCOMPARE(editor.text(), QString("keep\nthis"));
     }
 
     void theHorizontalScrollBarShowsOnlyForAWideLine()
