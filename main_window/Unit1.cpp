@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -50,6 +51,36 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+
+// The save path in one line: a path too long for the panel loses its middle,
+// and the tooltip shows it whole. A path has no blanks to wrap at, and a
+// wrapping label costs a text layout on every measuring.
+class PathLabel : public QLabel {
+public:
+    PathLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
+
+    // One line high, empty or not, so that the panel below never moves.
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) setToolTip(text());
+        return QLabel::event(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
+};
 
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.
@@ -243,9 +274,8 @@ void TForm1::createLayout()
     auto* panel1Layout = new QVBoxLayout(Panel1);
     panel1Layout->setContentsMargins(2, 2, 2, 2);
     panel1Layout->setSpacing(2);
-    Label1 = new QLabel;
+    Label1 = new PathLabel;
     Label1->setObjectName("Label1");
-    Label1->setWordWrap(true);
     DriveComboBox1 = new QComboBox;
     DriveComboBox1->setObjectName("DriveComboBox1");
     DirectoryListBox1 = new QListWidget;
@@ -254,10 +284,15 @@ void TForm1::createLayout()
     FileListBox1->setObjectName("FileListBox1");
     CheckBox1 = new QCheckBox("Fast view");
     CheckBox1->setObjectName("CheckBox1");
-    for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1),
-                       static_cast<QWidget*>(DirectoryListBox1),
-                       static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(CheckBox1)})
-        w->setFont(classicFont("Arial", 11));
+    // Where both families have the same stand-in, the browser simply keeps
+    // the window's font.
+    const QFont browserFont = classicFont("Arial", 11);
+    if (browserFont != font()) {
+        for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1),
+                           static_cast<QWidget*>(DirectoryListBox1),
+                           static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(CheckBox1)})
+            w->setFont(browserFont);
+    }
     // Looks are set through palettes, delegates and a style, not style
     // sheets: a style sheet makes every widget under it slower to lay out and
     // paint.

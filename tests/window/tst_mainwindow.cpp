@@ -220,6 +220,13 @@ private slots:
         QVERIFY(form->CheckBox2->isChecked());
         QVERIFY(!form->CheckBox1->isChecked());
         QCOMPARE(form->windowTitle(), QString("JOV Mission Code Editor"));
+        // A long save path stays on one line and leaves the panel's width alone.
+        const std::string longPath = "/home/author/games/jov/data/MISSIONS/campaign_two/"
+                                     "mission_with_a_very_long_name_indeed.map";
+        form->setSavePath(longPath);
+        QCOMPARE(form->savePath(), longPath);
+        QTRY_COMPARE(form->Panel1->width(), 185);
+        QVERIFY(form->Label1->height() < 2 * form->Label1->fontMetrics().height());
         const int before = form->Panel2->width();
         form->CheckBox2->click();
         QTRY_VERIFY(!form->Panel1->isVisible());
