@@ -121,7 +121,12 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
-    setFont(classicFont("MS Sans Serif", 11));
+    // The application's font too, so that menus, tooltips and boxes, which are
+    // windows of their own, read like the window, and the editor component
+    // starts from a font that is already loaded.
+    const QFont windowFont = classicFont("MS Sans Serif", 11);
+    QApplication::setFont(windowFont);
+    setFont(windowFont);
     setGeometry(153, 65, 880, 629);
 
     SynEdit1 = new ScintillaEditor;
