@@ -14,22 +14,18 @@
 #include "Fonts.h"
 
 // The component's interface for filling a document that no view shows yet
-// (its SCI_CREATELOADER message hands one out). It is implemented inside the
-// component only, so it must not be a type of this file alone: the compiler
-// would then see that nothing here implements it and call no implementation.
-namespace component {
-class Loader {
+// (its SCI_CREATELOADER message hands one out), declared as the component
+// declares it, under its own name: its installed headers leave it out. It is
+// implemented inside the component only, which is one more reason it must not
+// be a type of this file alone (the compiler would see nothing implement it).
+class ILoader {
 public:
     virtual int Release() = 0;
     // 0, or the component's status code for a failure (out of memory).
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     // The filled document, which keeps the loader's reference.
     virtual void* ConvertToDocument() = 0;
-
-protected:
-    ~Loader() = default;
 };
-}  // namespace component
 
 namespace {
 
@@ -71,7 +67,7 @@ static_assert(sizeof(long) >= sizeof(void*), "the component's answers cannot car
 class DocumentLoad {
 public:
     DocumentLoad(QsciScintillaBase& component, size_t room, const std::string& path)
-        : loader_(reinterpret_cast<component::Loader*>(
+        : loader_(reinterpret_cast<ILoader*>(
               component.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, room))),
           path_(path)
     {
@@ -96,7 +92,7 @@ private:
         throw AppError("There is not enough memory to open \"" + path_ + "\".");
     }
 
-    component::Loader* loader_;
+    ILoader* loader_;
     const std::string& path_;
 };
 
