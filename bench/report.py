@@ -80,6 +80,8 @@ def main():
         bench["BM_CompletionKeystroke/manual_time"], None, "ms", 10)
     row("Fast view: list 10,000 files + load 1 MB", bench["BM_FastViewListingAndLoad"],
         bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
+    row("Fast view: load 1 MB (the click)", bench["BM_FastViewLoadOnly"],
+        bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
 
     probe = probe_medians(out / "probe200.txt")
     size = probe["file_mb"]
@@ -90,8 +92,7 @@ def main():
     row("200 MB: longest stall in the next second", probe["longest_stall_ms"], None, "ms",
         probe["load_ms"])
     row("200 MB: memory once up (RSS / file size)", probe["rss_mb"], size, "MB", 3)
-    rows.append(("200 MB: peak memory during the load", f"{probe['peak_mb']:.2f} MB",
-                 f"{size:.2f} MB", f"{probe['peak_mb'] / size:.2f}x", "reported", "-"))
+    row("200 MB: peak memory during the load", probe["peak_mb"], size, "MB", 3)
     row("200 MB: keystroke + paint, middle", bench["BM_Keystroke200MB/0/manual_time"], None,
         "ms", 10)
     row("200 MB: keystroke + paint, end", bench["BM_Keystroke200MB/1/manual_time"], None,
@@ -99,12 +100,17 @@ def main():
     row("200 MB: insertLine, middle", bench["BM_InsertLine200MB/0"], None, "ms", 10)
     row("200 MB: insertLine, end", bench["BM_InsertLine200MB/1"], None, "ms", 10)
 
-    rows.append(("-- bounds --", "", "", "", "", ""))
-    for name, what in (("BM_FastViewListingOnly", "Fast view: listing the folder"),
-                       ("BM_FastViewFloor_Readdir", "  floor: one readdir pass"),
-                       ("BM_FastViewLoadOnly", "Fast view: loading the 1 MB file"),
-                       ("BM_FastViewFloor_BareAppend", "  floor: 1 MB into a bare component")):
-        rows.append((what, f"{bench[name]:.2f} ms", "", "", "", ""))
+    rows.append(("-- what bounds Fast view --", "", "", "", "", ""))
+    read = bench["BM_FastViewBaseline_ReadFile"]
+    for name, floor, what in (
+            ("BM_FastViewListingOnly", "BM_FastViewFloor_Readdir",
+             "Listing the folder vs one readdir pass"),
+            ("BM_FastViewLoadOnly", "BM_FastViewFloor_BareAppend",
+             "Loading 1 MB vs a bare component's load")):
+        rows.append((what, shown(bench[name], "ms"), shown(bench[floor], "ms"),
+                     f"{bench[name] / bench[floor]:.2f}x", "", ""))
+        rows.append((f"  the floor itself vs reading the file", shown(bench[floor], "ms"),
+                     shown(read, "ms"), f"{bench[floor] / read:.2f}x", "", ""))
 
     header = ("What", "Figure", "Baseline", "Ratio", "Target", "Met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
