@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "AllEdit.h"
+#include "Fonts.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
@@ -52,6 +53,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("JOV Mission Code Editor");
     QApplication::setApplicationDisplayName("JOV Mission Code Editor");
+    // The window's font for the whole program, so that menus and boxes, which
+    // are windows of their own, read like the window, and the editor component
+    // starts from a font that is already loaded.
+    QApplication::setFont(classicFont("MS Sans Serif", 11));
     try {
         AllEdit all;
         all.executablePath = QApplication::applicationFilePath().toLocal8Bit().toStdString();

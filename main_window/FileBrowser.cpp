@@ -13,6 +13,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
@@ -84,6 +86,14 @@ protected:
 private:
     bool fileGlyphs_;
 };
+
+#ifndef _WIN32
+[[noreturn]] void unreadable(const QString& folder, int error = errno)
+{
+    throw AppError("Cannot read folder \"" + folder.toLocal8Bit().toStdString() + "\". " +
+                   std::strerror(error));
+}
+#endif
 
 void sortByName(QStringList& names)
 {
@@ -186,17 +196,23 @@ void FileBrowser::openFolderItem(QListWidgetItem* item)
 void FileBrowser::setFolder(const QString& path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir() || !QDir::setCurrent(path))
+    const auto cannotOpen = [&path] {
         throw AppError("Cannot open folder \"" + path.toLocal8Bit().toStdString() + "\".");
-    folder_ = QDir::cleanPath(info.absoluteFilePath());
+    };
+    if (path.isEmpty() || !info.isDir()) cannotOpen();
+    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    // One pass over the folder for both lists: a folder of 10,000 files is
+    // read once, not once for its folders and again for its files. It is read
+    // before anything changes, so that a folder that cannot be read leaves the
+    // browser where it was.
+    const Listing listing = listFolder(folder);
+    if (!QDir::setCurrent(path)) cannotOpen();
+    folder_ = folder;
     {
         const QSignalBlocker quiet(drives_);
         const int drive = drives_->findText(driveOf(folder_));
         if (drive >= 0) drives_->setCurrentIndex(drive);
     }
-    // One pass over the folder for both lists: a folder of 10,000 files is
-    // read once, not once for its folders and again for its files.
-    const Listing listing = listFolder(folder_);
     fillFolders(listing.folders);
     fillFiles(listing.files);
 }
@@ -213,9 +229,17 @@ FileBrowser::Listing FileBrowser::listFolder(const QString& folder)
     // Straight from the directory entries: their types come with the names,
     // and only links and file systems that give no type cost a stat.
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return out;
+    if (!dir) unreadable(folder);
     const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int error = errno;
+            ::closedir(dir);
+            if (error != 0) unreadable(folder, error);
+            break;
+        }
         const char* name = entry->d_name;
         if (name[0] == '.') continue;  // ".", ".." and hidden entries
         unsigned char type = entry->d_type;
@@ -230,7 +254,6 @@ FileBrowser::Listing FileBrowser::listFolder(const QString& folder)
         else if (type == DT_REG)
             out.files.append(QString::fromUtf8(name));
     }
-    ::closedir(dir);
     sortByName(out.folders);
     sortByName(out.files);
 #endif

@@ -12,8 +12,10 @@ QStringList standIns(const QString& family)
     const QString f = family.toLower();
     if (f == "courier new")
         return {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono", "Noto Mono"};
-    if (f == "arial" || f == "ms sans serif" || f == "microsoft sans serif")
-        return {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"};
+    if (f == "ms sans serif" || f == "microsoft sans serif")
+        return {"Microsoft Sans Serif", "Arial", "Liberation Sans", "Arimo", "Nimbus Sans",
+                "DejaVu Sans"};
+    if (f == "arial") return {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"};
     return {};
 }
 

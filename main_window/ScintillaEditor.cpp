@@ -383,6 +383,7 @@ void ScintillaEditor::clear()
     sci(SCI_CLEARALL);
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_GOTOPOS, 0);
+    sci(SCI_SETSCROLLWIDTH, 1);
     hasNoLines_ = true;
     reportChange();
 }
@@ -431,9 +432,12 @@ void ScintillaEditor::readFile(const std::string& path)
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_GOTOPOS, 0);
+    sci(SCI_SETSCROLLWIDTH, 1);  // as wide as this file's lines, not the last one's
     hasNoLines_ = empty;
     sci(SCI_SETSAVEPOINT);
     forcedModified_ = false;
+    // A new document sends no notice of change: the text was replaced all the same.
+    changePending_ = true;
     reportChange();
 }
 

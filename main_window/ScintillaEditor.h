@@ -58,6 +58,12 @@ public:
     // cannot be stored in the code page.
     std::string documentBytes(const std::string& pathForMessages) const;
 
+    // readFile hands the component a document of its own making, which the
+    // component's document handles do not know about: sharing them would
+    // reach a document that is gone.
+    QsciDocument document() const = delete;
+    void setDocument(const QsciDocument& document) = delete;
+
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
     // themselves; changes made with SendScintilla report at the next event or

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -70,7 +72,8 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::ToolTip) setToolTip(text());
+        if (event->type() == QEvent::ToolTip)
+            setToolTip(Qt::convertFromPlainText(text(), Qt::WhiteSpaceNoWrap));
         return QLabel::event(event);
     }
     void paintEvent(QPaintEvent*) override
@@ -86,6 +89,8 @@ protected:
 // three digits fit in 40 px.
 class NarrowComboStyle : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
+
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                          SubControl part, const QWidget* widget) const override
     {
@@ -105,6 +110,8 @@ public:
 // A tool bar drawn flat, in the window's own colour: no gradient and no rims.
 class FlatToolBarStyle : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
@@ -121,12 +128,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
-    // The application's font too, so that menus, tooltips and boxes, which are
-    // windows of their own, read like the window, and the editor component
-    // starts from a font that is already loaded.
-    const QFont windowFont = classicFont("MS Sans Serif", 11);
-    QApplication::setFont(windowFont);
-    setFont(windowFont);
+    setFont(classicFont("MS Sans Serif", 11));
     setGeometry(153, 65, 880, 629);
 
     SynEdit1 = new ScintillaEditor;
@@ -247,7 +249,7 @@ void TForm1::createLayout()
     ToolBar1->setFixedHeight(33);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setIconSize(QSize(20, 20));
-    auto* flat = new FlatToolBarStyle;
+    auto* flat = new FlatToolBarStyle(QStyleFactory::create(QApplication::style()->name()));
     flat->setParent(ToolBar1);
     ToolBar1->setStyle(flat);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
@@ -344,7 +346,7 @@ void TForm1::createLayout()
     ComboBox1->setFixedWidth(40);
     // Narrow as it is, the box still shows its three digits, and its list is
     // wide enough to read.
-    auto* narrow = new NarrowComboStyle;
+    auto* narrow = new NarrowComboStyle(QStyleFactory::create(QApplication::style()->name()));
     narrow->setParent(ComboBox1);
     ComboBox1->setStyle(narrow);
     ComboBox1->view()->setMinimumWidth(60);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "CodePage.h"
@@ -95,6 +96,77 @@ TEST(DocumentCodec, WritesAtomicallyAndReportsTheFileWhenItCannot)
         EXPECT_NE(std::string(e.what()).find(inMissingFolder), std::string::npos) << e.what();
     }
     EXPECT_THROW(readFileBytes(dir.filePath("missing.map").toStdString()), AppError);
+}
+
+TEST(DocumentCodec, APieceReaderReadsTheWholeFileWhateverItsSizeSays)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("m.map").toStdString();
+    const auto readAll = [](PieceReader& reader, size_t pieceSize) {
+        std::string all, piece;
+        while (reader.next(piece, pieceSize)) {
+            EXPECT_LE(piece.size(), pieceSize);
+            all += piece;
+        }
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t pieceSize;
+    };
+    for (const Case& c : {Case{"empty", "", 4}, Case{"one piece", "abc\r\n", 64},
+                          Case{"many pieces", allBytesExceptBreaks() + "\r\n\n\r", 7}}) {
+        writeFileBytes(path, c.bytes);
+        PieceReader reader(path);
+        EXPECT_EQ(reader.size(), (long long)c.bytes.size()) << c.name;
+        EXPECT_EQ(readAll(reader, c.pieceSize), c.bytes) << c.name;
+    }
+
+    // Grown after it was opened: read on to its new end.
+    writeFileBytes(path, "first\n");
+    PieceReader grown(path);
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("second\n");
+    }
+    EXPECT_EQ(readAll(grown, 4), "first\nsecond\n");
+
+    // A file that says it is empty and is not.
+    PieceReader status("/proc/self/status");
+    EXPECT_EQ(status.size(), 0);
+    EXPECT_NE(readAll(status, 1 << 20).find("Name:"), std::string::npos);
+
+    EXPECT_THROW(PieceReader(dir.filePath("missing.map").toStdString()), AppError);
+    // Opens, then the read fails.
+    PieceReader failing("/proc/self/mem");
+    std::string piece;
+    try {
+        failing.next(piece, 16);
+        ADD_FAILURE() << "the read should fail";
+    } catch (const AppError& e) {
+        EXPECT_NE(std::string(e.what()).find("/proc/self/mem"), std::string::npos);
+    }
+}
+
+TEST(DocumentCodec, TheBreakStyleScanSeesBreaksSplitBetweenPieces)
+{
+    struct Case {
+        std::vector<std::string> pieces;
+        BreakStyle style;
+    };
+    for (const Case& c : {Case{{"a\r", "\nb"}, BreakStyle::CRLF}, Case{{"a\r", "b\r"}, BreakStyle::CR},
+                          Case{{"a", "\nb\n"}, BreakStyle::LF}, Case{{"", "ab"}, BreakStyle::CRLF}}) {
+        BreakStyleScan scan;
+        std::string whole;
+        for (const std::string& piece : c.pieces) {
+            scan.add(piece);
+            whole += piece;
+        }
+        EXPECT_EQ(scan.style(), c.style) << whole;
+        EXPECT_EQ(scan.style(), detectBreakStyle(whole)) << whole;
+    }
 }
 
 TEST(EditorText, EveryByteSurvivesTheTripThroughTheEditorInBothCodePages)

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -223,6 +224,29 @@ private slots:
         QVERIFY(!editor.modified());
         editor.writeFile(path("out.map"));
         QCOMPARE(DocumentCodec::readFileBytes(path("out.map")), std::string("one\r\ntwo \xE9\r\n"));
+    }
+
+    void loadingAFileReportsTheChangeOnce_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty editor, text file") << QString() << QByteArray("a\r\nb");
+        QTest::newRow("text, text file") << QString("x\ny") << QByteArray("a\r\nb");
+        QTest::newRow("text, empty file") << QString("x") << QByteArray();
+    }
+
+    void loadingAFileReportsTheChangeOnce()
+    {
+        QFETCH(QString, before);
+        QFETCH(QByteArray, file);
+        ScintillaEditor editor;
+        editor.setText(before);
+        QCoreApplication::processEvents();  // the setText's own report
+        DocumentCodec::writeFileBytes(path("in.map"), file.toStdString());
+        QSignalSpy changed(&editor, &QsciScintilla::textChanged);
+        editor.readFile(path("in.map"));
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 1);
     }
 
     void aFileThatFailsHalfwayLeavesTheEditorAsItWas()
