@@ -1,45 +1,14 @@
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
-#include <cstdlib>
 #include <exception>
 
 #include "AllEdit.h"
+#include "FirstPaintExit.h"
 #include "Fonts.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
 namespace {
-
-// JOV_EXIT_AFTER_FIRST_PAINT=1 ends the process as soon as the editor has
-// painted once: bench/run.sh times start-up and opening a file that way, from
-// the start of the process to the first paint. The process ends on the spot
-// (no settings written, no widgets torn down), so that the figure holds the
-// way to the first paint and nothing after it.
-class QuitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !quitting_) {
-            quitting_ = true;
-            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool quitting_ = false;
-};
-
-void quitAfterFirstPaintWhenAsked(TForm1& window)
-{
-    if (qgetenv("JOV_EXIT_AFTER_FIRST_PAINT") != "1") return;
-    QWidget* viewport = window.SynEdit1->viewport();
-    viewport->installEventFilter(new QuitAfterFirstPaint(viewport));
-}
 
 void showException(const QString& message)
 {
@@ -64,7 +33,7 @@ int main(int argc, char* argv[])
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
         window.OnCreate(arguments);
-        quitAfterFirstPaintWhenAsked(window);
+        exitAfterFirstPaintWhenAsked(window.SynEdit1->viewport());
         window.show();
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -8,28 +8,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
-#include <QTimer>
-#include <cstdlib>
+
+#include "FirstPaintExit.h"
 
 namespace {
-
-class QuitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !quitting_) {
-            quitting_ = true;
-            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool quitting_ = false;
-};
 
 void load(QsciScintilla& editor, const QString& path)
 {
@@ -51,8 +33,7 @@ int main(int argc, char* argv[])
     window.setCentralWidget(editor);
     window.resize(880, 629);
     if (argc > 1) load(*editor, QString::fromLocal8Bit(argv[1]));
-    if (qgetenv("JOV_EXIT_AFTER_FIRST_PAINT") == "1")
-        editor->viewport()->installEventFilter(new QuitAfterFirstPaint(editor));
+    exitAfterFirstPaintWhenAsked(editor->viewport());
     window.show();
     return QApplication::exec();
 }

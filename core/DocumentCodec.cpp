@@ -30,7 +30,9 @@ bool holds(std::string_view bytes, char c)
 
 BreakStyle detectBreakStyle(std::string_view bytes)
 {
-    return breakStyleOf(holds(bytes, '\r'), holds(bytes, '\n'));
+    BreakStyleScan scan;
+    scan.add(bytes);
+    return scan.style();
 }
 
 void BreakStyleScan::add(std::string_view piece)
