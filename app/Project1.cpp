@@ -10,18 +10,22 @@
 
 namespace {
 
-void showException(const QString& message)
-{
-    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), message);
+void showException(const QString& message) {
+    QMessageBox::critical(nullptr, QApplication::applicationName(), message);
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
+int main(int argc, char* argv[]) {
+    // The toolkit sees the program's name only: it would take arguments such
+    // as "-reverse" or "-style" as options of its own, and the first argument
+    // is the document, whatever it looks like.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QApplication app(toolkitArgc, toolkitArgv);
+    // No display name: the windowing system would append it to the title of
+    // every box, and each box has a title of its own.
     QApplication::setApplicationName("JOV Mission Code Editor");
-    QApplication::setApplicationDisplayName("JOV Mission Code Editor");
     // The window's font for the whole program, so that menus and boxes, which
     // are windows of their own, read like the window, and the editor component
     // starts from a font that is already loaded.

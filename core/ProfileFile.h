@@ -13,9 +13,11 @@
 // Section and key names match without regard to (ASCII) case; only the first
 // section of a name and the first key of a name in it count, for reading and
 // writing alike. Values are taken as they stand, without quotes or escapes,
-// with the blanks around them trimmed.
+// with the blanks around them trimmed; a value in a matching pair of double or
+// single quotes is read without them. A UTF-8 byte-order mark at the start is
+// kept apart from the first line and written back.
 class ProfileFile {
-public:
+  public:
     explicit ProfileFile(std::string_view bytes = {});
 
     // The value, or nothing when the section or the key is missing.
@@ -28,7 +30,7 @@ public:
 
     std::string bytes() const;
 
-private:
+  private:
     struct Line {
         std::string text;
         std::string lineBreak;  // empty only on a last line without a break
@@ -47,6 +49,7 @@ private:
     size_t findKey(size_t header, std::string_view key) const;
     void insertLine(size_t index, std::string text);
 
+    std::string byteOrderMark_;
     std::vector<Line> lines_;
     std::string newLine_;
 };

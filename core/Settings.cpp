@@ -1,10 +1,9 @@
-#include "AllEdit.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
 
+#include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "Integer.h"
@@ -24,8 +23,7 @@ constexpr const char* kDefaultCore = "corejov.exe";
 // String values longer than this are cut when read.
 constexpr size_t kMaxValueLength = 2047;
 
-std::string defaultGamePath()
-{
+std::string defaultGamePath() {
 #ifdef _WIN32
     return "C:";
 #else
@@ -35,16 +33,14 @@ std::string defaultGamePath()
 
 // A missing file reads as an empty one: every value takes its default, and the
 // first save creates the file.
-std::string readSettingsBytes(const std::string& path)
-{
+std::string readSettingsBytes(const std::string& path) {
     if (!QFileInfo::exists(QString::fromLocal8Bit(path.data(), qsizetype(path.size())))) return {};
     return DocumentCodec::readFileBytes(path);
 }
 
 // Anything that is no integer in range reads as the default, like a missing key.
 int readInteger(const ProfileFile& file, std::string_view section, std::string_view key,
-                int fallback)
-{
+                int fallback) {
     const auto text = file.value(section, key);
     return text ? parseInteger(*text).value_or(fallback) : fallback;
 }
@@ -52,8 +48,7 @@ int readInteger(const ProfileFile& file, std::string_view section, std::string_v
 // A key present with an empty value reads as empty: only a missing key gives
 // the default.
 std::string readString(const ProfileFile& file, std::string_view section, std::string_view key,
-                       const std::string& fallback)
-{
+                       const std::string& fallback) {
     auto text = file.value(section, key);
     if (!text) return fallback;
     text->resize(std::min(text->size(), kMaxValueLength));
@@ -61,16 +56,14 @@ std::string readString(const ProfileFile& file, std::string_view section, std::s
 }
 
 // Each bound goes to the window as soon as it is read.
-void applyWindowBounds(Window& window, const ProfileFile& file)
-{
+void applyWindowBounds(Window& window, const ProfileFile& file) {
     window.setTop(readInteger(file, "Form", "Top", kDefaultTop));
     window.setLeft(readInteger(file, "Form", "Left", kDefaultLeft));
     window.setWidth(readInteger(file, "Form", "Width", kDefaultWidth));
     window.setHeight(readInteger(file, "Form", "Height", kDefaultHeight));
 }
 
-void writeWindowBounds(const Window& window, ProfileFile& file)
-{
+void writeWindowBounds(const Window& window, ProfileFile& file) {
     file.setValue("Form", "Top", std::to_string(window.top()));
     file.setValue("Form", "Left", std::to_string(window.left()));
     file.setValue("Form", "Width", std::to_string(window.width()));
@@ -79,8 +72,7 @@ void writeWindowBounds(const Window& window, ProfileFile& file)
 
 }  // namespace
 
-void AllEdit::LoadSettings()
-{
+void AllEdit::LoadSettings() {
     const std::string path = settingsPath();
     // A file that is there but cannot be read still leaves every value at its
     // default; settingsLoaded stays false, so no save puts those defaults over
@@ -104,10 +96,15 @@ void AllEdit::LoadSettings()
     if (!GamePath.empty()) window().showFolder(GamePath);
 }
 
-void AllEdit::LoadCodePage()
-{
+void AllEdit::LoadCodePage() {
     const std::string path = settingsPath();
-    const ProfileFile file(readSettingsBytes(path));
+    ProfileFile file;
+    try {
+        file = ProfileFile(readSettingsBytes(path));
+    } catch (const AppError&) {
+        // LoadSettings reports a file that cannot be read, once.
+        return;
+    }
     const std::string name = readString(file, "Editor", "CodePage", CodePage::kDefaultName);
     try {
         codePage = CodePage(name);
@@ -117,8 +114,7 @@ void AllEdit::LoadCodePage()
     }
 }
 
-void AllEdit::SaveSettings()
-{
+void AllEdit::SaveSettings() {
     const std::string path = settingsPath();
     ProfileFile file(readSettingsBytes(path));
     writeWindowBounds(window(), file);

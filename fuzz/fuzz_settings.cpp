@@ -108,11 +108,21 @@ void checkOnlyOneLineChanged(std::string_view before, std::string_view after)
     FUZZ_CHECK(replaced.find_first_of("\r\n") == std::string_view::npos);
 }
 
+// A value as it reads: blanks around it trimmed, then a matching pair of
+// quotes taken off.
+std::string_view asRead(std::string_view value)
+{
+    value = trim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
 void checkValue(const std::optional<std::string>& value)
 {
     if (!value) return;
     FUZZ_CHECK(value->find_first_of("\r\n") == std::string::npos);
-    FUZZ_CHECK(trim(*value) == *value);
 }
 
 void checkIntegers(std::string_view text)
@@ -186,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
                                           });
         if (setAgain) continue;
         std::string_view expected = edit.value;
-        expected = trim(expected.substr(0, expected.find_first_of("\r\n")));
+        expected = asRead(expected.substr(0, expected.find_first_of("\r\n")));
         FUZZ_CHECK(reread.value(edit.section, edit.key) == std::string(expected));
     }
     return 0;

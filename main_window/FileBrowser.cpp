@@ -4,19 +4,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStorageInfo>
 #include <QStyledItemDelegate>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include "Error.h"
@@ -25,8 +26,7 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-QIcon glyph(const QColor& colour, const QString& mark)
-{
+QIcon glyph(const QColor& colour, const QString& mark) {
     QPixmap pixmap(14, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -44,8 +44,7 @@ QIcon glyph(const QColor& colour, const QString& mark)
 }
 
 // A glyph per kind of file; drawn once, shared by every row.
-const QIcon& fileGlyph(const QString& suffix)
-{
+const QIcon& fileGlyph(const QString& suffix) {
     static const QIcon mission = glyph(QColor(40, 110, 60), "M");
     static const QIcon text = glyph(QColor(70, 100, 160), "T");
     static const QIcon program = glyph(QColor(150, 70, 40), "X");
@@ -60,20 +59,16 @@ const QIcon& fileGlyph(const QString& suffix)
 // Rows of 16 px; in the file list each row also shows the glyph of its kind
 // of file, chosen as it is drawn, so that listing 10,000 files makes no icon.
 class RowDelegate : public QStyledItemDelegate {
-public:
+  public:
     RowDelegate(bool fileGlyphs, QObject* parent)
-        : QStyledItemDelegate(parent), fileGlyphs_(fileGlyphs)
-    {
-    }
+        : QStyledItemDelegate(parent), fileGlyphs_(fileGlyphs) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), 16};
     }
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!fileGlyphs_) return;
         const QString name = index.data(Qt::DisplayRole).toString();
@@ -83,20 +78,18 @@ protected:
         option->decorationSize = QSize(14, 16);
     }
 
-private:
+  private:
     bool fileGlyphs_;
 };
 
 #ifndef _WIN32
-[[noreturn]] void unreadable(const QString& folder, int error = errno)
-{
+[[noreturn]] void unreadable(const QString& folder, int error = errno) {
     throw AppError("Cannot read folder \"" + folder.toLocal8Bit().toStdString() + "\". " +
                    std::strerror(error));
 }
 #endif
 
-void sortByName(QStringList& names)
-{
+void sortByName(QStringList& names) {
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(std::size_t(names.size()));
     for (QString& name : names) {
@@ -108,8 +101,7 @@ void sortByName(QStringList& names)
     for (auto& entry : keyed) names.append(std::move(entry.second));
 }
 
-QIcon folderGlyph(bool open)
-{
+QIcon folderGlyph(bool open) {
     QPixmap pixmap(16, 14);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -120,8 +112,7 @@ QIcon folderGlyph(bool open)
     return QIcon(pixmap);
 }
 
-QString driveOf(const QString& path)
-{
+QString driveOf(const QString& path) {
 #ifdef _WIN32
     return QDir::toNativeSeparators(path).left(2).toUpper();
 #else
@@ -139,8 +130,7 @@ QString driveOf(const QString& path)
 
 FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
                          QObject* parent)
-    : QObject(parent), drives_(drives), folders_(folders), files_(files)
-{
+    : QObject(parent), drives_(drives), folders_(folders), files_(files) {
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setUniformItemSizes(true);
     folders_->setUniformItemSizes(true);
@@ -149,14 +139,37 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
     fillDrives();
     connect(drives_, &QComboBox::activated, this, &FileBrowser::openDrive);
     connect(folders_, &QListWidget::itemActivated, this, &FileBrowser::openFolderItem);
+    // A click counts once the button comes up, so that a box the click opens
+    // does not stand between the press and the release; the selection moving
+    // under a pressed button is part of that click.
+    files_->viewport()->installEventFilter(this);
     connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) emit fileSelected();
+        if (row < 0) return;
+        if (pressing_)
+            movedWhilePressing_ = true;
+        else
+            emit fileSelected();
     });
     connect(files_, &QListWidget::itemDoubleClicked, this, [this] { emit fileDoubleClicked(); });
 }
 
-QStringList FileBrowser::driveList()
-{
+bool FileBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != files_->viewport()) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressing_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        movedWhilePressing_ = false;
+    } else if (event->type() == QEvent::MouseButtonRelease && pressing_) {
+        pressing_ = false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QListWidgetItem* current = files_->currentItem();
+        if (current &&
+            (movedWhilePressing_ || files_->itemAt(mouse->position().toPoint()) == current))
+            emit fileClicked();
+    }
+    return false;
+}
+
+QStringList FileBrowser::driveList() {
     QStringList drives;
 #ifdef _WIN32
     for (const QFileInfo& drive : QDir::drives())
@@ -171,15 +184,13 @@ QStringList FileBrowser::driveList()
     return drives;
 }
 
-void FileBrowser::fillDrives()
-{
+void FileBrowser::fillDrives() {
     const QSignalBlocker quiet(drives_);
     drives_->clear();
     drives_->addItems(driveList());
 }
 
-void FileBrowser::openDrive(int index)
-{
+void FileBrowser::openDrive(int index) {
     const QString drive = drives_->itemText(index);
 #ifdef _WIN32
     setFolder(drive + "\\");
@@ -188,13 +199,11 @@ void FileBrowser::openDrive(int index)
 #endif
 }
 
-void FileBrowser::openFolderItem(QListWidgetItem* item)
-{
+void FileBrowser::openFolderItem(QListWidgetItem* item) {
     if (item) setFolder(item->data(kPathRole).toString());
 }
 
-void FileBrowser::setFolder(const QString& path)
-{
+void FileBrowser::setFolder(const QString& path) {
     const QFileInfo info(path);
     const auto cannotOpen = [&path] {
         throw AppError("Cannot open folder \"" + path.toLocal8Bit().toStdString() + "\".");
@@ -217,12 +226,11 @@ void FileBrowser::setFolder(const QString& path)
     fillFiles(listing.files);
 }
 
-FileBrowser::Listing FileBrowser::listFolder(const QString& folder)
-{
+FileBrowser::Listing FileBrowser::listFolder(const QString& folder) {
     Listing out;
 #ifdef _WIN32
-    const auto entries = QDir(folder).entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const auto entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                                                    QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries)
         (entry.isDir() ? out.folders : out.files).append(entry.fileName());
 #else
@@ -260,8 +268,7 @@ FileBrowser::Listing FileBrowser::listFolder(const QString& folder)
     return out;
 }
 
-void FileBrowser::fillFolders(const QStringList& subfolders)
-{
+void FileBrowser::fillFolders(const QStringList& subfolders) {
     const QSignalBlocker quiet(folders_);
     folders_->clear();
     // The path from the drive down, then the current folder's own folders.
@@ -290,22 +297,19 @@ void FileBrowser::fillFolders(const QStringList& subfolders)
     for (const QString& sub : subfolders) add(sub, here.filePath(sub), depth, false);
 }
 
-void FileBrowser::fillFiles(const QStringList& names)
-{
+void FileBrowser::fillFiles(const QStringList& names) {
     const QSignalBlocker quiet(files_);
     files_->clear();
     files_->addItems(names);  // one insertion, not one per file
     files_->setCurrentRow(-1);
 }
 
-QString FileBrowser::selectedName() const
-{
+QString FileBrowser::selectedName() const {
     const QListWidgetItem* item = files_->currentItem();
     return item ? item->text() : QString();
 }
 
-QString FileBrowser::selectedPath() const
-{
+QString FileBrowser::selectedPath() const {
     const QString name = selectedName();
     return name.isEmpty() ? QString() : QDir::toNativeSeparators(QDir(folder_).filePath(name));
 }

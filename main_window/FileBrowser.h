@@ -36,9 +36,15 @@ public:
     static Listing listFolder(const QString& folder);
 
 signals:
-    // The user moved the file selection (mouse, arrow keys, typed letters).
+    // The user moved the file selection with the keyboard (arrow keys, typed
+    // letters).
     void fileSelected();
+    // The user clicked a file, whether or not it was already the selected one.
+    void fileClicked();
     void fileDoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillDrives();
@@ -51,4 +57,7 @@ private:
     QListWidget* folders_;
     QListWidget* files_;
     QString folder_;
+    // A mouse button went down on the file list and has not come up yet.
+    bool pressing_ = false;
+    bool movedWhilePressing_ = false;
 };

@@ -1,13 +1,20 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 #include "CodePage.h"
 #include "EditorText.h"
@@ -16,18 +23,16 @@ namespace {
 
 // A Yes/No question must be answered: Esc and the close button do nothing.
 class QuestionBox : public QMessageBox {
-public:
+  public:
     using QMessageBox::QMessageBox;
     bool mustAnswer = false;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
         if (mustAnswer && event->key() == Qt::Key_Escape) return;
         QMessageBox::keyPressEvent(event);
     }
-    void closeEvent(QCloseEvent* event) override
-    {
+    void closeEvent(QCloseEvent* event) override {
         if (mustAnswer) {
             event->ignore();
             return;
@@ -39,23 +44,18 @@ protected:
 }  // namespace
 
 QtDialogs::QtDialogs(QWidget* parent, std::function<const CodePage&()> codePage)
-    : parent_(parent), codePage_(std::move(codePage))
-{
-}
+    : parent_(parent), codePage_(std::move(codePage)) {}
 
-QString QtDialogs::text(const std::string& bytes) const
-{
+QString QtDialogs::text(const std::string& bytes) const {
     return codePage_().toUnicode(bytes);
 }
 
-std::string QtDialogs::bytes(const QString& text) const
-{
+std::string QtDialogs::bytes(const QString& text) const {
     return EditorText::lineToDocument(text.toStdString(), codePage_());
 }
 
 Answer QtDialogs::question(const std::string& text, const std::string& title,
-                           QuestionButtons buttons)
-{
+                           QuestionButtons buttons) {
     QuestionBox box(QMessageBox::Question, this->text(title), this->text(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     if (buttons == QuestionButtons::YesNoCancel) {
@@ -67,29 +67,29 @@ Answer QtDialogs::question(const std::string& text, const std::string& title,
     }
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        default: return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
     }
 }
 
-void QtDialogs::message(const std::string& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), this->text(text),
+void QtDialogs::message(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), this->text(text),
                     QMessageBox::Ok, parent_);
     box.exec();
 }
 
-void QtDialogs::information(const std::string& text)
-{
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
-                    this->text(text), QMessageBox::Ok, parent_);
+void QtDialogs::information(const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), this->text(text),
+                    QMessageBox::Ok, parent_);
     box.exec();
 }
 
 std::string QtDialogs::input(const std::string& title, const std::string& prompt,
-                             const std::string& prefilled)
-{
+                             const std::string& prefilled) {
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(text(title));
     dialog.setLabelText(text(prompt));
@@ -100,19 +100,58 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
 }
 
 std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
-                                                 const std::string& start)
-{
-    const QString folder = QFileDialog::getExistingDirectory(
-        parent_, QString::fromStdString(instruction), QString::fromLocal8Bit(start),
-        QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty()) return std::nullopt;
-    QString path = QDir::toNativeSeparators(QDir::cleanPath(folder));
+                                                 const std::string& start) {
+    // A box of folders with the instruction written inside it above the tree,
+    // the start folder already selected.
+    QDialog dialog(parent_);
+    dialog.setObjectName("FolderPicker");
+    dialog.setWindowTitle("Browse for Folder");
+    dialog.setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text(instruction));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+
+    auto* model = new QFileSystemModel(&dialog);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model->setRootPath(QString());
+    auto* tree = new QTreeView;
+    tree->setModel(model);
+    tree->setHeaderHidden(true);
+    for (int column = 1; column < model->columnCount(); ++column) tree->hideColumn(column);
+    layout->addWidget(tree, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    const auto updateOk = [tree, buttons] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(tree->currentIndex().isValid());
+    };
+
+    const QString startPath = QString::fromLocal8Bit(start);
+    if (!startPath.isEmpty() && QFileInfo(startPath).isDir()) {
+        const QModelIndex at = model->index(QFileInfo(startPath).absoluteFilePath());
+        tree->setCurrentIndex(at);
+        for (QModelIndex up = at.parent(); up.isValid(); up = up.parent()) tree->expand(up);
+        // The folders load in the background; the start folder is brought
+        // into view as soon as its parent is listed.
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree,
+                         [tree] { tree->scrollTo(tree->currentIndex()); });
+    }
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, buttons,
+                     updateOk);
+    updateOk();
+    dialog.resize(360, 420);
+    tree->setFocus();
+
+    if (dialog.exec() != QDialog::Accepted || !tree->currentIndex().isValid()) return std::nullopt;
+    QString path = QDir::toNativeSeparators(QDir::cleanPath(model->filePath(tree->currentIndex())));
     while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
     return path.toLocal8Bit().toStdString();
 }
 
-std::optional<std::string> QtDialogs::saveFileName()
-{
+std::optional<std::string> QtDialogs::saveFileName() {
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -135,9 +174,8 @@ std::optional<std::string> QtDialogs::saveFileName()
     }
 }
 
-void QtDialogs::error(const std::string& message)
-{
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+void QtDialogs::error(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromLocal8Bit(message), QMessageBox::Ok, parent_);
     box.exec();
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -20,8 +21,9 @@
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QStyleFactory>
-#include <QTextDocument>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +35,7 @@
 #include "Documents.h"
 #include "Error.h"
 #include "FileBrowser.h"
+#include "FlowLayout.h"
 #include "Fonts.h"
 #include "GameLaunch.h"
 #include "Guard.h"
@@ -48,36 +51,31 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-QString qs(std::string_view text)
-{
+QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
-
 
 // The save path in one line: a path too long for the panel loses its middle,
 // and the tooltip shows it whole. A path has no blanks to wrap at, and a
 // wrapping label costs a text layout on every measuring.
 class PathLabel : public QLabel {
-public:
+  public:
     PathLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
 
     // One line high, empty or not, so that the panel below never moves.
-    QSize sizeHint() const override
-    {
+    QSize sizeHint() const override {
         const QMargins m = contentsMargins();
         return {m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
-    bool event(QEvent* event) override
-    {
+  protected:
+    bool event(QEvent* event) override {
         if (event->type() == QEvent::ToolTip)
             setToolTip(Qt::convertFromPlainText(text(), Qt::WhiteSpaceNoWrap));
         return QLabel::event(event);
     }
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect room = contentsRect();
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
@@ -88,19 +86,18 @@ protected:
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.
 class NarrowComboStyle : public QProxyStyle {
-public:
+  public:
     using QProxyStyle::QProxyStyle;
 
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                         SubControl part, const QWidget* widget) const override
-    {
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
         if (control == CC_ComboBox && (part == SC_ComboBoxArrow || part == SC_ComboBoxEditField)) {
             constexpr int arrow = 10;
             const QRect r = option->rect;
-            const QRect rect = part == SC_ComboBoxArrow
-                                   ? QRect(r.right() - arrow, r.top(), arrow, r.height())
-                                   : QRect(r.left() + 2, r.top() + 2, r.width() - arrow - 3,
-                                           r.height() - 4);
+            const QRect rect =
+                part == SC_ComboBoxArrow
+                    ? QRect(r.right() - arrow, r.top(), arrow, r.height())
+                    : QRect(r.left() + 2, r.top() + 2, r.width() - arrow - 3, r.height() - 4);
             return visualRect(option->direction, r, rect);
         }
         return QProxyStyle::subControlRect(control, option, part, widget);
@@ -109,12 +106,11 @@ public:
 
 // A tool bar drawn flat, in the window's own colour: no gradient and no rims.
 class FlatToolBarStyle : public QProxyStyle {
-public:
+  public:
     using QProxyStyle::QProxyStyle;
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
+                     const QWidget* widget) const override {
         if (element == CE_ToolBar) return;
         QProxyStyle::drawControl(element, option, painter, widget);
     }
@@ -123,8 +119,7 @@ public:
 }  // namespace
 
 TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
-    : QMainWindow(parent), all_(all), dialogs_(dialogs)
-{
+    : QMainWindow(parent), all_(all), dialogs_(dialogs) {
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
@@ -149,10 +144,11 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     createLayout();
     createMenus();
     wireEditor();
+    // A person opening an editor types into it.
+    SynEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     // The application outlives the window, and closing the window moves the
     // focus: its signals must not reach a window whose members are gone.
     disconnect(qApp, nullptr, this, nullptr);
@@ -160,21 +156,18 @@ TForm1::~TForm1()
     if (Form1 == this) Form1 = nullptr;
 }
 
-QAction* TForm1::makeAction(const QString& name)
-{
+QAction* TForm1::makeAction(const QString& name) {
     auto* act = new QAction(this);
     act->setObjectName(name);
     actions_.insert(name, act);
     return act;
 }
 
-void TForm1::runHandler(void (TForm1::*handler)())
-{
+void TForm1::runHandler(void (TForm1::*handler)()) {
     runGuarded(*dialogs_, [this, handler] { (this->*handler)(); });
 }
 
-void TForm1::createActions()
-{
+void TForm1::createActions() {
     QList<QKeySequence> keys;
     for (const CommandRow& row : commandTable()) {
         QAction* act = makeAction(qs(row.name));
@@ -200,9 +193,8 @@ void TForm1::createActions()
         act->setStatusTip(qs(row.caption));
         act->setIcon(templateIcon(qs(row.caption), row.blockId));
         const int id = row.blockId;
-        connect(act, &QAction::triggered, this, [this, id] {
-            runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); });
-        });
+        connect(act, &QAction::triggered, this,
+                [this, id] { runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); }); });
     }
     // The component keeps none of the window's keys, nor Ctrl+Space (the
     // completion list), nor the case keys.
@@ -211,8 +203,7 @@ void TForm1::createActions()
     SynEdit1->releaseKeys(keys);
 }
 
-void TForm1::createMenus()
-{
+void TForm1::createMenus() {
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")
@@ -241,8 +232,7 @@ void TForm1::createMenus()
     fill(PopupMenu1, popupLayout());
 }
 
-void TForm1::createLayout()
-{
+void TForm1::createLayout() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
@@ -259,12 +249,14 @@ void TForm1::createLayout()
             continue;
         }
         ToolBar1->addAction(action(qs(name)));
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(qs(name))))) {
+        if (auto* button =
+                qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(qs(name))))) {
             button->setFixedWidth(25);
-            button->setToolTip(QString());  // this toolbar shows no tooltips
+            // This tool bar shows no tooltips; a button takes its action's
+            // tooltip back whenever the action changes, so the event goes.
+            button->installEventFilter(this);
         }
     }
-    ToolBar1->installEventFilter(this);
     CheckBox2 = new QCheckBox("Browser");
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setChecked(true);
@@ -295,9 +287,9 @@ void TForm1::createLayout()
     // the window's font.
     const QFont browserFont = classicFont("Arial", 11);
     if (browserFont != font()) {
-        for (QWidget* w : {static_cast<QWidget*>(DriveComboBox1),
-                           static_cast<QWidget*>(DirectoryListBox1),
-                           static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(CheckBox1)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
+              static_cast<QWidget*>(FileListBox1), static_cast<QWidget*>(CheckBox1)})
             w->setFont(browserFont);
     }
     // Looks are set through palettes, delegates and a style, not style
@@ -331,15 +323,29 @@ void TForm1::createLayout()
     auto* page = new QVBoxLayout(TabSheet1);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    ToolBar2 = new QToolBar;
+    // A tool bar would hide what does not fit behind a menu button (the
+    // free-structure list among it); this bar wraps instead.
+    ToolBar2 = new QWidget;
     ToolBar2->setObjectName("ToolBar2");
-    ToolBar2->setIconSize(QSize(20, 20));
+    auto* templateRows = new FlowLayout(ToolBar2);
+    templateRows->setContentsMargins(2, 1, 2, 1);
     std::vector<const TemplateRow*> byToolBar;
     for (const TemplateRow& r : templateTable()) byToolBar.push_back(&r);
     std::sort(byToolBar.begin(), byToolBar.end(),
               [](auto* a, auto* b) { return a->toolBarPosition < b->toolBarPosition; });
-    for (const TemplateRow* r : byToolBar) ToolBar2->addAction(action(qs(r->name)));
-    ToolBar2->addSeparator();
+    for (const TemplateRow* r : byToolBar) {
+        auto* button = new QToolButton;
+        button->setDefaultAction(action(qs(r->name)));
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(20, 20));
+        button->setFocusPolicy(Qt::NoFocus);
+        templateRows->addWidget(button);
+    }
+    auto* separator = new QFrame;
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setFixedSize(8, 22);
+    templateRows->addWidget(separator);
     ComboBox1 = new QComboBox;
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(false);
@@ -359,7 +365,7 @@ void TForm1::createLayout()
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) runHandler(&TForm1::OnClickCB1);
     });
-    ToolBar2->addWidget(ComboBox1);
+    templateRows->addWidget(ComboBox1);
     page->addWidget(ToolBar2);
     page->addWidget(SynEdit1, 1);
 
@@ -381,14 +387,21 @@ void TForm1::createLayout()
     setCentralWidget(central);
 
     browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, this);
-    connect(browser, &FileBrowser::fileSelected, this, [this] { runHandler(&TForm1::Fileclick); });
-    connect(browser, &FileBrowser::fileDoubleClicked, this,
-            [this] { runHandler(&TForm1::FileDblclick); });
+    pendingClick_ = new QTimer(this);
+    pendingClick_->setSingleShot(true);
+    connect(pendingClick_, &QTimer::timeout, this, [this] { runHandler(&TForm1::Fileclick); });
+    connect(browser, &FileBrowser::fileSelected, this, [this] {
+        pendingClick_->stop();
+        runHandler(&TForm1::Fileclick);
+    });
+    connect(browser, &FileBrowser::fileClicked, this, &TForm1::fileClicked);
+    connect(browser, &FileBrowser::fileDoubleClicked, this, &TForm1::fileDoubleClicked);
+    DirectoryListBox1->installEventFilter(this);
+    FileListBox1->installEventFilter(this);
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { runHandler(&TForm1::ClCB); });
 }
 
-void TForm1::wireEditor()
-{
+void TForm1::wireEditor() {
     SynEdit1->installEventFilter(this);
     SynEdit1->viewport()->installEventFilter(this);
     SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -399,8 +412,7 @@ void TForm1::wireEditor()
 
     connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
     connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
-            &TForm1::updateEditActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::updateEditActions);
     connect(qApp, &QApplication::focusChanged, this, &TForm1::updateEditActions);
     // Until the editor first has the focus, only what is true everywhere holds.
     action("EditUndo1")->setEnabled(false);
@@ -409,8 +421,7 @@ void TForm1::wireEditor()
     updateEditActions();
 }
 
-void TForm1::updateEditActions()
-{
+void TForm1::updateEditActions() {
     // While the focus is elsewhere each command keeps what it had when the
     // editor last had the focus.
     if (QApplication::focusWidget() != SynEdit1) return;
@@ -422,29 +433,41 @@ void TForm1::updateEditActions()
     action("EditPaste1")->setEnabled(data && data->hasText());
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SynEdit1 || watched == SynEdit1->viewport()) {
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
             case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease: UpdateStatus(); break;
-            default: break;
+            case QEvent::MouseButtonRelease:
+                UpdateStatus();
+                break;
+            default:
+                break;
         }
-    } else if (watched == ToolBar1 && event->type() == QEvent::ToolTip) {
+    } else if (event->type() == QEvent::ToolTip && watched->parent() == ToolBar1) {
+        return true;
+    } else if ((watched == FileListBox1 || watched == DirectoryListBox1) &&
+               (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+               static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // A list would copy its own rows; Ctrl+C is the window's Copy, which
+        // copies the editor's selection when it is available and else does
+        // nothing.
+        event->ignore();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::OnCreate(const std::vector<std::string>& arguments)
-{
+void TForm1::OnCreate(const std::vector<std::string>& arguments) {
     runStartUp(all_, arguments);
+    // Where start-up did not move the browser (no game folder, or one that
+    // cannot be entered), it shows the folder the program runs in.
+    if (browser->folder().isEmpty())
+        runGuarded(*dialogs_, [this] { browser->setFolder(QDir::currentPath()); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     runGuarded(*dialogs_, [&] { canClose = FormClose(); });
     if (canClose)
@@ -453,47 +476,106 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-bool TForm1::FormClose() { return Documents::closeQuery(all_); }
+bool TForm1::FormClose() {
+    return Documents::closeQuery(all_);
+}
 
-void TForm1::FileNew1Execute() { Documents::fileNew(all_); }
-void TForm1::FileSave1Execute() { Documents::fileSave(all_); }
-void TForm1::FileSaveASExecute() { Documents::fileSaveAs(all_); }
-void TForm1::FileExit1Execute() { close(); }
-void TForm1::Action31Execute() { GameLaunch::runMap(all_); }
-void TForm1::Action30Execute() { GameLaunch::chooseGameFolder(all_); }
-void TForm1::Action32Execute() { GameLaunch::chooseCoreName(all_); }
+void TForm1::FileNew1Execute() {
+    Documents::fileNew(all_);
+}
+void TForm1::FileSave1Execute() {
+    Documents::fileSave(all_);
+}
+void TForm1::FileSaveASExecute() {
+    Documents::fileSaveAs(all_);
+}
+void TForm1::FileExit1Execute() {
+    close();
+}
+void TForm1::Action31Execute() {
+    GameLaunch::runMap(all_);
+}
+void TForm1::Action30Execute() {
+    GameLaunch::chooseGameFolder(all_);
+}
+void TForm1::Action32Execute() {
+    GameLaunch::chooseCoreName(all_);
+}
 
-void TForm1::Fileclick()
-{
+void TForm1::Fileclick() {
     if (!CheckBox1->isChecked()) return;
     Documents::fastView(all_, browser->selectedPath().toLocal8Bit().toStdString(),
                         browser->selectedName().toLocal8Bit().toStdString());
 }
 
-void TForm1::FileDblclick()
-{
+void TForm1::fileClicked() {
+    pendingClick_->stop();
+    // A click that will ask the unsaved-changes question waits to see whether
+    // it starts a double click: the box would swallow the second click, and
+    // the second window would never start.
+    if (CheckBox1->isChecked() && SynEdit1->modified())
+        pendingClick_->start(QApplication::doubleClickInterval());
+    else
+        runHandler(&TForm1::Fileclick);
+}
+
+void TForm1::fileDoubleClicked() {
+    // A double click first delivers its click.
+    if (pendingClick_->isActive()) {
+        pendingClick_->stop();
+        runHandler(&TForm1::Fileclick);
+    }
+    runHandler(&TForm1::FileDblclick);
+}
+
+void TForm1::FileDblclick() {
     const QString path = browser->selectedPath();
     if (!path.isEmpty())
         GameLaunch::start(GameLaunch::secondWindowCommand(all_, path.toLocal8Bit().toStdString()));
 }
 
-void TForm1::OnClickCB1() { all_.ApplyBlock(ComboBox1->currentText().toInt()); }
+void TForm1::OnClickCB1() {
+    all_.ApplyBlock(ComboBox1->currentText().toInt());
+}
 
-void TForm1::ClCB() { Panel1->setVisible(CheckBox2->isChecked()); }
-void TForm1::Action33Execute() { TextTools::find(all_); }
-void TForm1::Action34Execute() { TextTools::replace(all_); }
-void TForm1::EditUndo1Execute() { SynEdit1->undo(); }
-void TForm1::Redo1Execute() { SynEdit1->redo(); }
-void TForm1::EditCut1Execute() { SynEdit1->cut(); }
-void TForm1::EditCopy1Execute() { SynEdit1->copy(); }
-void TForm1::EditPaste1Execute() { SynEdit1->paste(); }
-void TForm1::Action26Execute() { SynEdit1->selectAll(); }
-void TForm1::Action29Execute() { TextTools::duplicateLine(all_); }
-void TForm1::SpellCheck1Click() { TextTools::bracketTest(all_); }
-void TForm1::About1Click() { dialogs_->information("JOV Mission Code Editor by Korvel"); }
+void TForm1::ClCB() {
+    Panel1->setVisible(CheckBox2->isChecked());
+}
+void TForm1::Action33Execute() {
+    TextTools::find(all_);
+}
+void TForm1::Action34Execute() {
+    TextTools::replace(all_);
+}
+void TForm1::EditUndo1Execute() {
+    SynEdit1->undo();
+}
+void TForm1::Redo1Execute() {
+    SynEdit1->redo();
+}
+void TForm1::EditCut1Execute() {
+    SynEdit1->cut();
+}
+void TForm1::EditCopy1Execute() {
+    SynEdit1->copy();
+}
+void TForm1::EditPaste1Execute() {
+    SynEdit1->paste();
+}
+void TForm1::Action26Execute() {
+    SynEdit1->selectAll();
+}
+void TForm1::Action29Execute() {
+    TextTools::duplicateLine(all_);
+}
+void TForm1::SpellCheck1Click() {
+    TextTools::bracketTest(all_);
+}
+void TForm1::About1Click() {
+    dialogs_->information("JOV Mission Code Editor by Korvel");
+}
 
-void TForm1::UpdateStatus()
-{
+void TForm1::UpdateStatus() {
     StatusPanels[0]->setText(QString("  %1: %2: %3")
                                  .arg(SynEdit1->caretLine())
                                  .arg(SynEdit1->caretColumn())
@@ -504,50 +586,69 @@ void TForm1::UpdateStatus()
 // Position is the frame's, size the window's own area: the frame is only known
 // once the window is shown, and a size read before that must come back the
 // same when saved, or the window would grow by its frame on every run.
-int TForm1::top() const { return pos().y(); }
-int TForm1::left() const { return pos().x(); }
-int TForm1::width() const { return QWidget::width(); }
-int TForm1::height() const { return QWidget::height(); }
+int TForm1::top() const {
+    return pos().y();
+}
+int TForm1::left() const {
+    return pos().x();
+}
+int TForm1::width() const {
+    return QWidget::width();
+}
+int TForm1::height() const {
+    return QWidget::height();
+}
 
-void TForm1::setTop(int top) { move(pos().x(), top); }
-void TForm1::setLeft(int left) { move(left, pos().y()); }
-void TForm1::setWidth(int width) { resize(width, QWidget::height()); }
-void TForm1::setHeight(int height) { resize(QWidget::width(), height); }
+void TForm1::setTop(int top) {
+    move(pos().x(), top);
+}
+void TForm1::setLeft(int left) {
+    move(left, pos().y());
+}
+void TForm1::setWidth(int width) {
+    resize(width, QWidget::height());
+}
+void TForm1::setHeight(int height) {
+    resize(QWidget::width(), height);
+}
 
-void TForm1::showFolder(const std::string& path)
-{
+void TForm1::showFolder(const std::string& path) {
     browser->setFolder(QString::fromLocal8Bit(path));
 }
 
-void TForm1::addFreeStructure(const std::string& id)
-{
+void TForm1::addFreeStructure(const std::string& id) {
     const QSignalBlocker quiet(ComboBox1);
     ComboBox1->addItem(QString::fromStdString(id));
     // Nothing is selected until the user picks, so the first pick counts too.
     ComboBox1->setCurrentIndex(-1);
 }
 
-void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
-{
+void TForm1::addCompletionEntry(const std::string& display, const std::string& insert) {
     SynCompletionProposal1->addEntry(display, insert);
 }
 
-std::string TForm1::savePath() const { return Label1->text().toLocal8Bit().toStdString(); }
-void TForm1::setSavePath(const std::string& path) { Label1->setText(QString::fromLocal8Bit(path)); }
+std::string TForm1::savePath() const {
+    return Label1->text().toLocal8Bit().toStdString();
+}
+void TForm1::setSavePath(const std::string& path) {
+    Label1->setText(QString::fromLocal8Bit(path));
+}
 
-std::string TForm1::documentCaption() const { return documentCaption_; }
+std::string TForm1::documentCaption() const {
+    return documentCaption_;
+}
 
-void TForm1::setDocumentCaption(const std::string& caption)
-{
+void TForm1::setDocumentCaption(const std::string& caption) {
     documentCaption_ = caption;
     // A tab takes "&" as a mnemonic; the caption shows the path as it is.
     PageControl1->setTabText(0, QString::fromLocal8Bit(caption).replace("&", "&&"));
 }
 
-void TForm1::updateStatus() { UpdateStatus(); }
+void TForm1::updateStatus() {
+    UpdateStatus();
+}
 
-void TForm1::loadScheme(const std::string& path)
-{
+void TForm1::loadScheme(const std::string& path) {
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
     SynUniSyn1->setScheme(readSchemeFile(path));

@@ -20,6 +20,7 @@ class QListWidget;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class SchemeHighlighter;
 class ScintillaEditor;
@@ -104,7 +105,8 @@ public:
     QWidget* Panel2 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
+    // The template bar: it wraps onto as many rows as the page's width needs.
+    QWidget* ToolBar2 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     ScintillaEditor* SynEdit1 = nullptr;
     SchemeHighlighter* SynUniSyn1 = nullptr;
@@ -119,6 +121,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Neither the menu bar nor the tool bars offer a menu of their own.
+    QMenu* createPopupMenu() override { return nullptr; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,6 +132,8 @@ private:
     void wireEditor();
     void runHandler(void (TForm1::*handler)());
     void updateEditActions();
+    void fileClicked();
+    void fileDoubleClicked();
     QAction* makeAction(const QString& name);
 
     AllEdit& all_;
@@ -135,6 +141,9 @@ private:
     Dialogs* dialogs_ = nullptr;
     QHash<QString, QAction*> actions_;
     std::string documentCaption_;
+    // A click in the file list whose load waits to see whether it starts a
+    // double click (see fileClicked).
+    QTimer* pendingClick_ = nullptr;
 };
 
 // The main window, valid from its creation to the end of the run.

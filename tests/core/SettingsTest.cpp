@@ -126,8 +126,19 @@ const std::vector<LoadCase> kLoadCases = {
      "[Form]\rTop=1\rLeft=2",
      {.top = 1, .left = 2}},
     {"values stand as written, blanks around = trimmed",
-     "[Path]\n  JOV =  C:\\Games\\JOV  \n\tCore\t=\t\"a b\"\n",
-     {.jov = "C:\\Games\\JOV", .core = "\"a b\""}},
+     "[Path]\n  JOV =  C:\\Games\\JOV  \n\tCore\t=\ta b\n",
+     {.jov = "C:\\Games\\JOV", .core = "a b"}},
+    {"a value in a matching pair of quotes is read without them",
+     "[Path]\nJOV=\"/home/me/Game Folder\"\nCore= 'core jov.exe' \n",
+     {.jov = "/home/me/Game Folder", .core = "core jov.exe"}},
+    {"quotes that do not pair stay",
+     "[Path]\nJOV=\"/home/me'\nCore=\"\n",
+     {.jov = "\"/home/me'", .core = "\""}},
+    {"a pair of quotes alone is an empty value", "[Path]\nJOV=''\nCore=\"\"\n",
+     {.jov = "", .core = ""}},
+    {"a byte-order mark is no part of the first section's name",
+     "\xEF\xBB\xBF[Form]\nTop=7\n[Path]\nCore=x.exe\n",
+     {.top = 7, .core = "x.exe"}},
     {"an empty value reads as empty, not as the default",
      "[Path]\nJOV=\nCore=\n",
      {.jov = "", .core = ""}},
@@ -211,6 +222,8 @@ TEST_F(SettingsTest, AnUnreadableFileGivesDefaultsButNoSaveOverIt)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(QString::fromStdString(iniPath())).fileName()));
 
+    // Reported once, by LoadSettings; the code page read before it stays quiet.
+    EXPECT_NO_THROW(all.LoadCodePage());
     EXPECT_THROW(all.LoadSettings(), AppError);
     EXPECT_EQ(window.widthValue, 600);
     EXPECT_EQ(all.CoreName, "corejov.exe");
@@ -324,6 +337,19 @@ TEST_F(SettingsTest, AValueWithALineBreakCannotAddLines)
     all.LoadSettings();
     EXPECT_EQ(all.GamePath, "C:\\X");
     EXPECT_EQ(window.topValue, 1);
+}
+
+TEST_F(SettingsTest, ASaveKeepsTheByteOrderMarkAndItsFirstSection)
+{
+    writeIni("\xEF\xBB\xBF[Form]\r\nTop=7\r\nLeft=8\r\nWidth=9\r\nHeight=10\r\n");
+    all.LoadCodePage();
+    all.LoadSettings();
+    window.topValue = 11;
+    all.SaveSettings();
+    const std::string saved = readIni();
+    const std::string form = "\xEF\xBB\xBF[Form]\r\nTop=11\r\nLeft=8\r\nWidth=9\r\nHeight=10\r\n";
+    EXPECT_EQ(saved.substr(0, form.size()), form);
+    EXPECT_EQ(saved.find("[Form]", 4), std::string::npos) << saved;
 }
 
 TEST_F(SettingsTest, ValuesSavedReadBackTheSame)

@@ -67,6 +67,13 @@ class BrowserTest : public QObject {
         return items.isEmpty() ? -1 : form->FileListBox1->row(items.front());
     }
     void click(const QString& name) { form->FileListBox1->setCurrentRow(rowOf(name)); }
+    // A click with the mouse on the row, whether or not it is selected.
+    void mouseClick(const QString& name)
+    {
+        QListWidget* list = form->FileListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(rowOf(name))).center());
+    }
     QString text() const { return form->SynEdit1->text(); }
 
 private slots:
@@ -217,6 +224,99 @@ private slots:
         QTest::keyClick(form->FileListBox1, Qt::Key_W);
         QCOMPARE(text(), QString("blank"));
         QCOMPARE(all->MapName, std::string("with blank \xC3\xA9.map"));
+    }
+
+    void everyMouseClickLoadsTheClickedFileEvenWhenItIsSelected()
+    {
+        // After New.
+        mouseClick("a.map");
+        QCOMPARE(text(), QString("alpha\n"));
+        form->FileNew1Execute();
+        QCOMPARE(text(), QString());
+        mouseClick("a.map");
+        QCOMPARE(text(), QString("alpha\n"));
+
+        // After a Yes whose save was cancelled: the next click asks again.
+        change(form->SynEdit1, "mine");
+        dialogs->expect(unsaved(QuestionButtons::YesNo, Answer::Yes))
+            .expect(SD::SaveFileName{std::nullopt});
+        mouseClick("a.map");
+        QTRY_VERIFY(dialogs->done());
+        QCOMPARE(text(), QString("mine"));
+        dialogs->expect(unsaved(QuestionButtons::YesNo, Answer::No));
+        mouseClick("a.map");
+        QTRY_COMPARE(text(), QString("alpha\n"));
+
+        // After a read that failed.
+        write(missions() + "/late.map", "x");
+        form->showFolder(missions().toStdString());
+        QFile::remove(missions() + "/late.map");
+        dialogs->expect(SD::Error{"late.map"});
+        mouseClick("late.map");
+        QVERIFY(dialogs->done());
+        write(missions() + "/late.map", "late");
+        mouseClick("late.map");
+        QCOMPARE(text(), QString("late"));
+        QFile::remove(missions() + "/late.map");
+
+        // After ticking "Fast view" with the row already selected.
+        form->CheckBox1->setChecked(false);
+        mouseClick("b.map");
+        QCOMPARE(text(), QString("late"));
+        form->CheckBox1->setChecked(true);
+        mouseClick("b.map");
+        QCOMPARE(text(), QString("bravo"));
+    }
+
+    void aDoubleClickWhoseClickAsksStillStartsTheSecondWindow()
+    {
+        const QString stub = dir.filePath("program/jovedit");
+        const QString record = makeStub(stub);
+        all->executablePath = stub.toStdString();
+        all->InitExeDir();
+        change(form->SynEdit1, "my work");
+        dialogs->expect(unsaved(QuestionButtons::YesNo, Answer::No));
+        QListWidget* list = form->FileListBox1;
+        const QPoint at = list->visualItemRect(list->item(rowOf("c.map"))).center();
+        // What a mouse sends for a double click: a click, then the double click.
+        QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(waitForRecord(record),
+                 (QStringList{dir.filePath("program"), "[" + missions() + "/c.map]"}));
+        QCOMPARE(text(), QString("charlie"));
+    }
+
+    void withNoGameFolderTheListsShowTheCurrentFolder_data()
+    {
+        QTest::addColumn<QString>("jov");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("missing") << "/no/such/folder" << true;
+    }
+    void withNoGameFolderTheListsShowTheCurrentFolder()
+    {
+        QFETCH(QString, jov);
+        QFETCH(bool, reported);
+        const QString program = dir.filePath("portable");
+        QDir().mkpath(program);
+        for (const char* data : {"Allperemen.txt", "C.hgl"}) {
+            QFile::remove(program + "/" + data);
+            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + data, program + "/" + data));
+        }
+        write(program + "/jovedit.INI", "[Path]\nJOV=" + jov.toStdString() + "\n");
+        QVERIFY(QDir::setCurrent(missions()));
+        form.reset();
+        all = std::make_unique<AllEdit>();
+        all->executablePath = (program + "/jovedit").toStdString();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        if (reported) dialogs->expect(SD::Error{"/no/such/folder"});
+        form->OnCreate({});
+        QVERIFY(dialogs->done());
+        QCOMPARE(form->browser->folder(), QDir(missions()).absolutePath());
+        QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
+        QVERIFY(!form->FileListBox1->findItems("a.map", Qt::MatchExactly).isEmpty());
     }
 
     void secondWindowGetsTheExactPath()

@@ -14,6 +14,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QLayout>
+#include <QToolButton>
+#include <QToolTip>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QTreeView>
+#include <QFileSystemModel>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include "AllEdit.h"
@@ -21,6 +33,7 @@
 #include "CommandTable.h"
 #include "DocumentCodec.h"
 #include "Fonts.h"
+#include "QtDialogs.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -78,6 +91,15 @@ class MainWindowTest : public QObject {
     std::unique_ptr<TForm1> form;
 
     ScintillaEditor* editor() { return form->SynEdit1; }
+    // The template bar's buttons in the order they stand.
+    QList<QToolButton*> templateButtons() const
+    {
+        QList<QToolButton*> buttons;
+        QLayout* rows = form->ToolBar2->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            if (auto* b = qobject_cast<QToolButton*>(rows->itemAt(i)->widget())) buttons << b;
+        return buttons;
+    }
     void typeInEditor(const QString& text)
     {
         editor()->setFocus();
@@ -158,8 +180,7 @@ private slots:
             "AsteroidField", "Boom", "ParticleSystem", "CustomCue", "Mission End"};
         QStringList expectedSubmenu = expectedToolBar;
         expectedSubmenu.move(expectedSubmenu.indexOf("Boom"), expectedSubmenu.indexOf("AsteroidField"));
-        for (QAction* a : form->ToolBar2->actions())
-            if (!a->isSeparator() && !qobject_cast<QWidgetAction*>(a)) toolBar << a->text();
+        for (QToolButton* b : templateButtons()) toolBar << b->defaultAction()->text();
         for (QAction* a : form->TemplateMenu->actions()) submenu << a->text();
         QCOMPARE(toolBar, expectedToolBar);
         QCOMPARE(submenu, expectedSubmenu);
@@ -333,6 +354,199 @@ private slots:
     {
         dialogs->expect(ScriptedDialogs::Information{"JOV Mission Code Editor by Korvel"});
         form->About1Click();
+    }
+
+    void theTemplateBarWrapsSoThatEverythingOnItShows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first run") << QSize(600, 600);
+        QTest::newRow("design size") << QSize(880, 629);
+        QTest::newRow("narrow") << QSize(420, 600);
+    }
+    void theTemplateBarWrapsSoThatEverythingOnItShows()
+    {
+        QFETCH(QSize, size);
+        form->resize(size);
+        QTRY_COMPARE(form->size(), size);
+        QList<QWidget*> items;
+        for (QToolButton* b : templateButtons()) items << b;
+        QCOMPARE(items.size(), 26);
+        items << form->ComboBox1;
+        const QRect page = form->TabSheet1->rect();
+        int bottom = 0;
+        for (QWidget* w : items) {
+            QTRY_VERIFY(w->isVisible());
+            const QRect at(w->mapTo(form->TabSheet1, QPoint(0, 0)), w->size());
+            QVERIFY2(page.contains(at), qPrintable(w->toolTip()));
+            bottom = std::max(bottom, at.bottom());
+        }
+        // The editor starts below the last row of the bar.
+        QVERIFY(form->SynEdit1->mapTo(form->TabSheet1, QPoint(0, 0)).y() > bottom);
+        QVERIFY(form->SynEdit1->height() > 100);
+    }
+
+    void theEditorHasTheFocusWhenTheWindowFirstShows()
+    {
+        form.reset();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        QCOMPARE(editor()->text(), QString("typed"));
+        QVERIFY(form->CheckBox2->isChecked());
+    }
+
+    void ctrlCInTheBrowserListsCopiesOnlyTheEditorsSelection()
+    {
+        form->FileListBox1->addItem("file.map");
+        form->FileListBox1->setCurrentRow(0);
+        form->DirectoryListBox1->setCurrentRow(0);
+        for (QListWidget* list : {form->FileListBox1, form->DirectoryListBox1}) {
+            // Copy unavailable when the editor last had the focus: nothing.
+            editor()->setFocus();
+            editor()->setText("some text");
+            editor()->setCursorPosition(0, 0);
+            QApplication::clipboard()->setText("before");
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+            // Copy available: the editor's selection.
+            editor()->setFocus();
+            QTRY_VERIFY(editor()->hasFocus());
+            editor()->setSelection(0, 0, 0, 4);
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), QString("some"));
+        }
+    }
+
+    void theMainToolBarNeverShowsTooltipsAndNoBarOffersAMenu()
+    {
+        // Availability changes make a button take its action's tooltip again.
+        typeInEditor("word");
+        editor()->selectAll();
+        QTest::keyClick(editor(), Qt::Key_C, Qt::ControlModifier);
+        auto tooltipShown = [](QWidget* w) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(w, &help);
+            return QToolTip::isVisible();
+        };
+        int buttons = 0;
+        for (QToolButton* b : form->ToolBar1->findChildren<QToolButton*>()) {
+            if (!b->defaultAction() || b->defaultAction()->isSeparator()) continue;
+            ++buttons;
+            QVERIFY2(!tooltipShown(b), qPrintable(b->defaultAction()->objectName()));
+        }
+        QCOMPARE(buttons, 9);
+        // The template bar does show its tooltips.
+        QVERIFY(tooltipShown(templateButtons().front()));
+        QToolTip::hideText();
+
+        for (QWidget* bar : {static_cast<QWidget*>(form->menuBar()),
+                             static_cast<QWidget*>(form->ToolBar1), form->ToolBar2}) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), bar->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(bar, &menu);
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        }
+        QVERIFY(form->ToolBar1->isVisible());
+    }
+
+    void undoStepsFollowTheKindOfChange()
+    {
+        typeInEditor("abc");
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTest::keyClicks(editor(), "def");
+        QTest::keyClick(editor(), Qt::Key_Backspace);
+        QTest::keyClick(editor(), Qt::Key_Backspace);
+        QCOMPARE(editor()->text(), QString("abc\nd"));
+        const QStringList steps = {"abc\ndef", "abc\n", "abc", ""};
+        for (const QString& expected : steps) {
+            editor()->undo();
+            QCOMPARE(editor()->text(), expected);
+        }
+    }
+
+    void aNulByteInAnInsertedLineStaysInIt()
+    {
+        const std::string nulLine("A\0B", 3);
+        all->library = {"id_1", nulLine, "1_id"};
+        editor()->setText("x\ny");
+        editor()->setCursorPosition(0, 0);
+        all->ApplyBlock(1);
+        editor()->setCursorPosition(2, 0);
+        form->Action29Execute();
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("nul.map").toStdString();
+        editor()->writeFile(path);
+        QCOMPARE(DocumentCodec::readFileBytes(path),
+                 "x\r\n" + nulLine + "\r\n" + nulLine + "\r\ny\r\n");
+    }
+
+    void theRealBoxesCarryTheirTitlesToTheLetter()
+    {
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        QString seen;
+        QString labels;
+        // Looks at the box once it is up, then closes it.
+        auto whenShown = [&](const std::function<void(QWidget*)>& close) {
+            QTimer::singleShot(0, this, [&, close] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                seen = box->windowTitle();
+                labels.clear();
+                for (QLabel* l : box->findChildren<QLabel*>()) labels += l->text() + "|";
+                close(box);
+            });
+        };
+        auto reject = [](QWidget* box) { qobject_cast<QDialog*>(box)->reject(); };
+        auto pressNo = [](QWidget* box) {
+            auto* m = qobject_cast<QMessageBox*>(box);
+            m->button(QMessageBox::No)->click();
+        };
+        whenShown(pressNo);
+        QCOMPARE(real.question("The Document is not saved.\nSave?\n", "Confirm termination",
+                               QuestionButtons::YesNoCancel),
+                 Answer::No);
+        QCOMPARE(seen, QString("Confirm termination"));
+        whenShown(pressNo);
+        real.question(" Want to find a following word ", " To prolong looking up ",
+                      QuestionButtons::YesNo);
+        QCOMPARE(seen, QString(" To prolong looking up "));
+        whenShown(reject);
+        real.input("Find", "Enter a word or phrase", "");
+        QCOMPARE(seen, QString("Find"));
+        whenShown(reject);
+        real.message("The word is not retrieved");
+        QCOMPARE(seen, QApplication::applicationName());
+        whenShown(reject);
+        real.error("broken");
+        QCOMPARE(seen, QApplication::applicationName());
+
+        // The folder picker: the instruction inside the box, the start selected.
+        QTemporaryDir dir;
+        const QString start = QDir(dir.path()).absolutePath();
+        QString selected;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            seen = box->windowTitle();
+            labels.clear();
+            for (QLabel* l : box->findChildren<QLabel*>()) labels += l->text() + "|";
+            auto* tree = box->findChild<QTreeView*>();
+            QVERIFY(tree);
+            selected = static_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex());
+            qobject_cast<QDialog*>(box)->accept();
+        });
+        const auto chosen = real.pickFolder("Indicate a path up to a folder JOV", start.toStdString());
+        QVERIFY(labels.contains("Indicate a path up to a folder JOV|"));
+        QCOMPARE(selected, start);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QString::fromStdString(*chosen), start);
+        QVERIFY(!seen.contains(QString::fromUtf8("\u2014")));
     }
 
     void tabMovesTheFocusInsteadOfTyping()
