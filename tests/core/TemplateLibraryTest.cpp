@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AllEdit.h"
+#include "DocumentCodec.h"
 #include "Error.h"
 #include "MemoryEditor.h"
 #include "RecordingWindow.h"
@@ -214,4 +215,30 @@ TEST(TemplateLibrary, FreeStructuresListTheirIds)
     Library lib({"_nontemplates_", "3"});
     lib.all.FillFreeStructures();
     EXPECT_EQ(lib.window.freeStructures, (std::vector<std::string>{"100", "101", "102"}));
+}
+
+// The library shipped beside the program: every template and free structure
+// it announces is there exactly once, and no completion entry inserts a
+// trailing blank, which the space key that completes it would double.
+TEST(TemplateLibrary, TheShippedLibraryIsComplete)
+{
+    const std::string path = std::string(JOV_DATA) + "/Allperemen.txt";
+    const auto lines = TemplateLibrary::readLines(DocumentCodec::readFileBytes(path));
+    const int count = TemplateLibrary::freeStructureCount(lines, "Allperemen.txt");
+    EXPECT_GT(count, 0);
+    std::vector<int> ids;
+    for (int id = 0; id <= 26; ++id) ids.push_back(id);
+    for (int id = 100; id < 100 + count; ++id) ids.push_back(id);
+    for (const int id : ids) EXPECT_EQ(ranges(lines, id).size(), 1u) << "block " << id;
+    EXPECT_TRUE(ranges(lines, 100 + count).empty()) << "a free structure beyond the count";
+
+    const auto completion = ranges(lines, 0);
+    ASSERT_EQ(completion.size(), 1u);
+    for (int i = completion[0].first; i < completion[0].second; ++i) {
+        const std::string insert =
+            TemplateLibrary::splitCompletionEntry(lines[size_t(i)]).insert;
+        const bool trailingBlank =
+            !insert.empty() && (insert.back() == ' ' || insert.back() == '\t');
+        EXPECT_FALSE(trailingBlank) << lines[size_t(i)];
+    }
 }

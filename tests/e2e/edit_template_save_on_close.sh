@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# First run (no settings file) with a document from the command line: typing
+# goes straight into the editor, the Header template comes from the context
+# menu, and closing the modified document saves it over an existing file
+# through the save dialog. Yes keeps the window open and the document
+# modified, so the next close asks again; No ends the program.
+# Usage: edit_template_save_on_close.sh path/to/jovedit
+source "$(dirname "$0")/lib.sh"
+e2e_setup "${1:-}"
+
+printf 'alpha\nbeta\n' >"$WORK/mission.map"
+# The file saved over has other bytes and other breaks: what ends up in it
+# comes from the document alone.
+printf 'old text\r\nof another map\r\n' >"$WORK/target.map"
+
+e2e_start_app mission.map
+e2e_expect_geometry 100 100 600 600
+
+# No click first: the editor must have the keyboard focus from the start.
+e2e_type "$MAIN" 'go '
+
+e2e_key "$MAIN" Menu
+menu=$(e2e_wait_popup "the editor's context menu")
+# From the bottom up: counterpart, Select All, then the submenu, whatever
+# Cut, Copy and Paste above it are enabled for.
+e2e_menu_key Up Up Up Right
+submenu=$(e2e_wait_popup "the Template... submenu" "$menu")
+e2e_menu_key Return   # Header, the submenu's first item
+e2e_wait_gone "$submenu"
+e2e_wait_gone "$menu"
+
+# Save writes only a document loaded from the browser, never the one given on
+# the command line.
+e2e_key "$MAIN" ctrl+s
+
+e2e_key "$MAIN" ctrl+F12
+box=$(e2e_wait_window "Confirm termination")
+e2e_key "$box" y
+dialog=$(e2e_wait_window "Save As")
+e2e_type "$dialog" "$WORK/target.map"
+e2e_key "$dialog" Return
+replace=$(e2e_wait_window "Save As" "$dialog")   # the file is there: replace it?
+e2e_key "$replace" y
+e2e_wait_gone "$replace"
+e2e_wait_gone "$dialog"
+e2e_expect_running "after the document was saved on close"
+# Settings are written on every close request, also one that keeps the window.
+e2e_wait_file "$APP_DIR/jovedit.INI"
+e2e_expect_form "$APP_DIR/jovedit.INI" 100 100 600 600
+
+e2e_key "$MAIN" ctrl+F12
+box2=$(e2e_wait_window "Confirm termination")
+e2e_key "$box2" n
+e2e_wait_exit
+
+# Only the first close, answered Yes, can have written the copy.
+printf 'go alpha\n; header\n\tTEAM 1\nbeta\n' >"$WORK/expected.map"
+e2e_expect_bytes "$WORK/target.map" "$WORK/expected.map"
+printf 'alpha\nbeta\n' >"$WORK/original.map"
+e2e_expect_bytes "$WORK/mission.map" "$WORK/original.map"
+e2e_expect_form "$APP_DIR/jovedit.INI" 100 100 600 600
+e2e_pass

@@ -1,0 +1,376 @@
+# Helpers for the end-to-end scenarios. Each scenario runs the built editor
+# from a copy in a fresh folder (so its settings file lands there), on an Xvfb
+# display of its own with no window manager, drives it with xdotool and then
+# checks only what the program wrote to disk.
+#
+# Usage in a scenario:
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_setup "$1"                  # $1: the built jovedit
+#   e2e_start_app some-document     # sets APP_PID and MAIN (the main window)
+#   ...
+#
+# Windows are found by their exact title. Without a window manager nothing
+# moves the keyboard focus when a box closes, so every key goes through
+# e2e_key / e2e_type, which focus the given window first.
+
+set -euo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+REPO_DIR=$(cd "$E2E_DIR/../.." && pwd)
+MAIN_TITLE="JOV Mission Code Editor"
+
+# Seconds to wait for one window or one exit, and for the whole scenario.
+E2E_WAIT=${E2E_WAIT:-15}
+E2E_CAP=${E2E_CAP:-60}
+
+WORK=""
+APP_DIR=""
+APP_PID=""
+XVFB_PID=""
+WATCHDOG_PID=""
+MAIN=""
+E2E_FAILED=1
+
+e2e_log() { echo "-- $*"; }
+
+# Everything that helps to see what went wrong: the windows on screen, the
+# program's output, a screenshot when ImageMagick happens to be there.
+e2e_dump()
+{
+    [ -n "${DISPLAY:-}" ] || return 0
+    echo "Windows on screen:" >&2
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'" \
+             "$(xdotool getwindowgeometry "$w" 2>/dev/null | tr -s '\n ' ' ')" >&2
+    done
+    echo "Focus: $(xdotool getwindowfocus 2>/dev/null || true)" >&2
+    if [ -n "$WORK" ] && [ -s "$WORK/app.log" ]; then
+        echo "Program output:" >&2
+        tail -n 30 "$WORK/app.log" >&2
+    fi
+    if [ -n "$WORK" ] && command -v import >/dev/null; then
+        import -window root "$WORK/failure.png" 2>/dev/null &&
+            echo "Screenshot: $WORK/failure.png" >&2
+    fi
+    return 0
+}
+
+e2e_fail()
+{
+    echo "FAIL: $*" >&2
+    e2e_dump
+    exit 1
+}
+
+e2e_cleanup()
+{
+    local status=$?
+    trap - EXIT TERM INT
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null || true
+        sleep 0.3
+        kill -9 "$APP_PID" 2>/dev/null || true
+    fi
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$WATCHDOG_PID" ]; then
+        kill "$WATCHDOG_PID" 2>/dev/null || true
+        [ -s "$WORK/watchdog-sleep.pid" ] && kill "$(cat "$WORK/watchdog-sleep.pid")" 2>/dev/null || true
+    fi
+    if [ "$status" -eq 0 ] && [ "$E2E_FAILED" -ne 0 ]; then
+        echo "FAIL: the scenario ended before its last check" >&2
+        status=1
+    fi
+    if [ "$status" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$WORK"
+    elif [ -n "$WORK" ]; then
+        echo "Files kept in $WORK" >&2
+    fi
+    exit "$status"
+}
+
+e2e_timed_out()
+{
+    echo "FAIL: the scenario took longer than ${E2E_CAP} s" >&2
+    e2e_dump
+    exit 124
+}
+
+# The library every scenario starts with: completion entries, the Header
+# template (block 1, one line indented with a tab) and one free structure.
+e2e_write_library()
+{
+    printf '%s\n' \
+        'Template library of the end-to-end tests' \
+        'id_0' 'TEAM' 'MODEL' '0_id' \
+        'id_1' '; header' $'\tTEAM 1' '1_id' \
+        '_nontemplates_' '1' \
+        'id_100' 'STRUCT 100' '100_id' >"$APP_DIR/Allperemen.txt"
+}
+
+# e2e_setup BINARY: the portable copy, the display and the watchdog.
+e2e_setup()
+{
+    local binary=${1:-}
+    [ -n "$binary" ] && [ -x "$binary" ] || { echo "FAIL: no executable given ('$binary')" >&2; exit 1; }
+    local tool
+    for tool in Xvfb xdotool xprop xwininfo timeout cmp od; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)" >&2; exit 1; }
+    done
+
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/jovedit-e2e.XXXXXX")
+    APP_DIR="$WORK/app"
+    mkdir -p "$APP_DIR" "$WORK/home" "$WORK/runtime"
+    chmod 700 "$WORK/runtime"
+    cp "$binary" "$APP_DIR/jovedit"
+    cp "$REPO_DIR/data/C.hgl" "$APP_DIR/C.hgl"
+    e2e_write_library
+    trap e2e_cleanup EXIT
+    trap e2e_timed_out TERM INT
+
+    # The whole scenario is bounded, whatever it waits for. The watchdog's
+    # sleep is ended with it, so that nothing holds the test's output open.
+    (
+        exec >/dev/null 2>&1
+        sleep "$E2E_CAP" &
+        echo $! >"$WORK/watchdog-sleep.pid"
+        wait $! && kill -TERM $$
+    ) &
+    WATCHDOG_PID=$!
+
+    # Xvfb picks a free display and writes its number to fd 3.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" \
+        >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break
+        kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
+        sleep 0.1
+    done
+    grep -q '^[0-9]' "$WORK/display" || e2e_fail "Xvfb gave no display number"
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    # The pointer waits in a corner, away from anything with a tooltip.
+    xdotool mousemove 1279 1023
+    e2e_log "display $DISPLAY, files in $WORK"
+}
+
+# e2e_start_app ARGUMENTS...: starts the copy in $WORK and waits for its main
+# window, which it leaves in MAIN.
+e2e_start_app()
+{
+    (cd "$WORK" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_QPA_PLATFORMTHEME \
+        QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
+        XDG_RUNTIME_DIR="$WORK/runtime" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp" \
+        "$APP_DIR/jovedit" "$@") >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
+    e2e_log "main window $MAIN"
+}
+
+# The ids of the shown windows titled exactly $1. Each name is compared as a
+# whole here: xdotool's own search matches regular expressions without regard
+# to case, and only against WM_NAME, which Qt leaves empty on some windows.
+e2e_windows_titled()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+    done
+    return 0
+}
+
+# A window of its own: not a box or dialog standing over another one.
+e2e_is_top_level()
+{
+    xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'not found'
+}
+
+# Menus (and tooltips) are placed by the program itself, past any window
+# manager.
+e2e_is_popup()
+{
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+}
+
+e2e_wait_main()
+{
+    local deadline=$((SECONDS + E2E_WAIT)) w
+    while ((SECONDS < deadline)); do
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        for w in $(e2e_windows_titled "$MAIN_TITLE"); do
+            e2e_is_top_level "$w" && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_window TITLE [IDS TO PASS OVER...]: the id of a shown window titled
+# exactly TITLE that is none of the given ones; fails after E2E_WAIT seconds.
+e2e_wait_window()
+{
+    local title=$1
+    shift
+    local deadline=$((SECONDS + E2E_WAIT)) w skip known
+    while ((SECONDS < deadline)); do
+        for w in $(e2e_windows_titled "$title"); do
+            skip=0
+            for known in "$@"; do [ "$w" = "$known" ] && skip=1; done
+            ((skip)) || { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    e2e_fail "no window titled exactly '$title' appeared within ${E2E_WAIT} s"
+}
+
+e2e_is_shown()
+{
+    xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"
+}
+
+e2e_wait_gone()
+{
+    local deadline=$((SECONDS + E2E_WAIT))
+    while ((SECONDS < deadline)); do
+        e2e_is_shown "$1" || return 0
+        sleep 0.1
+    done
+    e2e_fail "window $1 ('$(xdotool getwindowname "$1" 2>/dev/null)') is still shown after ${E2E_WAIT} s"
+}
+
+# e2e_wait_popup WHAT [IDS TO PASS OVER...]: the id of a shown menu that is
+# none of the given ones; WHAT names the menu in the failure.
+e2e_wait_popup()
+{
+    local what=$1
+    shift
+    local deadline=$((SECONDS + E2E_WAIT)) w skip known
+    while ((SECONDS < deadline)); do
+        for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+            skip=0
+            for known in "$@"; do [ "$w" = "$known" ] && skip=1; done
+            ((skip)) || ! e2e_is_popup "$w" || { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    e2e_fail "$what did not open within ${E2E_WAIT} s"
+}
+
+e2e_focus()
+{
+    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1 ||
+        e2e_fail "could not give window $1 the keyboard focus"
+}
+
+# e2e_key WINDOW KEY...: the keys, one after the other, to WINDOW.
+e2e_key()
+{
+    local window=$1
+    shift
+    e2e_focus "$window"
+    xdotool key --delay 40 "$@"
+}
+
+# e2e_menu_key KEY...: keys for the open menu. A menu holds the keyboard while
+# it is open; moving the focus to its window would only get in its way.
+e2e_menu_key()
+{
+    xdotool key --delay 40 "$@"
+}
+
+e2e_type()
+{
+    e2e_focus "$1"
+    xdotool type --delay 30 -- "$2"
+}
+
+# e2e_wait_exit: the program ends within E2E_WAIT seconds with status 0.
+e2e_wait_exit()
+{
+    local deadline=$((SECONDS + E2E_WAIT)) status=0
+    while kill -0 "$APP_PID" 2>/dev/null; do
+        ((SECONDS < deadline)) || e2e_fail "the program is still running ${E2E_WAIT} s after it was closed"
+        sleep 0.1
+    done
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+}
+
+e2e_expect_running()
+{
+    kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended: $1"
+    e2e_is_shown "$MAIN" || e2e_fail "the main window is gone: $1"
+}
+
+# e2e_expect_geometry X Y WIDTH HEIGHT: where the main window is on screen
+# (with no window manager there is no frame around it).
+e2e_expect_geometry()
+{
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+    [ "$X,$Y ${WIDTH}x$HEIGHT" = "$1,$2 ${3}x$4" ] ||
+        e2e_fail "main window at $X,$Y ${WIDTH}x$HEIGHT, expected $1,$2 ${3}x$4"
+}
+
+# e2e_wait_file FILE: the program writes files in the background of what is
+# on screen (a dialog is gone before the save behind it ends), and it writes
+# them whole, under another name first: once FILE is there it is complete.
+e2e_wait_file()
+{
+    local deadline=$((SECONDS + E2E_WAIT))
+    while [ ! -e "$1" ]; do
+        ((SECONDS < deadline)) || e2e_fail "$1 was not written within ${E2E_WAIT} s"
+        sleep 0.1
+    done
+}
+
+# e2e_expect_bytes FILE EXPECTED_FILE: the same bytes, or both dumped.
+e2e_expect_bytes()
+{
+    [ -f "$1" ] || e2e_fail "$1 was not written"
+    if ! cmp -s "$1" "$2"; then
+        echo "Expected:" >&2
+        od -c "$2" >&2
+        echo "Got ($1):" >&2
+        od -c "$1" >&2
+        e2e_fail "$1 does not hold the expected bytes"
+    fi
+}
+
+# e2e_ini_value FILE SECTION KEY: the value, with a byte-order mark at the
+# start of the file and CR before a line break ignored; several equal keys
+# print one line each.
+e2e_ini_value()
+{
+    awk -v section="[$2]" -v key="$3" '
+        NR == 1 { sub(/^\xEF\xBB\xBF/, "") }
+        { sub(/\r$/, "") }
+        /^\[/ { inside = ($0 == section); next }
+        inside && index($0, key "=") == 1 { print substr($0, length(key) + 2) }
+    ' "$1"
+}
+
+# e2e_expect_form FILE TOP LEFT WIDTH HEIGHT
+e2e_expect_form()
+{
+    local file=$1 key expected got
+    [ -f "$file" ] || e2e_fail "$file was not written"
+    shift
+    for key in Top Left Width Height; do
+        expected=$1
+        shift
+        got=$(e2e_ini_value "$file" Form "$key")
+        [ "$got" = "$expected" ] ||
+            { cat -A "$file" >&2; e2e_fail "[Form] $key is '$got' in $file, expected $expected"; }
+    done
+}
+
+# The scenario ends here when every check held.
+e2e_pass()
+{
+    E2E_FAILED=0
+    e2e_log "passed"
+}
