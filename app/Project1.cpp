@@ -5,18 +5,21 @@
 #include "AllEdit.h"
 #include "FirstPaintExit.h"
 #include "Fonts.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
 namespace {
 
-void showException(const QString& message) {
+void showException(const QString& message)
+{
     QMessageBox::critical(nullptr, QApplication::applicationName(), message);
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     // The toolkit sees the program's name only: it would take arguments such
     // as "-reverse" or "-style" as options of its own, and the first argument
     // is the document, whatever it looks like.
@@ -32,7 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(classicFont("MS Sans Serif", 11));
     try {
         AllEdit all;
-        all.executablePath = QApplication::applicationFilePath().toLocal8Bit().toStdString();
+        all.executablePath = Platform::executablePath();
         TForm1 window(all);
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -338,7 +338,7 @@ void BM_CompletionKeystroke(benchmark::State& state)
 void BM_FastViewListingAndLoad(benchmark::State& state)
 {
     World& w = world();
-    const QString folder = QString::fromStdString(filePath("folder"));
+    const std::string folder = filePath("folder");
     for (auto _ : state) {
         w.form().browser->setFolder(folder);
         Documents::fastView(w.all(), filePath("folder/big.map"), "big.map");
@@ -348,7 +348,7 @@ void BM_FastViewListingAndLoad(benchmark::State& state)
 
 void BM_FastViewListingOnly(benchmark::State& state)
 {
-    const QString folder = QString::fromStdString(filePath("folder"));
+    const std::string folder = filePath("folder");
     for (auto _ : state) world().form().browser->setFolder(folder);
 }
 

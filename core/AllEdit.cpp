@@ -1,6 +1,5 @@
 #include "AllEdit.h"
 
-#include <QCoreApplication>
 #include <climits>
 
 #include "Dialogs.h"
@@ -9,6 +8,7 @@
 #include "Error.h"
 #include "Integer.h"
 #include "Paths.h"
+#include "Platform.h"
 #include "TemplateLibrary.h"
 #include "Window.h"
 
@@ -19,24 +19,24 @@ void AllEdit::attach(Window& window, Editor& editor, Dialogs& dialogs)
     dialogs_ = &dialogs;
 }
 
+std::string AllEdit::programPath() const
+{
+    return executablePath.empty() ? Platform::executablePath() : executablePath;
+}
+
 void AllEdit::InitExeDir()
 {
-    std::string path = executablePath;
-    if (path.empty() && QCoreApplication::instance())
-        path = QCoreApplication::applicationFilePath().toStdString();
+    const std::string path = programPath();
     const auto cut = path.find_last_of(std::string("/") + kPathSeparator);
     ExeDir = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + kPathSeparator;
 }
 
 std::string AllEdit::settingsPath() const
 {
-    std::string path = executablePath;
-    if (path.empty() && QCoreApplication::instance())
-        path = QCoreApplication::applicationFilePath().toStdString();
+    std::string path = programPath();
     const auto slash = path.find_last_of(std::string("/") + kPathSeparator);
     const auto dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        path.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
     return path + ".INI";
 }
 

@@ -39,6 +39,8 @@ public:
     Editor& editor() const { return *editor_; }
     Dialogs& dialogs() const { return *dialogs_; }
 
+    // executablePath, or the running program's own when it is not set.
+    std::string programPath() const;
     void InitExeDir();
 
     // The settings file: the executable's path with ".INI" in place of its

@@ -1,12 +1,10 @@
 #include "DocumentCodec.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
 #include <cstring>
 
 #include "Error.h"
+#include "Platform.h"
 
 namespace DocumentCodec {
 
@@ -118,43 +116,27 @@ long long countLines(std::string_view bytes)
     return count;
 }
 
-namespace {
-
-void openForReading(QFile& file, const std::string& path)
-{
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError("Cannot open file \"" + path + "\". " + file.errorString().toStdString());
-}
-
-[[noreturn]] void readFailed(const QFile& file, const std::string& path)
-{
-    throw AppError("Cannot read file \"" + path + "\". " + file.errorString().toStdString());
-}
-
-}  // namespace
-
 std::string readFileBytes(const std::string& path)
 {
-    QFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    openForReading(file, path);
+    Platform::FileReader file(path);
     // Straight into the string: a large file is never held twice.
-    std::string bytes(size_t(std::max<qint64>(file.size(), 0)), '\0');
-    const qint64 got = file.read(bytes.data(), qint64(bytes.size()));
-    if (got < 0) readFailed(file, path);
-    bytes.resize(size_t(got));
-    // Whatever the size did not tell (a file that grew, a device).
-    const QByteArray rest = file.readAll();
-    if (file.error() != QFileDevice::NoError) readFailed(file, path);
-    bytes.append(rest.constData(), size_t(rest.size()));
+    std::string bytes(size_t(file.size()), '\0');
+    size_t filled = 0;
+    for (;;) {
+        // Whatever the size did not tell (a file that grew, a device) comes
+        // after it, a piece at a time.
+        if (filled == bytes.size()) bytes.resize(bytes.size() + (size_t(64) << 10));
+        const size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
     return bytes;
 }
 
 PieceReader::PieceReader(const std::string& path)
-    : path_(path),
-      file_(std::make_unique<QFile>(QString::fromLocal8Bit(path.data(), qsizetype(path.size()))))
+    : file_(std::make_unique<Platform::FileReader>(path)), size_(file_->size())
 {
-    openForReading(*file_, path_);
-    size_ = std::max<qint64>(file_->size(), 0);
 }
 
 PieceReader::~PieceReader() = default;
@@ -165,36 +147,20 @@ bool PieceReader::next(std::string& piece, size_t pieceSize)
     // before the read. A file that grew is read on in small pieces.
     const long long left = std::max(size_ - done_, 64LL << 10);
     piece.resize(size_t(std::min<long long>(left, (long long)pieceSize)));
-    const qint64 got = file_->read(piece.data(), qint64(piece.size()));
-    if (got < 0) readFailed(*file_, path_);
-    piece.resize(size_t(got));
-    done_ += got;
-    return got > 0;
+    size_t filled = 0;
+    while (filled < piece.size()) {
+        const size_t got = file_->read(piece.data() + filled, piece.size() - filled);
+        if (got == 0) break;
+        filled += got;
+    }
+    piece.resize(filled);
+    done_ += (long long)filled;
+    return filled > 0;
 }
 
 void writeFileBytes(const std::string& path, std::string_view bytes)
 {
-    QSaveFile file(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    auto fail = [&](const char* what) {
-        // A write cut short by a full disk or a size limit leaves Qt no reason.
-        const std::string reason = file.error() == QFileDevice::NoError
-                                       ? "Not every byte could be written; the disk may be full."
-                                       : file.errorString().toStdString();
-        file.cancelWriting();
-        throw AppError(std::string(what) + " \"" + path + "\". " + reason);
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail("Cannot create file");
-    // A short write comes without a reason; writing on past it brings the
-    // system's own ("No space left on device", "File too large").
-    for (std::string_view rest = bytes; !rest.empty();) {
-        const qint64 written = file.write(rest.data(), qint64(rest.size()));
-        if (written <= 0) fail("Cannot write file");
-        rest.remove_prefix(size_t(written));
-    }
-    // A buffered write that came up short (disk full, size limit) only shows
-    // at the flush; commit() alone would rename the truncated copy into place.
-    if (!file.flush()) fail("Cannot write file");
-    if (!file.commit()) fail("Cannot write file");
+    Platform::writeFile(path, bytes);
 }
 
 }  // namespace DocumentCodec

@@ -7,7 +7,9 @@
 
 #include "BreakStyle.h"
 
-class QFile;
+namespace Platform {
+class FileReader;
+}
 
 // Mission files are raw 8-bit text. CR LF, a lone CR and a lone LF each end a
 // line (LF then CR ends two). A break as the last byte gives one more, empty,
@@ -57,14 +59,14 @@ public:
     bool next(std::string& piece, size_t pieceSize);
 
 private:
-    std::string path_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<Platform::FileReader> file_;
     long long size_ = 0;
     long long done_ = 0;
 };
 
-// Replaces the file's contents atomically: on any failure the old file stays
-// whole and AppError naming the file is thrown.
+// Replaces the file's contents whole or not at all, keeping what the file is
+// (mode, owner, links); on any failure the old bytes stay and AppError naming
+// the file is thrown. See Platform::writeFile.
 void writeFileBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace DocumentCodec

@@ -1,24 +1,22 @@
 #include "GameLaunch.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-
 #include "AllEdit.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Editor.h"
 #include "Paths.h"
+#include "Platform.h"
 
 namespace GameLaunch {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromLocal8Bit(text); }
-
 bool endsWithExe(const std::string& name)
 {
-    return name.size() >= 4 && q(name.substr(name.size() - 4)).compare(".exe", Qt::CaseInsensitive) == 0;
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".exe";
 }
 
 }  // namespace
@@ -36,10 +34,10 @@ Command gameCommand(const std::string& gamePath, const std::string& coreName,
     command.arguments.push_back("+run");
     if (!mapName.empty()) command.arguments.push_back(mapName);
     if (endsWithExe(coreName)) {
-        const QString wine = QStandardPaths::findExecutable("wine");
-        if (!wine.isEmpty()) {
+        const std::string wine = Platform::findExecutable("wine");
+        if (!wine.empty()) {
             command.arguments.insert(command.arguments.begin(), command.program);
-            command.program = wine.toLocal8Bit().toStdString();
+            command.program = wine;
         }
     }
 #endif
@@ -49,7 +47,7 @@ Command gameCommand(const std::string& gamePath, const std::string& coreName,
 Command secondWindowCommand(const AllEdit& all, const std::string& file)
 {
     Command command;
-    command.program = all.executablePath;
+    command.program = all.programPath();
     command.arguments = {file};
     command.workingFolder = all.ExeDir;
     return command;
@@ -57,17 +55,8 @@ Command secondWindowCommand(const AllEdit& all, const std::string& file)
 
 void start(const Command& command)
 {
-    QProcess process;
-    process.setProgram(q(command.program));
-    QStringList arguments;
-    for (const auto& argument : command.arguments) arguments << q(argument);
-    process.setArguments(arguments);
-#ifdef _WIN32
-    if (!command.nativeArguments.empty()) process.setNativeArguments(q(command.nativeArguments));
-#endif
-    process.setWorkingDirectory(q(command.workingFolder));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.startDetached();
+    Platform::startDetached(command.program, command.arguments, command.workingFolder,
+                            command.nativeArguments);
 }
 
 void runMap(AllEdit& all)
@@ -81,7 +70,7 @@ void runMap(AllEdit& all)
 
 void chooseGameFolder(AllEdit& all)
 {
-    if (!QFileInfo(q(all.GamePath)).isDir()) all.GamePath.clear();
+    if (!Platform::isFolder(all.GamePath)) all.GamePath.clear();
     if (const auto folder =
             all.dialogs().pickFolder("Indicate a path up to a folder JOV", all.GamePath))
         all.GamePath = *folder;

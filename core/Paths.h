@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Paths are built by joining with the host's separator.
 #ifdef _WIN32
@@ -20,3 +21,12 @@ inline std::string defaultDocumentPath(const std::string& gamePath, const std::s
     const std::string sep(1, kPathSeparator);
     return gamePath + sep + "data" + sep + "MISSIONS" + sep + mapName;
 }
+
+class CodePage;
+class QString;
+
+// A path as it is shown: its bytes read as UTF-8 where they are UTF-8, and
+// through the documents' code page where they are not, so that a name made
+// on another system still shows whole. The one place where a path is decoded;
+// the bytes themselves go to the system unchanged.
+QString shownPath(std::string_view bytes, const CodePage& codePage);

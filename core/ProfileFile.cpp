@@ -9,21 +9,25 @@ constexpr std::string_view kHostBreak = "\r\n";
 constexpr std::string_view kHostBreak = "\n";
 #endif
 
-bool isBlank(char c) {
+bool isBlank(char c)
+{
     return c == ' ' || c == '\t';
 }
 
-std::string_view trim(std::string_view text) {
+std::string_view trim(std::string_view text)
+{
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
-char lowerAscii(char c) {
+char lowerAscii(char c)
+{
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
+bool sameName(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
@@ -32,7 +36,8 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string_view bytes) {
+ProfileFile::ProfileFile(std::string_view bytes)
+{
     // A UTF-8 byte-order mark is no part of the first line; it is written back.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -56,7 +61,8 @@ ProfileFile::ProfileFile(std::string_view bytes) {
     if (newLine_.empty()) newLine_ = kHostBreak;
 }
 
-std::optional<std::string_view> ProfileFile::sectionName(std::string_view text) {
+std::optional<std::string_view> ProfileFile::sectionName(std::string_view text)
+{
     text = trim(text);
     if (text.empty() || text.front() != '[') return std::nullopt;
     const size_t close = text.find(']');
@@ -64,7 +70,8 @@ std::optional<std::string_view> ProfileFile::sectionName(std::string_view text) 
     return trim(text.substr(1, close - 1));
 }
 
-std::optional<ProfileFile::Entry> ProfileFile::entry(std::string_view text) {
+std::optional<ProfileFile::Entry> ProfileFile::entry(std::string_view text)
+{
     size_t begin = 0;
     while (begin < text.size() && isBlank(text[begin])) ++begin;
     if (begin == text.size() || text[begin] == ';' || text[begin] == '[') return std::nullopt;
@@ -80,7 +87,8 @@ std::optional<ProfileFile::Entry> ProfileFile::entry(std::string_view text) {
     return Entry{key, valueBegin, valueEnd};
 }
 
-size_t ProfileFile::findSection(std::string_view section) const {
+size_t ProfileFile::findSection(std::string_view section) const
+{
     for (size_t i = 0; i < lines_.size(); ++i) {
         const auto name = sectionName(lines_[i].text);
         if (name && sameName(*name, section)) return i;
@@ -88,13 +96,15 @@ size_t ProfileFile::findSection(std::string_view section) const {
     return std::string::npos;
 }
 
-size_t ProfileFile::sectionEnd(size_t header) const {
+size_t ProfileFile::sectionEnd(size_t header) const
+{
     size_t i = header + 1;
     while (i < lines_.size() && !sectionName(lines_[i].text)) ++i;
     return i;
 }
 
-size_t ProfileFile::findKey(size_t header, std::string_view key) const {
+size_t ProfileFile::findKey(size_t header, std::string_view key) const
+{
     const size_t end = sectionEnd(header);
     for (size_t i = header + 1; i < end; ++i) {
         const auto found = entry(lines_[i].text);
@@ -103,8 +113,8 @@ size_t ProfileFile::findKey(size_t header, std::string_view key) const {
     return std::string::npos;
 }
 
-std::optional<std::string> ProfileFile::value(std::string_view section,
-                                              std::string_view key) const {
+std::optional<std::string> ProfileFile::value(std::string_view section, std::string_view key) const
+{
     const size_t header = findSection(section);
     if (header == std::string::npos) return std::nullopt;
     const size_t index = findKey(header, key);
@@ -120,7 +130,8 @@ std::optional<std::string> ProfileFile::value(std::string_view section,
     return std::string(value);
 }
 
-void ProfileFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+void ProfileFile::setValue(std::string_view section, std::string_view key, std::string_view value)
+{
     value = value.substr(0, value.find_first_of("\r\n"));
     const size_t header = findSection(section);
     if (header == std::string::npos) {
@@ -146,12 +157,14 @@ void ProfileFile::setValue(std::string_view section, std::string_view key, std::
     insertLine(last + 1, std::string(key) + "=" + std::string(value));
 }
 
-void ProfileFile::insertLine(size_t index, std::string text) {
+void ProfileFile::insertLine(size_t index, std::string text)
+{
     if (index > 0 && lines_[index - 1].lineBreak.empty()) lines_[index - 1].lineBreak = newLine_;
     lines_.insert(lines_.begin() + std::ptrdiff_t(index), Line{std::move(text), newLine_});
 }
 
-std::string ProfileFile::bytes() const {
+std::string ProfileFile::bytes() const
+{
     std::string out = byteOrderMark_;
     for (const Line& line : lines_) out += line.text + line.lineBreak;
     return out;

@@ -17,7 +17,7 @@
 // single quotes is read without them. A UTF-8 byte-order mark at the start is
 // kept apart from the first line and written back.
 class ProfileFile {
-  public:
+public:
     explicit ProfileFile(std::string_view bytes = {});
 
     // The value, or nothing when the section or the key is missing.
@@ -30,7 +30,7 @@ class ProfileFile {
 
     std::string bytes() const;
 
-  private:
+private:
     struct Line {
         std::string text;
         std::string lineBreak;  // empty only on a last line without a break

@@ -1,5 +1,3 @@
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <optional>
 
@@ -7,6 +5,7 @@
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "Integer.h"
+#include "Platform.h"
 #include "ProfileFile.h"
 #include "Window.h"
 
@@ -23,24 +22,27 @@ constexpr const char* kDefaultCore = "corejov.exe";
 // String values longer than this are cut when read.
 constexpr size_t kMaxValueLength = 2047;
 
-std::string defaultGamePath() {
+std::string defaultGamePath()
+{
 #ifdef _WIN32
     return "C:";
 #else
-    return QDir::toNativeSeparators(QDir::homePath()).toLocal8Bit().toStdString();
+    return Platform::homeFolder();
 #endif
 }
 
 // A missing file reads as an empty one: every value takes its default, and the
 // first save creates the file.
-std::string readSettingsBytes(const std::string& path) {
-    if (!QFileInfo::exists(QString::fromLocal8Bit(path.data(), qsizetype(path.size())))) return {};
+std::string readSettingsBytes(const std::string& path)
+{
+    if (!Platform::exists(path)) return {};
     return DocumentCodec::readFileBytes(path);
 }
 
 // Anything that is no integer in range reads as the default, like a missing key.
 int readInteger(const ProfileFile& file, std::string_view section, std::string_view key,
-                int fallback) {
+                int fallback)
+{
     const auto text = file.value(section, key);
     return text ? parseInteger(*text).value_or(fallback) : fallback;
 }
@@ -48,7 +50,8 @@ int readInteger(const ProfileFile& file, std::string_view section, std::string_v
 // A key present with an empty value reads as empty: only a missing key gives
 // the default.
 std::string readString(const ProfileFile& file, std::string_view section, std::string_view key,
-                       const std::string& fallback) {
+                       const std::string& fallback)
+{
     auto text = file.value(section, key);
     if (!text) return fallback;
     text->resize(std::min(text->size(), kMaxValueLength));
@@ -56,14 +59,16 @@ std::string readString(const ProfileFile& file, std::string_view section, std::s
 }
 
 // Each bound goes to the window as soon as it is read.
-void applyWindowBounds(Window& window, const ProfileFile& file) {
+void applyWindowBounds(Window& window, const ProfileFile& file)
+{
     window.setTop(readInteger(file, "Form", "Top", kDefaultTop));
     window.setLeft(readInteger(file, "Form", "Left", kDefaultLeft));
     window.setWidth(readInteger(file, "Form", "Width", kDefaultWidth));
     window.setHeight(readInteger(file, "Form", "Height", kDefaultHeight));
 }
 
-void writeWindowBounds(const Window& window, ProfileFile& file) {
+void writeWindowBounds(const Window& window, ProfileFile& file)
+{
     file.setValue("Form", "Top", std::to_string(window.top()));
     file.setValue("Form", "Left", std::to_string(window.left()));
     file.setValue("Form", "Width", std::to_string(window.width()));
@@ -72,7 +77,8 @@ void writeWindowBounds(const Window& window, ProfileFile& file) {
 
 }  // namespace
 
-void AllEdit::LoadSettings() {
+void AllEdit::LoadSettings()
+{
     const std::string path = settingsPath();
     // A file that is there but cannot be read still leaves every value at its
     // default; settingsLoaded stays false, so no save puts those defaults over
@@ -96,7 +102,8 @@ void AllEdit::LoadSettings() {
     if (!GamePath.empty()) window().showFolder(GamePath);
 }
 
-void AllEdit::LoadCodePage() {
+void AllEdit::LoadCodePage()
+{
     const std::string path = settingsPath();
     ProfileFile file;
     try {
@@ -114,7 +121,8 @@ void AllEdit::LoadCodePage() {
     }
 }
 
-void AllEdit::SaveSettings() {
+void AllEdit::SaveSettings()
+{
     const std::string path = settingsPath();
     ProfileFile file(readSettingsBytes(path));
     writeWindowBounds(window(), file);

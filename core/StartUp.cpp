@@ -1,20 +1,30 @@
 #include "StartUp.h"
 
-#include <QFileInfo>
-#include <QString>
-
 #include "AllEdit.h"
+#include "Dialogs.h"
 #include "Editor.h"
 #include "Guard.h"
 #include "Paths.h"
+#include "Platform.h"
 #include "Window.h"
 
 namespace {
 
 bool isExistingFile(const std::string& path)
 {
-    const QFileInfo info(QString::fromLocal8Bit(path.data(), qsizetype(path.size())));
-    return info.exists() && !info.isDir();
+    return Platform::isFile(path);
+}
+
+// A save written in place that a process did not finish: the file may hold
+// part of its new text, and its old text is in the backup. Said once.
+void reportInterruptedWrites(Dialogs& dialogs)
+{
+    for (const Platform::InterruptedWrite& write : Platform::interruptedWrites()) {
+        dialogs.information("Saving \"" + write.file +
+                            "\" was cut short. Its text before that save is kept in \"" +
+                            write.backup + "\".");
+        Platform::forget(write);
+    }
 }
 
 }  // namespace
@@ -41,4 +51,5 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
         if (window.documentCaption().empty())
             window.setDocumentCaption(defaultDocumentPath(all.GamePath, all.MapName));
     });
+    runGuarded(dialogs, [&] { reportInterruptedWrites(dialogs); });
 }

@@ -1,32 +1,24 @@
 #include "FileBrowser.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStorageInfo>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
-
 #include "Error.h"
+#include "Paths.h"
+#include "Platform.h"
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-QIcon glyph(const QColor& colour, const QString& mark) {
+QIcon glyph(const QColor& colour, const QString& mark)
+{
     QPixmap pixmap(14, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -44,7 +36,8 @@ QIcon glyph(const QColor& colour, const QString& mark) {
 }
 
 // A glyph per kind of file; drawn once, shared by every row.
-const QIcon& fileGlyph(const QString& suffix) {
+const QIcon& fileGlyph(const QString& suffix)
+{
     static const QIcon mission = glyph(QColor(40, 110, 60), "M");
     static const QIcon text = glyph(QColor(70, 100, 160), "T");
     static const QIcon program = glyph(QColor(150, 70, 40), "X");
@@ -59,16 +52,20 @@ const QIcon& fileGlyph(const QString& suffix) {
 // Rows of 16 px; in the file list each row also shows the glyph of its kind
 // of file, chosen as it is drawn, so that listing 10,000 files makes no icon.
 class RowDelegate : public QStyledItemDelegate {
-  public:
+public:
     RowDelegate(bool fileGlyphs, QObject* parent)
-        : QStyledItemDelegate(parent), fileGlyphs_(fileGlyphs) {}
+        : QStyledItemDelegate(parent), fileGlyphs_(fileGlyphs)
+    {
+    }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         return {QStyledItemDelegate::sizeHint(option, index).width(), 16};
     }
 
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!fileGlyphs_) return;
         const QString name = index.data(Qt::DisplayRole).toString();
@@ -78,30 +75,46 @@ class RowDelegate : public QStyledItemDelegate {
         option->decorationSize = QSize(14, 16);
     }
 
-  private:
+private:
     bool fileGlyphs_;
 };
 
-#ifndef _WIN32
-[[noreturn]] void unreadable(const QString& folder, int error = errno) {
-    throw AppError("Cannot read folder \"" + folder.toLocal8Bit().toStdString() + "\". " +
-                   std::strerror(error));
-}
-#endif
-
-void sortByName(QStringList& names) {
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(std::size_t(names.size()));
-    for (QString& name : names) {
-        QString key = name.toCaseFolded();
-        keyed.emplace_back(std::move(key), std::move(name));
+// Shown names, sorted without regard to case.
+std::vector<FileBrowser::Entry> sortedByShownName(std::vector<std::string> names,
+                                                  const CodePage& codePage)
+{
+    struct Keyed {
+        QString key;
+        FileBrowser::Entry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) {
+        QString shown = shownPath(name, codePage);
+        keyed.push_back({shown.toCaseFolded(), {std::move(name), std::move(shown)}});
     }
-    std::sort(keyed.begin(), keyed.end());
-    names.clear();
-    for (auto& entry : keyed) names.append(std::move(entry.second));
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry.name < b.entry.name;
+    });
+    std::vector<FileBrowser::Entry> out;
+    out.reserve(keyed.size());
+    for (Keyed& k : keyed) out.push_back(std::move(k.entry));
+    return out;
 }
 
-QIcon folderGlyph(bool open) {
+QByteArray asBytes(const std::string& text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+std::string fromBytes(const QVariant& value)
+{
+    const QByteArray bytes = value.toByteArray();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+QIcon folderGlyph(bool open)
+{
     QPixmap pixmap(16, 14);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -112,16 +125,18 @@ QIcon folderGlyph(bool open) {
     return QIcon(pixmap);
 }
 
-QString driveOf(const QString& path) {
+std::string driveOf(const std::string& path, const std::vector<std::string>& drives)
+{
 #ifdef _WIN32
-    return QDir::toNativeSeparators(path).left(2).toUpper();
+    (void)drives;
+    return path.substr(0, 2);
 #else
     // The deepest mount point that holds the path.
-    QString best = "/";
-    for (const QString& drive : FileBrowser::driveList())
-        if ((path == drive || path.startsWith(drive.endsWith('/') ? drive : drive + '/')) &&
-            drive.size() > best.size())
-            best = drive;
+    std::string best = "/";
+    for (const std::string& drive : drives) {
+        const std::string prefix = drive.ends_with('/') ? drive : drive + '/';
+        if ((path == drive || path.starts_with(prefix)) && drive.size() > best.size()) best = drive;
+    }
     return best;
 #endif
 }
@@ -129,8 +144,9 @@ QString driveOf(const QString& path) {
 }  // namespace
 
 FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
-                         QObject* parent)
-    : QObject(parent), drives_(drives), folders_(folders), files_(files) {
+                         const CodePage& codePage, QObject* parent)
+    : QObject(parent), drives_(drives), folders_(folders), files_(files), codePage_(codePage)
+{
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setUniformItemSizes(true);
     folders_->setUniformItemSizes(true);
@@ -153,7 +169,8 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
     connect(files_, &QListWidget::itemDoubleClicked, this, [this] { emit fileDoubleClicked(); });
 }
 
-bool FileBrowser::eventFilter(QObject* watched, QEvent* event) {
+bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched != files_->viewport()) return false;
     if (event->type() == QEvent::MouseButtonPress) {
         pressing_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -169,29 +186,17 @@ bool FileBrowser::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QStringList FileBrowser::driveList() {
-    QStringList drives;
-#ifdef _WIN32
-    for (const QFileInfo& drive : QDir::drives())
-        drives << QDir::toNativeSeparators(drive.absoluteFilePath()).left(2).toUpper();
-#else
-    drives << "/";
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (volume.isValid() && volume.isReady() && !drives.contains(root)) drives << root;
-    }
-#endif
-    return drives;
-}
-
-void FileBrowser::fillDrives() {
+void FileBrowser::fillDrives()
+{
     const QSignalBlocker quiet(drives_);
     drives_->clear();
-    drives_->addItems(driveList());
+    for (const std::string& drive : Platform::drives())
+        drives_->addItem(shownPath(drive, codePage_), asBytes(drive));
 }
 
-void FileBrowser::openDrive(int index) {
-    const QString drive = drives_->itemText(index);
+void FileBrowser::openDrive(int index)
+{
+    const std::string drive = fromBytes(drives_->itemData(index));
 #ifdef _WIN32
     setFolder(drive + "\\");
 #else
@@ -199,117 +204,105 @@ void FileBrowser::openDrive(int index) {
 #endif
 }
 
-void FileBrowser::openFolderItem(QListWidgetItem* item) {
-    if (item) setFolder(item->data(kPathRole).toString());
+void FileBrowser::openFolderItem(QListWidgetItem* item)
+{
+    if (item) setFolder(fromBytes(item->data(kPathRole)));
 }
 
-void FileBrowser::setFolder(const QString& path) {
-    const QFileInfo info(path);
-    const auto cannotOpen = [&path] {
-        throw AppError("Cannot open folder \"" + path.toLocal8Bit().toStdString() + "\".");
-    };
-    if (path.isEmpty() || !info.isDir()) cannotOpen();
-    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+void FileBrowser::setFolder(const std::string& path)
+{
+    const auto cannotOpen = [&path] { throw AppError("Cannot open folder \"" + path + "\"."); };
+    if (path.empty() || !Platform::isFolder(path)) cannotOpen();
+    const std::string folder = Platform::absolutePath(path);
     // One pass over the folder for both lists: a folder of 10,000 files is
     // read once, not once for its folders and again for its files. It is read
     // before anything changes, so that a folder that cannot be read leaves the
     // browser where it was.
-    const Listing listing = listFolder(folder);
-    if (!QDir::setCurrent(path)) cannotOpen();
+    const Listing listing = listFolder(folder, codePage_);
+    if (!Platform::setCurrentFolder(path)) cannotOpen();
     folder_ = folder;
     {
         const QSignalBlocker quiet(drives_);
-        const int drive = drives_->findText(driveOf(folder_));
+        std::vector<std::string> drives;
+        for (int i = 0; i < drives_->count(); ++i)
+            drives.push_back(fromBytes(drives_->itemData(i)));
+        const int drive = drives_->findData(asBytes(driveOf(folder_, drives)));
         if (drive >= 0) drives_->setCurrentIndex(drive);
     }
     fillFolders(listing.folders);
     fillFiles(listing.files);
 }
 
-FileBrowser::Listing FileBrowser::listFolder(const QString& folder) {
-    Listing out;
-#ifdef _WIN32
-    const auto entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                                    QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries)
-        (entry.isDir() ? out.folders : out.files).append(entry.fileName());
-#else
-    // Straight from the directory entries: their types come with the names,
-    // and only links and file systems that give no type cost a stat.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) unreadable(folder);
-    const int fd = ::dirfd(dir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            const int error = errno;
-            ::closedir(dir);
-            if (error != 0) unreadable(folder, error);
-            break;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.') continue;  // ".", ".." and hidden entries
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN || type == DT_LNK) {
-            struct stat target;
-            if (::fstatat(fd, name, &target, 0) != 0) continue;  // a broken link
-            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        // Names are UTF-8, as Qt takes every local 8-bit text to be here.
-        if (type == DT_DIR)
-            out.folders.append(QString::fromUtf8(name));
-        else if (type == DT_REG)
-            out.files.append(QString::fromUtf8(name));
-    }
-    sortByName(out.folders);
-    sortByName(out.files);
-#endif
-    return out;
+FileBrowser::Listing FileBrowser::listFolder(const std::string& folder, const CodePage& codePage)
+{
+    Platform::Listing names = Platform::listFolder(folder);
+    return {sortedByShownName(std::move(names.folders), codePage),
+            sortedByShownName(std::move(names.files), codePage)};
 }
 
-void FileBrowser::fillFolders(const QStringList& subfolders) {
+void FileBrowser::fillFolders(const std::vector<Entry>& subfolders)
+{
     const QSignalBlocker quiet(folders_);
     folders_->clear();
-    // The path from the drive down, then the current folder's own folders.
-    QStringList parts = folder_.split('/', Qt::SkipEmptyParts);
-    QString path;
-    int depth = 0;
-    auto add = [this](const QString& text, const QString& full, int depth, bool open) {
+    auto add = [this](const QString& text, const std::string& full, int depth, bool open) {
         auto* item = new QListWidgetItem(folderGlyph(open), QString(depth * 2, ' ') + text);
-        item->setData(kPathRole, full);
+        item->setData(kPathRole, asBytes(full));
         folders_->addItem(item);
-        return item;
     };
+    // The path from the drive down, then the current folder's own folders.
+    std::vector<std::string> parts;
+    for (size_t start = 0; start < folder_.size();) {
+        size_t end = folder_.find_first_of("/\\", start);
+        if (end == std::string::npos) end = folder_.size();
+        if (end > start) parts.push_back(folder_.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string path;
+    int depth = 0;
 #ifdef _WIN32
-    path = parts.isEmpty() ? folder_ : parts.takeFirst() + "/";
-    add(QDir::toNativeSeparators(path), path, depth++, true);
+    path = parts.empty() ? folder_ : parts.front() + "\\";
+    if (!parts.empty()) parts.erase(parts.begin());
+    add(shownPath(path, codePage_), path, depth++, true);
 #else
     path = "/";
     add("/", path, depth++, true);
 #endif
-    for (const QString& part : parts) {
-        path = QDir(path).filePath(part);
-        add(part, path, depth++, true);
+    for (const std::string& part : parts) {
+        path =
+            joinPath(path.ends_with(kPathSeparator) ? path.substr(0, path.size() - 1) : path, part);
+        add(shownPath(part, codePage_), path, depth++, true);
     }
     folders_->setCurrentRow(folders_->count() - 1);
-    const QDir here(folder_);
-    for (const QString& sub : subfolders) add(sub, here.filePath(sub), depth, false);
+    const std::string here =
+        folder_.ends_with(kPathSeparator) ? folder_.substr(0, folder_.size() - 1) : folder_;
+    for (const Entry& sub : subfolders) add(sub.shown, joinPath(here, sub.name), depth, false);
 }
 
-void FileBrowser::fillFiles(const QStringList& names) {
+void FileBrowser::fillFiles(const std::vector<Entry>& names)
+{
     const QSignalBlocker quiet(files_);
     files_->clear();
-    files_->addItems(names);  // one insertion, not one per file
+    QStringList shown;
+    shown.reserve(qsizetype(names.size()));
+    for (const Entry& entry : names) shown << entry.shown;
+    files_->addItems(shown);  // one insertion, not one per file
+    // The names' bytes by row: the list keeps its order.
+    fileNames_.clear();
+    fileNames_.reserve(names.size());
+    for (const Entry& entry : names) fileNames_.push_back(entry.name);
     files_->setCurrentRow(-1);
 }
 
-QString FileBrowser::selectedName() const {
-    const QListWidgetItem* item = files_->currentItem();
-    return item ? item->text() : QString();
+std::string FileBrowser::selectedName() const
+{
+    const int row = files_->currentRow();
+    return row >= 0 && size_t(row) < fileNames_.size() ? fileNames_[size_t(row)] : std::string();
 }
 
-QString FileBrowser::selectedPath() const {
-    const QString name = selectedName();
-    return name.isEmpty() ? QString() : QDir::toNativeSeparators(QDir(folder_).filePath(name));
+std::string FileBrowser::selectedPath() const
+{
+    const std::string name = selectedName();
+    if (name.empty()) return {};
+    return joinPath(
+        folder_.ends_with(kPathSeparator) ? folder_.substr(0, folder_.size() - 1) : folder_, name);
 }

@@ -2,38 +2,46 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
+#include <string>
+#include <vector>
 
+class CodePage;
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 
 // The three-level browser of the left panel: drives (mounted file systems
 // where there are no drive letters), the folders of the current drive, and the
-// ordinary files of the current folder.
+// ordinary files of the current folder. Paths and names are the system's
+// bytes; the lists show them decoded (shownPath), and hand back the bytes.
 class FileBrowser : public QObject {
     Q_OBJECT
 public:
-    FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files, QObject* parent);
+    // Names that are not UTF-8 show through `codePage`, which must outlive
+    // the browser.
+    FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
+                const CodePage& codePage, QObject* parent);
 
     // Moves the folder list (and the process's current folder) to the folder
     // and lists its files; throws AppError when it cannot be entered.
-    void setFolder(const QString& path);
-    QString folder() const { return folder_; }
+    void setFolder(const std::string& path);
+    const std::string& folder() const { return folder_; }
     // Full path of the selected file, or empty.
-    QString selectedPath() const;
-    QString selectedName() const;
+    std::string selectedPath() const;
+    std::string selectedName() const;
 
-    // The drives as listed: on Linux "/" first, then the other mount points.
-    static QStringList driveList();
-
-    // The subfolders and the ordinary files of a folder (links followed,
-    // hidden entries left out), each sorted by name regardless of case.
-    struct Listing {
-        QStringList folders;
-        QStringList files;
+    // A name as the system has it and as the lists show it.
+    struct Entry {
+        std::string name;
+        QString shown;
     };
-    static Listing listFolder(const QString& folder);
+    // The subfolders and the ordinary files of a folder (links followed,
+    // hidden entries left out), each sorted by shown name regardless of case.
+    struct Listing {
+        std::vector<Entry> folders;
+        std::vector<Entry> files;
+    };
+    static Listing listFolder(const std::string& folder, const CodePage& codePage);
 
 signals:
     // The user moved the file selection with the keyboard (arrow keys, typed
@@ -48,15 +56,17 @@ protected:
 
 private:
     void fillDrives();
-    void fillFolders(const QStringList& subfolders);
-    void fillFiles(const QStringList& files);
+    void fillFolders(const std::vector<Entry>& subfolders);
+    void fillFiles(const std::vector<Entry>& files);
     void openFolderItem(QListWidgetItem* item);
     void openDrive(int index);
 
     QComboBox* drives_;
     QListWidget* folders_;
     QListWidget* files_;
-    QString folder_;
+    const CodePage& codePage_;
+    std::string folder_;
+    std::vector<std::string> fileNames_;
     // A mouse button went down on the file list and has not come up yet.
     bool pressing_ = false;
     bool movedWhilePressing_ = false;

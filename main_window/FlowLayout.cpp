@@ -3,24 +3,29 @@
 #include <QWidget>
 #include <algorithm>
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent)
+{
     setSpacing(spacing);
     setContentsMargins(0, 0, 0, 0);
 }
 
-FlowLayout::~FlowLayout() {
+FlowLayout::~FlowLayout()
+{
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) {
+void FlowLayout::addItem(QLayoutItem* item)
+{
     items_.append(item);
 }
 
-QLayoutItem* FlowLayout::takeAt(int index) {
+QLayoutItem* FlowLayout::takeAt(int index)
+{
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
-QSize FlowLayout::minimumSize() const {
+QSize FlowLayout::minimumSize() const
+{
     // Any width down to the widest single item works: the rows simply grow.
     QSize size;
     for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
@@ -28,12 +33,14 @@ QSize FlowLayout::minimumSize() const {
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-void FlowLayout::setGeometry(const QRect& rect) {
+void FlowLayout::setGeometry(const QRect& rect)
+{
     QLayout::setGeometry(rect);
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool apply) const {
+int FlowLayout::arrange(const QRect& rect, bool apply) const
+{
     const QRect room = rect.marginsRemoved(contentsMargins());
     const int gap = std::max(0, spacing());
     int y = room.y();

@@ -7,7 +7,7 @@
 // would not fit, so that a bar of buttons grows in height instead of hiding
 // what does not fit. Items of a row are centred on the row's height.
 class FlowLayout : public QLayout {
-  public:
+public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 0);
     ~FlowLayout() override;
 
@@ -23,7 +23,7 @@ class FlowLayout : public QLayout {
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
 
-  private:
+private:
     // Places the items within `rect` when `apply` is set; returns the height used.
     int arrange(const QRect& rect, bool apply) const;
 

@@ -23,16 +23,18 @@ namespace {
 
 // A Yes/No question must be answered: Esc and the close button do nothing.
 class QuestionBox : public QMessageBox {
-  public:
+public:
     using QMessageBox::QMessageBox;
     bool mustAnswer = false;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
         if (mustAnswer && event->key() == Qt::Key_Escape) return;
         QMessageBox::keyPressEvent(event);
     }
-    void closeEvent(QCloseEvent* event) override {
+    void closeEvent(QCloseEvent* event) override
+    {
         if (mustAnswer) {
             event->ignore();
             return;
@@ -44,18 +46,23 @@ class QuestionBox : public QMessageBox {
 }  // namespace
 
 QtDialogs::QtDialogs(QWidget* parent, std::function<const CodePage&()> codePage)
-    : parent_(parent), codePage_(std::move(codePage)) {}
+    : parent_(parent), codePage_(std::move(codePage))
+{
+}
 
-QString QtDialogs::text(const std::string& bytes) const {
+QString QtDialogs::text(const std::string& bytes) const
+{
     return codePage_().toUnicode(bytes);
 }
 
-std::string QtDialogs::bytes(const QString& text) const {
+std::string QtDialogs::bytes(const QString& text) const
+{
     return EditorText::lineToDocument(text.toStdString(), codePage_());
 }
 
 Answer QtDialogs::question(const std::string& text, const std::string& title,
-                           QuestionButtons buttons) {
+                           QuestionButtons buttons)
+{
     QuestionBox box(QMessageBox::Question, this->text(title), this->text(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     if (buttons == QuestionButtons::YesNoCancel) {
@@ -67,29 +74,29 @@ Answer QtDialogs::question(const std::string& text, const std::string& title,
     }
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
     }
 }
 
-void QtDialogs::message(const std::string& text) {
+void QtDialogs::message(const std::string& text)
+{
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), this->text(text),
                     QMessageBox::Ok, parent_);
     box.exec();
 }
 
-void QtDialogs::information(const std::string& text) {
+void QtDialogs::information(const std::string& text)
+{
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), this->text(text),
                     QMessageBox::Ok, parent_);
     box.exec();
 }
 
 std::string QtDialogs::input(const std::string& title, const std::string& prompt,
-                             const std::string& prefilled) {
+                             const std::string& prefilled)
+{
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(text(title));
     dialog.setLabelText(text(prompt));
@@ -100,7 +107,8 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
 }
 
 std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
-                                                 const std::string& start) {
+                                                 const std::string& start)
+{
     // A box of folders with the instruction written inside it above the tree,
     // the start folder already selected.
     QDialog dialog(parent_);
@@ -129,7 +137,7 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
         buttons->button(QDialogButtonBox::Ok)->setEnabled(tree->currentIndex().isValid());
     };
 
-    const QString startPath = QString::fromLocal8Bit(start);
+    const QString startPath = QFile::decodeName(QByteArray::fromStdString(start));
     if (!startPath.isEmpty() && QFileInfo(startPath).isDir()) {
         const QModelIndex at = model->index(QFileInfo(startPath).absoluteFilePath());
         tree->setCurrentIndex(at);
@@ -148,10 +156,11 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
     if (dialog.exec() != QDialog::Accepted || !tree->currentIndex().isValid()) return std::nullopt;
     QString path = QDir::toNativeSeparators(QDir::cleanPath(model->filePath(tree->currentIndex())));
     while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
-    return path.toLocal8Bit().toStdString();
+    return QFile::encodeName(path).toStdString();
 }
 
-std::optional<std::string> QtDialogs::saveFileName() {
+std::optional<std::string> QtDialogs::saveFileName()
+{
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -170,11 +179,12 @@ std::optional<std::string> QtDialogs::saveFileName() {
                 QMessageBox::Yes | QMessageBox::No);
             if (answer != QMessageBox::Yes) continue;
         }
-        return file.toLocal8Bit().toStdString();
+        return QFile::encodeName(file).toStdString();
     }
 }
 
-void QtDialogs::error(const std::string& message) {
+void QtDialogs::error(const std::string& message)
+{
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromLocal8Bit(message), QMessageBox::Ok, parent_);
     box.exec();

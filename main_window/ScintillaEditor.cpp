@@ -19,7 +19,7 @@
 // implemented inside the component only, which is one more reason it must not
 // be a type of this file alone (the compiler would see nothing implement it).
 class ILoader {
-  public:
+public:
     virtual int Release() = 0;
     // 0, or the component's status code for a failure (out of memory).
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
@@ -29,7 +29,8 @@ class ILoader {
 
 namespace {
 
-const CodePage& defaultCodePage() {
+const CodePage& defaultCodePage()
+{
     static const CodePage codePage;
     return codePage;
 }
@@ -39,13 +40,15 @@ const CodePage& defaultCodePage() {
 // file per keystroke near the end of a long one. The editor is offered to
 // assistive tools as a plain editable-text widget instead; being asked for a
 // class before its bases, this factory comes before the component's.
-QAccessibleInterface* plainAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* plainAccessible(const QString& className, QObject* object)
+{
     if (className != QLatin1String("ScintillaEditor") || !object || !object->isWidgetType())
         return nullptr;
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
-void installPlainAccessible() {
+void installPlainAccessible()
+{
     static const bool installed = (QAccessible::installFactory(plainAccessible), true);
     (void)installed;
 }
@@ -62,26 +65,30 @@ static_assert(sizeof(long) >= sizeof(void*), "the component's answers cannot car
 
 // A document being filled; let go of unless it was finished.
 class DocumentLoad {
-  public:
+public:
     DocumentLoad(QsciScintillaBase& component, size_t room, const std::string& path)
         : loader_(reinterpret_cast<ILoader*>(
               component.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, room))),
-          path_(path) {
+          path_(path)
+    {
         if (!loader_) outOfMemory();
     }
-    ~DocumentLoad() {
+    ~DocumentLoad()
+    {
         if (loader_) loader_->Release();
     }
     DocumentLoad(const DocumentLoad&) = delete;
     DocumentLoad& operator=(const DocumentLoad&) = delete;
 
-    void add(std::string_view text) {
+    void add(std::string_view text)
+    {
         if (loader_->AddData(text.data(), std::ptrdiff_t(text.size())) != 0) outOfMemory();
     }
     void* finish() { return std::exchange(loader_, nullptr)->ConvertToDocument(); }
 
-  private:
-    [[noreturn]] void outOfMemory() const {
+private:
+    [[noreturn]] void outOfMemory() const
+    {
         throw AppError("There is not enough memory to open \"" + path_ + "\".");
     }
 
@@ -92,7 +99,8 @@ class DocumentLoad {
 }  // namespace
 
 ScintillaEditor::ScintillaEditor(QWidget* parent)
-    : QsciScintilla(parent), codePage_(&defaultCodePage()) {
+    : QsciScintilla(parent), codePage_(&defaultCodePage())
+{
     installPlainAccessible();
     applyDocumentSettings();
     sci(SCI_SETPASTECONVERTENDINGS, 1);
@@ -126,7 +134,8 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this] { changeComing(); });
 }
 
-void ScintillaEditor::changeComing() {
+void ScintillaEditor::changeComing()
+{
     hasNoLines_ = false;
     forcedModified_ = false;
     changePending_ = true;
@@ -144,7 +153,8 @@ void ScintillaEditor::changeComing() {
     }
 }
 
-void ScintillaEditor::reportChange() {
+void ScintillaEditor::reportChange()
+{
     if (!changePending_) return;
     changePending_ = false;
     emit textChanged();
@@ -155,57 +165,63 @@ namespace {
 // The events through which the user edits the text: the report follows them
 // at once. Other events (focus, closing) leave a pending report to the event
 // loop, so that no listener hears of a change while the window is going away.
-bool editsText(QEvent::Type type) {
+bool editsText(QEvent::Type type)
+{
     switch (type) {
         case QEvent::KeyPress:
         case QEvent::InputMethod:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
+        case QEvent::Drop: return true;
+        default: return false;
     }
 }
 
 }  // namespace
 
-bool ScintillaEditor::event(QEvent* event) {
+bool ScintillaEditor::event(QEvent* event)
+{
     const QEvent::Type type = event->type();
     const bool handled = QsciScintilla::event(event);
     if (editsText(type)) reportChange();
     return handled;
 }
 
-bool ScintillaEditor::viewportEvent(QEvent* event) {
+bool ScintillaEditor::viewportEvent(QEvent* event)
+{
     const QEvent::Type type = event->type();
     const bool handled = QsciScintilla::viewportEvent(event);
     if (editsText(type)) reportChange();
     return handled;
 }
 
-void ScintillaEditor::undo() {
+void ScintillaEditor::undo()
+{
     QsciScintilla::undo();
     reportChange();
 }
 
-void ScintillaEditor::redo() {
+void ScintillaEditor::redo()
+{
     QsciScintilla::redo();
     reportChange();
 }
 
-void ScintillaEditor::cut() {
+void ScintillaEditor::cut()
+{
     QsciScintilla::cut();
     reportChange();
 }
 
-void ScintillaEditor::paste() {
+void ScintillaEditor::paste()
+{
     QsciScintilla::paste();
     reportChange();
 }
 
-QFont ScintillaEditor::courierNew(int pixels) const {
+QFont ScintillaEditor::courierNew(int pixels) const
+{
     // The component takes font sizes in points only; a pixel-sized font would
     // reach it as the smallest size it has.
     QFont font(installedFamily("Courier New"));
@@ -213,7 +229,8 @@ QFont ScintillaEditor::courierNew(int pixels) const {
     return font;
 }
 
-void ScintillaEditor::applyGutter() {
+void ScintillaEditor::applyGutter()
+{
     const QFont gutterFont = courierNew(11);
     setMarginsFont(gutterFont);
     setMarginType(0, QsciScintilla::NumberMargin);
@@ -223,16 +240,19 @@ void ScintillaEditor::applyGutter() {
     setMarginWidth(1, 0);
 }
 
-void ScintillaEditor::setLexer(QsciLexer* lexer) {
+void ScintillaEditor::setLexer(QsciLexer* lexer)
+{
     QsciScintilla::setLexer(lexer);
     applyGutter();
 }
 
-long ScintillaEditor::sci(unsigned int message, unsigned long wParam, long lParam) const {
+long ScintillaEditor::sci(unsigned int message, unsigned long wParam, long lParam) const
+{
     return SendScintilla(message, wParam, lParam);
 }
 
-void ScintillaEditor::releaseKeys(const QList<QKeySequence>& keys) {
+void ScintillaEditor::releaseKeys(const QList<QKeySequence>& keys)
+{
     for (QsciCommand* command : standardCommands()->commands()) {
         for (const QKeySequence& key : keys) {
             if (key.isEmpty()) continue;
@@ -243,30 +263,35 @@ void ScintillaEditor::releaseKeys(const QList<QKeySequence>& keys) {
     }
 }
 
-int ScintillaEditor::lineCount() const {
+int ScintillaEditor::lineCount() const
+{
     if (hasNoLines_ && length() == 0) return 0;
     return int(sci(SCI_GETLINECOUNT));
 }
 
-std::string_view ScintillaEditor::rangeText(long start, long end) const {
+std::string_view ScintillaEditor::rangeText(long start, long end) const
+{
     const char* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return std::string_view(text + start, size_t(end - start));
 }
 
-std::string_view ScintillaEditor::storedRange(long start, long end) const {
+std::string_view ScintillaEditor::storedRange(long start, long end) const
+{
     if (end <= start) return {};
     const auto text = reinterpret_cast<const char*>(
         SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)start, end - start));
     return std::string_view(text, size_t(end - start));
 }
 
-ScintillaEditor::StoredText ScintillaEditor::storedText(long start) const {
+ScintillaEditor::StoredText ScintillaEditor::storedText(long start) const
+{
     const long end = length();
     const long gap = std::clamp(sci(SCI_GETGAPPOSITION), start, end);
     return {storedRange(start, gap), storedRange(gap, end)};
 }
 
-std::string ScintillaEditor::line(int index) const {
+std::string ScintillaEditor::line(int index) const
+{
     if (index < 0 || index >= lineCount()) return {};
     const long start = sci(SCI_POSITIONFROMLINE, (unsigned long)index);
     const long end = sci(SCI_GETLINEENDPOSITION, (unsigned long)index);
@@ -276,7 +301,8 @@ std::string ScintillaEditor::line(int index) const {
     return EditorText::lineToDocument(utf8, *codePage_);
 }
 
-ScintillaEditor::Place ScintillaEditor::caretPlace() const {
+ScintillaEditor::Place ScintillaEditor::caretPlace() const
+{
     const long pos = sci(SCI_GETCURRENTPOS);
     const long main = sci(SCI_GETMAINSELECTION);
     return {int(sci(SCI_LINEFROMPOSITION, (unsigned long)pos)),
@@ -284,7 +310,8 @@ ScintillaEditor::Place ScintillaEditor::caretPlace() const {
                 sci(SCI_GETSELECTIONNCARETVIRTUALSPACE, (unsigned long)main))};
 }
 
-ScintillaEditor::Place ScintillaEditor::anchorPlace() const {
+ScintillaEditor::Place ScintillaEditor::anchorPlace() const
+{
     const long pos = sci(SCI_GETANCHOR);
     const long main = sci(SCI_GETMAINSELECTION);
     return {int(sci(SCI_LINEFROMPOSITION, (unsigned long)pos)),
@@ -292,13 +319,15 @@ ScintillaEditor::Place ScintillaEditor::anchorPlace() const {
                 sci(SCI_GETSELECTIONNANCHORVIRTUALSPACE, (unsigned long)main))};
 }
 
-long ScintillaEditor::positionOfColumn(int line, int column, long* virtualSpace) const {
+long ScintillaEditor::positionOfColumn(int line, int column, long* virtualSpace) const
+{
     const long pos = sci(SCI_FINDCOLUMN, (unsigned long)line, column);
     *virtualSpace = std::max(0L, long(column) - sci(SCI_GETCOLUMN, (unsigned long)pos));
     return pos;
 }
 
-void ScintillaEditor::restore(Place anchor, Place caret) {
+void ScintillaEditor::restore(Place anchor, Place caret)
+{
     long anchorVirtual = 0, caretVirtual = 0;
     const long anchorPos = positionOfColumn(anchor.line, anchor.column, &anchorVirtual);
     const long caretPos = positionOfColumn(caret.line, caret.column, &caretVirtual);
@@ -307,7 +336,8 @@ void ScintillaEditor::restore(Place anchor, Place caret) {
     sci(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, anchorVirtual);
 }
 
-void ScintillaEditor::replaceLine(int index, std::string_view text) {
+void ScintillaEditor::replaceLine(int index, std::string_view text)
+{
     if (index < 0 || index >= lineCount())
         throw AppError("List index out of bounds (" + std::to_string(index) + ").");
     const Place anchor = anchorPlace(), caret = caretPlace();
@@ -319,7 +349,8 @@ void ScintillaEditor::replaceLine(int index, std::string_view text) {
     reportChange();
 }
 
-void ScintillaEditor::insertLine(int index, std::string_view text) {
+void ScintillaEditor::insertLine(int index, std::string_view text)
+{
     const int count = lineCount();
     if (index < 0 || index > count)
         throw AppError("List index out of bounds (" + std::to_string(index) + ").");
@@ -343,11 +374,13 @@ void ScintillaEditor::insertLine(int index, std::string_view text) {
     reportChange();
 }
 
-void ScintillaEditor::appendLine(std::string_view text) {
+void ScintillaEditor::appendLine(std::string_view text)
+{
     insertLine(lineCount(), text);
 }
 
-void ScintillaEditor::clear() {
+void ScintillaEditor::clear()
+{
     if (lineCount() == 0) return;
     sci(SCI_CLEARALL);
     sci(SCI_EMPTYUNDOBUFFER);
@@ -357,7 +390,8 @@ void ScintillaEditor::clear() {
     reportChange();
 }
 
-void ScintillaEditor::applyDocumentSettings() {
+void ScintillaEditor::applyDocumentSettings()
+{
     // What the component keeps with each document rather than with the view.
     setUtf8(true);
     sci(SCI_SETEOLMODE, SC_EOL_LF);
@@ -367,7 +401,8 @@ void ScintillaEditor::applyDocumentSettings() {
     setBackspaceUnindents(false);
 }
 
-void ScintillaEditor::readFile(const std::string& path) {
+void ScintillaEditor::readFile(const std::string& path)
+{
     DocumentCodec::PieceReader file(path);
     // The text goes into a new document of the component, which takes the
     // shown one's place only once the whole file is in: a file that cannot be
@@ -408,7 +443,8 @@ void ScintillaEditor::readFile(const std::string& path) {
     reportChange();
 }
 
-std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const {
+std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const
+{
     if (lineCount() == 0) return {};
     const auto text = rangeText(0, length());
     auto encoded = EditorText::toDocument(text, *codePage_, breakStyle_);
@@ -419,30 +455,36 @@ std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) c
     return std::move(encoded.bytes);
 }
 
-void ScintillaEditor::writeFile(const std::string& path) {
+void ScintillaEditor::writeFile(const std::string& path)
+{
     DocumentCodec::writeFileBytes(path, documentBytes(path));
 }
 
-int ScintillaEditor::caretLine() const {
+int ScintillaEditor::caretLine() const
+{
     return caretPlace().line + 1;
 }
 
-int ScintillaEditor::caretColumn() const {
+int ScintillaEditor::caretColumn() const
+{
     return caretPlace().column + 1;
 }
 
-void ScintillaEditor::moveCaretToLine(int line) {
+void ScintillaEditor::moveCaretToLine(int line)
+{
     const int column = caretPlace().column;
     const int target = std::clamp(line - 1, 0, std::max(0, int(sci(SCI_GETLINECOUNT)) - 1));
     restore({target, column}, {target, column});
     sci(SCI_SCROLLCARET);
 }
 
-bool ScintillaEditor::modified() const {
+bool ScintillaEditor::modified() const
+{
     return forcedModified_ || sci(SCI_GETMODIFY) != 0;
 }
 
-void ScintillaEditor::setModified(bool modified) {
+void ScintillaEditor::setModified(bool modified)
+{
     if (modified) {
         if (!sci(SCI_GETMODIFY)) forcedModified_ = true;
         return;
@@ -451,15 +493,18 @@ void ScintillaEditor::setModified(bool modified) {
     sci(SCI_SETSAVEPOINT);
 }
 
-void ScintillaEditor::setActiveLineRed(bool red) {
+void ScintillaEditor::setActiveLineRed(bool red)
+{
     setCaretLineVisible(red);
 }
 
-void ScintillaEditor::beginUndoStep() {
+void ScintillaEditor::beginUndoStep()
+{
     if (undoDepth_++ == 0) sci(SCI_BEGINUNDOACTION);
 }
 
-void ScintillaEditor::endUndoStep() {
+void ScintillaEditor::endUndoStep()
+{
     if (--undoDepth_ != 0) return;
     sci(SCI_ENDUNDOACTION);
     reportChange();
@@ -471,7 +516,8 @@ namespace {
 // moves past the LF. A line that runs across from one part into the other is
 // put together in `joined`. Past the end, lines are empty.
 std::string_view nextLine(std::string_view before, std::string_view after, size_t& pos,
-                          std::string& joined) {
+                          std::string& joined)
+{
     if (pos >= before.size()) {
         const size_t at = pos - before.size();
         if (at >= after.size()) {
@@ -500,7 +546,8 @@ std::string_view nextLine(std::string_view before, std::string_view after, size_
 }  // namespace
 
 void ScintillaEditor::forEachLine(int from,
-                                  const std::function<bool(int, std::string_view)>& visit) const {
+                                  const std::function<bool(int, std::string_view)>& visit) const
+{
     const int count = lineCount();
     if (from >= count) return;
     from = std::max(from, 0);
@@ -518,7 +565,8 @@ void ScintillaEditor::forEachLine(int from,
     }
 }
 
-void ScintillaEditor::keyPressEvent(QKeyEvent* event) {
+void ScintillaEditor::keyPressEvent(QKeyEvent* event)
+{
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
         QWidget::focusNextPrevChild(true);
@@ -539,17 +587,15 @@ void ScintillaEditor::keyPressEvent(QKeyEvent* event) {
     QsciScintilla::keyPressEvent(event);
 }
 
-ScintillaEditor::EditKind ScintillaEditor::editKind(const QKeyEvent& event) {
+ScintillaEditor::EditKind ScintillaEditor::editKind(const QKeyEvent& event)
+{
     const auto mods = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     switch (event.key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return EditKind::LineBreak;
+        case Qt::Key_Enter: return EditKind::LineBreak;
         case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-            return EditKind::Deletion;
-        default:
-            break;
+        case Qt::Key_Delete: return EditKind::Deletion;
+        default: break;
     }
     if (mods != Qt::NoModifier || event.text().isEmpty() || !event.text().front().isPrint())
         return EditKind::None;

@@ -10,7 +10,7 @@
 // the rest of the program as 8-bit lines in the document's code page.
 class ScintillaEditor : public QsciScintilla, public Editor {
     Q_OBJECT
-  public:
+public:
     explicit ScintillaEditor(QWidget* parent = nullptr);
 
     // The editor shows its text through this code page, which must outlive it.
@@ -70,12 +70,12 @@ class ScintillaEditor : public QsciScintilla, public Editor {
     // here.
     void reportChange();
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-  private:
+private:
     enum class EditKind { None, Typing, LineBreak, Deletion };
     static EditKind editKind(const QKeyEvent& event);
 

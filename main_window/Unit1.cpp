@@ -40,6 +40,8 @@
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Icons.h"
+#include "Paths.h"
+#include "Platform.h"
 #include "QtDialogs.h"
 #include "Scheme.h"
 #include "SchemeHighlighter.h"
@@ -51,7 +53,8 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-QString qs(std::string_view text) {
+QString qs(std::string_view text)
+{
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -59,23 +62,26 @@ QString qs(std::string_view text) {
 // and the tooltip shows it whole. A path has no blanks to wrap at, and a
 // wrapping label costs a text layout on every measuring.
 class PathLabel : public QLabel {
-  public:
+public:
     PathLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
 
     // One line high, empty or not, so that the panel below never moves.
-    QSize sizeHint() const override {
+    QSize sizeHint() const override
+    {
         const QMargins m = contentsMargins();
         return {m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-  protected:
-    bool event(QEvent* event) override {
+protected:
+    bool event(QEvent* event) override
+    {
         if (event->type() == QEvent::ToolTip)
             setToolTip(Qt::convertFromPlainText(text(), Qt::WhiteSpaceNoWrap));
         return QLabel::event(event);
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         const QRect room = contentsRect();
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
@@ -86,11 +92,12 @@ class PathLabel : public QLabel {
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.
 class NarrowComboStyle : public QProxyStyle {
-  public:
+public:
     using QProxyStyle::QProxyStyle;
 
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
-                         const QWidget* widget) const override {
+                         const QWidget* widget) const override
+    {
         if (control == CC_ComboBox && (part == SC_ComboBoxArrow || part == SC_ComboBoxEditField)) {
             constexpr int arrow = 10;
             const QRect r = option->rect;
@@ -106,11 +113,12 @@ class NarrowComboStyle : public QProxyStyle {
 
 // A tool bar drawn flat, in the window's own colour: no gradient and no rims.
 class FlatToolBarStyle : public QProxyStyle {
-  public:
+public:
     using QProxyStyle::QProxyStyle;
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
+                     const QWidget* widget) const override
+    {
         if (element == CE_ToolBar) return;
         QProxyStyle::drawControl(element, option, painter, widget);
     }
@@ -119,7 +127,8 @@ class FlatToolBarStyle : public QProxyStyle {
 }  // namespace
 
 TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
-    : QMainWindow(parent), all_(all), dialogs_(dialogs) {
+    : QMainWindow(parent), all_(all), dialogs_(dialogs)
+{
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
@@ -148,7 +157,8 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     SynEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-TForm1::~TForm1() {
+TForm1::~TForm1()
+{
     // The application outlives the window, and closing the window moves the
     // focus: its signals must not reach a window whose members are gone.
     disconnect(qApp, nullptr, this, nullptr);
@@ -156,18 +166,21 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-QAction* TForm1::makeAction(const QString& name) {
+QAction* TForm1::makeAction(const QString& name)
+{
     auto* act = new QAction(this);
     act->setObjectName(name);
     actions_.insert(name, act);
     return act;
 }
 
-void TForm1::runHandler(void (TForm1::*handler)()) {
+void TForm1::runHandler(void (TForm1::*handler)())
+{
     runGuarded(*dialogs_, [this, handler] { (this->*handler)(); });
 }
 
-void TForm1::createActions() {
+void TForm1::createActions()
+{
     QList<QKeySequence> keys;
     for (const CommandRow& row : commandTable()) {
         QAction* act = makeAction(qs(row.name));
@@ -203,7 +216,8 @@ void TForm1::createActions() {
     SynEdit1->releaseKeys(keys);
 }
 
-void TForm1::createMenus() {
+void TForm1::createMenus()
+{
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")
@@ -232,7 +246,8 @@ void TForm1::createMenus() {
     fill(PopupMenu1, popupLayout());
 }
 
-void TForm1::createLayout() {
+void TForm1::createLayout()
+{
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
@@ -386,7 +401,7 @@ void TForm1::createLayout() {
     row->addWidget(Panel2, 1);
     setCentralWidget(central);
 
-    browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, this);
+    browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, all_.codePage, this);
     pendingClick_ = new QTimer(this);
     pendingClick_->setSingleShot(true);
     connect(pendingClick_, &QTimer::timeout, this, [this] { runHandler(&TForm1::Fileclick); });
@@ -401,7 +416,8 @@ void TForm1::createLayout() {
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { runHandler(&TForm1::ClCB); });
 }
 
-void TForm1::wireEditor() {
+void TForm1::wireEditor()
+{
     SynEdit1->installEventFilter(this);
     SynEdit1->viewport()->installEventFilter(this);
     SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -421,7 +437,8 @@ void TForm1::wireEditor() {
     updateEditActions();
 }
 
-void TForm1::updateEditActions() {
+void TForm1::updateEditActions()
+{
     // While the focus is elsewhere each command keeps what it had when the
     // editor last had the focus.
     if (QApplication::focusWidget() != SynEdit1) return;
@@ -433,17 +450,15 @@ void TForm1::updateEditActions() {
     action("EditPaste1")->setEnabled(data && data->hasText());
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == SynEdit1 || watched == SynEdit1->viewport()) {
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
             case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-                UpdateStatus();
-                break;
-            default:
-                break;
+            case QEvent::MouseButtonRelease: UpdateStatus(); break;
+            default: break;
         }
     } else if (event->type() == QEvent::ToolTip && watched->parent() == ToolBar1) {
         return true;
@@ -459,15 +474,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::OnCreate(const std::vector<std::string>& arguments) {
+void TForm1::OnCreate(const std::vector<std::string>& arguments)
+{
     runStartUp(all_, arguments);
     // Where start-up did not move the browser (no game folder, or one that
     // cannot be entered), it shows the folder the program runs in.
-    if (browser->folder().isEmpty())
-        runGuarded(*dialogs_, [this] { browser->setFolder(QDir::currentPath()); });
+    if (browser->folder().empty())
+        runGuarded(*dialogs_, [this] { browser->setFolder(Platform::currentFolder()); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TForm1::closeEvent(QCloseEvent* event)
+{
     bool canClose = true;
     runGuarded(*dialogs_, [&] { canClose = FormClose(); });
     if (canClose)
@@ -476,39 +493,48 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-bool TForm1::FormClose() {
+bool TForm1::FormClose()
+{
     return Documents::closeQuery(all_);
 }
 
-void TForm1::FileNew1Execute() {
+void TForm1::FileNew1Execute()
+{
     Documents::fileNew(all_);
 }
-void TForm1::FileSave1Execute() {
+void TForm1::FileSave1Execute()
+{
     Documents::fileSave(all_);
 }
-void TForm1::FileSaveASExecute() {
+void TForm1::FileSaveASExecute()
+{
     Documents::fileSaveAs(all_);
 }
-void TForm1::FileExit1Execute() {
+void TForm1::FileExit1Execute()
+{
     close();
 }
-void TForm1::Action31Execute() {
+void TForm1::Action31Execute()
+{
     GameLaunch::runMap(all_);
 }
-void TForm1::Action30Execute() {
+void TForm1::Action30Execute()
+{
     GameLaunch::chooseGameFolder(all_);
 }
-void TForm1::Action32Execute() {
+void TForm1::Action32Execute()
+{
     GameLaunch::chooseCoreName(all_);
 }
 
-void TForm1::Fileclick() {
+void TForm1::Fileclick()
+{
     if (!CheckBox1->isChecked()) return;
-    Documents::fastView(all_, browser->selectedPath().toLocal8Bit().toStdString(),
-                        browser->selectedName().toLocal8Bit().toStdString());
+    Documents::fastView(all_, browser->selectedPath(), browser->selectedName());
 }
 
-void TForm1::fileClicked() {
+void TForm1::fileClicked()
+{
     pendingClick_->stop();
     // A click that will ask the unsaved-changes question waits to see whether
     // it starts a double click: the box would swallow the second click, and
@@ -519,7 +545,8 @@ void TForm1::fileClicked() {
         runHandler(&TForm1::Fileclick);
 }
 
-void TForm1::fileDoubleClicked() {
+void TForm1::fileDoubleClicked()
+{
     // A double click first delivers its click.
     if (pendingClick_->isActive()) {
         pendingClick_->stop();
@@ -528,54 +555,69 @@ void TForm1::fileDoubleClicked() {
     runHandler(&TForm1::FileDblclick);
 }
 
-void TForm1::FileDblclick() {
-    const QString path = browser->selectedPath();
-    if (!path.isEmpty())
-        GameLaunch::start(GameLaunch::secondWindowCommand(all_, path.toLocal8Bit().toStdString()));
+void TForm1::FileDblclick()
+{
+    const std::string path = browser->selectedPath();
+    if (!path.empty())
+        GameLaunch::start(GameLaunch::secondWindowCommand(all_, path));
 }
 
-void TForm1::OnClickCB1() {
+void TForm1::OnClickCB1()
+{
     all_.ApplyBlock(ComboBox1->currentText().toInt());
 }
 
-void TForm1::ClCB() {
+void TForm1::ClCB()
+{
     Panel1->setVisible(CheckBox2->isChecked());
 }
-void TForm1::Action33Execute() {
+void TForm1::Action33Execute()
+{
     TextTools::find(all_);
 }
-void TForm1::Action34Execute() {
+void TForm1::Action34Execute()
+{
     TextTools::replace(all_);
 }
-void TForm1::EditUndo1Execute() {
+void TForm1::EditUndo1Execute()
+{
     SynEdit1->undo();
 }
-void TForm1::Redo1Execute() {
+void TForm1::Redo1Execute()
+{
     SynEdit1->redo();
 }
-void TForm1::EditCut1Execute() {
+void TForm1::EditCut1Execute()
+{
     SynEdit1->cut();
 }
-void TForm1::EditCopy1Execute() {
+void TForm1::EditCopy1Execute()
+{
     SynEdit1->copy();
 }
-void TForm1::EditPaste1Execute() {
+void TForm1::EditPaste1Execute()
+{
     SynEdit1->paste();
 }
-void TForm1::Action26Execute() {
+void TForm1::Action26Execute()
+{
     SynEdit1->selectAll();
 }
-void TForm1::Action29Execute() {
+void TForm1::Action29Execute()
+{
     TextTools::duplicateLine(all_);
 }
-void TForm1::SpellCheck1Click() {
+void TForm1::SpellCheck1Click()
+{
     TextTools::bracketTest(all_);
 }
-void TForm1::About1Click() {
+void TForm1::About1Click()
+{
     dialogs_->information("JOV Mission Code Editor by Korvel");
 }
 
-void TForm1::UpdateStatus() {
+void TForm1::UpdateStatus()
+{
     StatusPanels[0]->setText(QString("  %1: %2: %3")
                                  .arg(SynEdit1->caretLine())
                                  .arg(SynEdit1->caretColumn())
@@ -586,69 +628,87 @@ void TForm1::UpdateStatus() {
 // Position is the frame's, size the window's own area: the frame is only known
 // once the window is shown, and a size read before that must come back the
 // same when saved, or the window would grow by its frame on every run.
-int TForm1::top() const {
+int TForm1::top() const
+{
     return pos().y();
 }
-int TForm1::left() const {
+int TForm1::left() const
+{
     return pos().x();
 }
-int TForm1::width() const {
+int TForm1::width() const
+{
     return QWidget::width();
 }
-int TForm1::height() const {
+int TForm1::height() const
+{
     return QWidget::height();
 }
 
-void TForm1::setTop(int top) {
+void TForm1::setTop(int top)
+{
     move(pos().x(), top);
 }
-void TForm1::setLeft(int left) {
+void TForm1::setLeft(int left)
+{
     move(left, pos().y());
 }
-void TForm1::setWidth(int width) {
+void TForm1::setWidth(int width)
+{
     resize(width, QWidget::height());
 }
-void TForm1::setHeight(int height) {
+void TForm1::setHeight(int height)
+{
     resize(QWidget::width(), height);
 }
 
-void TForm1::showFolder(const std::string& path) {
-    browser->setFolder(QString::fromLocal8Bit(path));
+void TForm1::showFolder(const std::string& path)
+{
+    browser->setFolder(path);
 }
 
-void TForm1::addFreeStructure(const std::string& id) {
+void TForm1::addFreeStructure(const std::string& id)
+{
     const QSignalBlocker quiet(ComboBox1);
     ComboBox1->addItem(QString::fromStdString(id));
     // Nothing is selected until the user picks, so the first pick counts too.
     ComboBox1->setCurrentIndex(-1);
 }
 
-void TForm1::addCompletionEntry(const std::string& display, const std::string& insert) {
+void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
+{
     SynCompletionProposal1->addEntry(display, insert);
 }
 
-std::string TForm1::savePath() const {
-    return Label1->text().toLocal8Bit().toStdString();
+std::string TForm1::savePath() const
+{
+    return savePath_;
 }
-void TForm1::setSavePath(const std::string& path) {
-    Label1->setText(QString::fromLocal8Bit(path));
+void TForm1::setSavePath(const std::string& path)
+{
+    savePath_ = path;
+    Label1->setText(shownPath(path, all_.codePage));
 }
 
-std::string TForm1::documentCaption() const {
+std::string TForm1::documentCaption() const
+{
     return documentCaption_;
 }
 
-void TForm1::setDocumentCaption(const std::string& caption) {
+void TForm1::setDocumentCaption(const std::string& caption)
+{
     documentCaption_ = caption;
     // A tab takes "&" as a mnemonic; the caption shows the path as it is.
-    PageControl1->setTabText(0, QString::fromLocal8Bit(caption).replace("&", "&&"));
+    PageControl1->setTabText(0, shownPath(caption, all_.codePage).replace("&", "&&"));
 }
 
-void TForm1::updateStatus() {
+void TForm1::updateStatus()
+{
     UpdateStatus();
 }
 
-void TForm1::loadScheme(const std::string& path) {
+void TForm1::loadScheme(const std::string& path)
+{
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
     SynUniSyn1->setScheme(readSchemeFile(path));

@@ -140,6 +140,9 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     QHash<QString, QAction*> actions_;
+    // The save path and the shown path as the system's bytes; the label and
+    // the tab show them decoded.
+    std::string savePath_;
     std::string documentCaption_;
     // A click in the file list whose load waits to see whether it starts a
     // double click (see fileClicked).

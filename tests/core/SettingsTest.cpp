@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +20,7 @@
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "MemoryEditor.h"
+#include "Platform.h"
 #include "RecordingWindow.h"
 #include "ScriptedDialogs.h"
 
@@ -351,6 +353,26 @@ TEST_F(SettingsTest, ASaveKeepsTheByteOrderMarkAndItsFirstSection)
     EXPECT_EQ(saved.substr(0, form.size()), form);
     EXPECT_EQ(saved.find("[Form]", 4), std::string::npos) << saved;
 }
+
+#ifndef _WIN32
+TEST_F(SettingsTest, ASaveKeepsTheFilesModeAndOwner)
+{
+    writeIni("[Form]\nTop=1\n");
+    const QByteArray ini = QFile::encodeName(QString::fromStdString(iniPath()));
+    ASSERT_EQ(::chmod(ini.constData(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(ini.constData(), 65534, 65534), 0);
+    all.SaveSettings();
+    struct stat st{};
+    ASSERT_EQ(::stat(ini.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root && std::string(Platform::name()) != "portable") {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_NE(readIni().find("Top=" + std::to_string(window.topValue)), std::string::npos);
+}
+#endif
 
 TEST_F(SettingsTest, ValuesSavedReadBackTheSame)
 {

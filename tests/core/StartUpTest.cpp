@@ -9,6 +9,7 @@
 #include "DocumentCodec.h"
 #include "MemoryEditor.h"
 #include "Paths.h"
+#include "Platform.h"
 #include "RecordingWindow.h"
 #include "ScriptedDialogs.h"
 #include "StartUp.h"
@@ -39,7 +40,7 @@ struct ProgramFolder {
         DocumentCodec::writeFileBytes(path("C.hgl"), "");
         all.attach(window, editor, dialogs);
     }
-    std::string path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
 };
 
 }  // namespace
@@ -73,6 +74,9 @@ TEST(StartUp, CommandLineDocument)
 {
     ProgramFolder program;
     DocumentCodec::writeFileBytes(program.path("given.map"), "line one\nline two");
+    DocumentCodec::writeFileBytes(program.path("-reverse"), "line one\nline two");
+    const bool bytesNames = std::string(Platform::name()) != "portable";
+    if (bytesNames) DocumentCodec::writeFileBytes(program.path("caf\xE9.map"), "line one\nline two");
     const QString previous = QDir::currentPath();
     QDir::setCurrent(program.dir.path());
 
@@ -88,6 +92,8 @@ TEST(StartUp, CommandLineDocument)
         {"missing file silently ignored", {"missing.map"}, false},
         {"a folder is not a file", {"."}, false},
         {"only the first argument counts", {"missing.map", "given.map"}, false},
+        {"a name that looks like an option", {"-reverse"}, true},
+        {"a name that is not UTF-8", {"caf\xE9.map"}, bytesNames},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,4 +193,32 @@ TEST(StartUp, AnUnreadableCommandLineFileIsReportedAndTheRestRuns)
     EXPECT_EQ(program.editor.lineCount(), 0);
     EXPECT_EQ(program.all.MapName, "jovtemp.map");
     EXPECT_EQ(program.window.caption, defaultDocumentPath(program.all.GamePath, "jovtemp.map"));
+}
+
+TEST(StartUp, AnInPlaceSaveThatWasCutShortIsNamedOnce)
+{
+    QTemporaryDir state;
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    const std::string backups = state.path().toStdString() + "/jovedit/backups";
+    QDir().mkpath(QString::fromStdString(backups));
+    // A note left by a process that is gone (no process has the number 0).
+    DocumentCodec::writeFileBytes(backups + "/0-1-2-a.map", "old text");
+    DocumentCodec::writeFileBytes(backups + "/0-1-2.writing",
+                                  std::string("/missions/a.map") + '\0' + backups + "/0-1-2-a.map");
+    // One of a window that is still running, in the middle of its save.
+    DocumentCodec::writeFileBytes(backups + "/" + std::to_string(::getpid()) + "-1-2.writing",
+                                  std::string("/missions/b.map") + '\0' + backups + "/x");
+
+    ProgramFolder program;
+    program.dialogs.expect(ScriptedDialogs::Information{
+        "Saving \"/missions/a.map\" was cut short. Its text before that save is kept in \"" +
+        backups + "/0-1-2-a.map\"."});
+    runStartUp(program.all, {});
+    EXPECT_EQ(program.dialogs.problems(), "");
+    ProgramFolder again;
+    runStartUp(again.all, {});
+    EXPECT_EQ(again.dialogs.problems(), "");
+    EXPECT_EQ(DocumentCodec::readFileBytes(backups + "/0-1-2-a.map"), "old text");
+    qputenv("XDG_STATE_HOME", previous);
 }

@@ -14,6 +14,7 @@
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "FileBrowser.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -38,6 +39,13 @@ QString makeStub(const QString& path)
           "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFileInfo(path).absolutePath() + "/record.txt";
+}
+
+QStringList shownNames(const std::vector<FileBrowser::Entry>& entries)
+{
+    QStringList names;
+    for (const auto& entry : entries) names << entry.shown;
+    return names;
 }
 
 QStringList waitForRecord(const QString& record)
@@ -110,7 +118,7 @@ private slots:
         QCOMPARE(files, (QStringList{"a.map", "b.map", "c.map", "with blank \xC3\xA9.map"}));
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
         QCOMPARE(QDir::currentPath(), QDir(missions()).absolutePath());
-        QCOMPARE(FileBrowser::driveList().front(), QString("/"));
+        QCOMPARE(Platform::drives().front(), std::string("/"));
         QVERIFY_THROWS_EXCEPTION(AppError, form->showFolder(dir.filePath("gone").toStdString()));
     }
 
@@ -129,14 +137,15 @@ private slots:
         QVERIFY(QFile::link(folder + "/nowhere", folder + "/broken.map"));
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.map").constData(), 0600), 0);
 
-        const FileBrowser::Listing listing = FileBrowser::listFolder(folder);
-        QCOMPARE(listing.files, (QStringList{"A.map", "b.map", "c.MAP", "link to b.map"}));
-        QCOMPARE(listing.folders, (QStringList{"alpha", "link to alpha", "Zeta"}));
+        const FileBrowser::Listing listing =
+            FileBrowser::listFolder(folder.toStdString(), all->codePage);
+        QCOMPARE(shownNames(listing.files), (QStringList{"A.map", "b.map", "c.MAP", "link to b.map"}));
+        QCOMPARE(shownNames(listing.folders), (QStringList{"alpha", "link to alpha", "Zeta"}));
 
         form->showFolder(folder.toStdString());
         QStringList shown;
         for (int i = 0; i < form->FileListBox1->count(); ++i) shown << form->FileListBox1->item(i)->text();
-        QCOMPARE(shown, listing.files);
+        QCOMPARE(shown, shownNames(listing.files));
         QCOMPARE(form->FileListBox1->sizeHintForRow(0), 16);
         QCOMPARE(form->DirectoryListBox1->findItems("Zeta", Qt::MatchEndsWith).size(), 1);
         QVERIFY(form->DirectoryListBox1->findItems(".git", Qt::MatchEndsWith).isEmpty());
@@ -314,9 +323,46 @@ private slots:
         if (reported) dialogs->expect(SD::Error{"/no/such/folder"});
         form->OnCreate({});
         QVERIFY(dialogs->done());
-        QCOMPARE(form->browser->folder(), QDir(missions()).absolutePath());
+        QCOMPARE(QString::fromStdString(form->browser->folder()), QDir(missions()).absolutePath());
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
         QVERIFY(!form->FileListBox1->findItems("a.map", Qt::MatchExactly).isEmpty());
+    }
+
+    void aNameThatIsNotUtf8IsListedLoadedSavedAndPassedOnAsItsBytes()
+    {
+        if (std::string(Platform::name()) == "portable")
+            QSKIP("the portable layer takes names to be UTF-8");
+        const std::string folder = dir.filePath("latin").toStdString();
+        QDir().mkpath(QString::fromStdString(folder));
+        const std::string name = "caf\xE9.MAP";  // made on a windows-1252 system
+        const std::string path = folder + "/" + name;
+        DocumentCodec::writeFileBytes(path, "old\n");
+        form->showFolder(folder);
+        const QString shown = QString::fromUtf8("caf\xC3\xA9.MAP");
+        QCOMPARE(form->FileListBox1->count(), 1);
+        QCOMPARE(form->FileListBox1->item(0)->text(), shown);
+
+        mouseClick(shown);
+        QCOMPARE(text(), QString("old\n"));
+        QCOMPARE(form->savePath(), path);
+        QCOMPARE(all->MapName, name);
+        QCOMPARE(form->Label1->text(), QString::fromStdString(folder) + "/" + shown);
+        QCOMPARE(form->PageControl1->tabText(0), QString::fromStdString(folder) + "/" + shown);
+        form->SynEdit1->setFocus();
+        QTest::keyClicks(form->SynEdit1, "x");
+        form->FileSave1Execute();
+        QCOMPARE(DocumentCodec::readFileBytes(path), std::string("xold\n"));
+
+        const QString stub = dir.filePath("program/jovedit");
+        const QString record = makeStub(stub);
+        all->executablePath = stub.toStdString();
+        all->InitExeDir();
+        form->FileDblclick();
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
+        const std::string recorded = DocumentCodec::readFileBytes(record.toStdString());
+        QFile::remove(record);
+        QCOMPARE(recorded, dir.filePath("program").toStdString() + "\n[" + path + "]\n");
+        ::unlink(path.c_str());
     }
 
     void secondWindowGetsTheExactPath()

@@ -218,7 +218,7 @@ private slots:
         // A kill leaves at most the one temporary file its save had named.
         QVERIFY(outcomes.stale.size() <= kDocumentKills);
         for (const QString& name : outcomes.stale)
-            QVERIFY2(QRegularExpression("^mission\\.map\\.\\w{6}$").match(name).hasMatch(),
+            QVERIFY2(QRegularExpression("^\\.mission\\.map\\.\\d+-\\d+-\\d+$").match(name).hasMatch(),
                      qPrintable(name));
     }
 
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(outcomes.other, 0);
         QVERIFY(outcomes.stale.size() <= kSettingsKills);
         for (const QString& name : outcomes.stale)
-            QVERIFY2(QRegularExpression("^jovedit\\.INI\\.\\w{6}$").match(name).hasMatch(),
+            QVERIFY2(QRegularExpression("^\\.jovedit\\.INI\\.\\d+-\\d+-\\d+$").match(name).hasMatch(),
                      qPrintable(name));
     }
 };

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Everything that differs between hosts: files, folders, the program's own
+// place, the user's folders and starting programs. A path here is the bytes
+// the system gave (a directory entry, an argument, a value of the settings
+// file) and goes to the system as those same bytes; only what is shown is
+// decoded (see shownPath in Paths.h).
+//
+// Two sources implement it: one for POSIX hosts, and a portable one written
+// with Qt and the standard library only, which is what a Windows build uses.
+// The build option JOV_PORTABLE_PLATFORM selects the portable one here too, so
+// that the suite runs against both.
+namespace Platform {
+
+// "posix" or "portable".
+const char* name();
+
+// An existing file or folder (links followed).
+bool exists(const std::string& path);
+// An existing file that is no folder (links followed).
+bool isFile(const std::string& path);
+bool isFolder(const std::string& path);
+
+// The process's current folder; false when it cannot be entered.
+bool setCurrentFolder(const std::string& path);
+std::string currentFolder();
+// The path made absolute against the current folder, without "." and ".."
+// parts and doubled separators; the bytes of every name are kept.
+std::string absolutePath(const std::string& path);
+
+// The subfolders and the ordinary files of a folder (links followed, hidden
+// entries left out), unsorted. Throws AppError naming the folder.
+struct Listing {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+Listing listFolder(const std::string& folder);
+
+// The drives: on POSIX hosts "/" first, then the other mount points.
+std::vector<std::string> drives();
+
+// The running executable's full path.
+std::string executablePath();
+// The user's home folder.
+std::string homeFolder();
+// Where the program keeps files of its own for this user that are not
+// settings (recovery and backup files): $XDG_STATE_HOME/jovedit, by default
+// ~/.local/state/jovedit; the local application-data folder on Windows. Not
+// created here.
+std::string stateFolder();
+
+// Reads a file a piece at a time. Opening and every read throw AppError
+// naming the file.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The size the file had when it was opened.
+    long long size() const { return size_; }
+    // Up to `room` bytes into `into`; 0 at the end of the file.
+    size_t read(char* into, size_t room);
+
+private:
+    struct Handle;
+    std::string path_;
+    std::unique_ptr<Handle> handle_;
+    long long size_ = 0;
+};
+
+// Replaces the file's contents with `bytes`, whole or not at all, and throws
+// AppError naming the file when it cannot.
+//
+// A new file is written beside the old one and renamed over it, with the old
+// file's mode, owner and group; a symbolic link stays a link and its target
+// is written. Where no new file can be made beside it (a folder the user may
+// not write to) or the file has more than one name (hard links), it is
+// written in place instead, behind a backup of the old bytes in the state
+// folder: if the write fails, the old bytes are put back; if the process
+// dies part-way, the backup and a note naming the file stay there for the next
+// start to report (see interruptedWrites).
+void writeFile(const std::string& path, std::string_view bytes);
+
+// In-place writes that a process did not finish: which file it was writing
+// and where the file's old bytes are. `forget` removes the note (the backup
+// stays where it is, for the user).
+struct InterruptedWrite {
+    std::string file;
+    std::string backup;
+    std::string note;
+};
+std::vector<InterruptedWrite> interruptedWrites();
+void forget(const InterruptedWrite& write);
+
+// Starts a program without a shell and without waiting, each argument passed
+// as it is; `nativeArguments` (Windows only) is the parameter text as one
+// string. A failed start is not reported.
+void startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, const std::string& nativeArguments = {});
+
+// The full path of a program on the PATH, or empty.
+std::string findExecutable(const std::string& name);
+
+}  // namespace Platform

@@ -1,0 +1,292 @@
+// The platform written with Qt and the standard library only: what a Windows
+// build uses. Paths are the local 8-bit text of the host (on Windows the
+// system converts it; on POSIX hosts this source is only a stand-in for the
+// suite, and takes names to be UTF-8).
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <algorithm>
+#include <atomic>
+
+#include "Error.h"
+#include "Platform.h"
+
+namespace Platform {
+
+namespace {
+
+QString q(const std::string& path)
+{
+    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+}
+std::string bytes(const QString& path)
+{
+    return path.toLocal8Bit().toStdString();
+}
+
+std::string native(const QString& path)
+{
+    return bytes(QDir::toNativeSeparators(path));
+}
+
+[[noreturn]] void cannot(const char* what, const std::string& path, const std::string& why)
+{
+    throw AppError(std::string(what) + " \"" + path + "\". " + why);
+}
+
+std::string reasonOf(const QFileDevice& file)
+{
+    // A write cut short by a full disk or a size limit leaves Qt no reason.
+    return file.error() == QFileDevice::NoError
+               ? "Not every byte could be written; the disk may be full."
+               : file.errorString().toStdString();
+}
+
+bool writeAll(QFileDevice& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const qint64 written = file.write(bytes.data(), qint64(bytes.size()));
+        if (written <= 0) return false;
+        bytes.remove_prefix(size_t(written));
+    }
+    return file.flush();
+}
+
+std::string uniqueStem()
+{
+    static std::atomic<unsigned> counter{0};
+    return std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(counter++) +
+           "-" + std::to_string(QDateTime::currentMSecsSinceEpoch());
+}
+
+// As the POSIX platform does it: the backup of the old bytes, then a note
+// that names the file; the note goes first once the write is done.
+void writeInPlace(const std::string& path, std::string_view bytes)
+{
+    QFile file(q(path));
+    if (!file.open(QIODevice::ReadWrite)) cannot("Cannot write file", path, reasonOf(file));
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        cannot("Cannot write file", path, "Its old text could not be read. " + reasonOf(file));
+    const QStorageInfo volume(QFileInfo(file).absolutePath());
+    if (bytes.size() > size_t(old.size()) && volume.isValid() &&
+        volume.bytesAvailable() < qint64(bytes.size()) - old.size())
+        cannot("Cannot write file", path, "There is not enough room on its disk.");
+
+    const QString folder = q(stateFolder()) + "/backups";
+    const QString stem = folder + "/" + QString::fromStdString(uniqueStem());
+    const QString backup = stem + "-" + QFileInfo(file).fileName();
+    const QString note = stem + ".writing";
+    const auto keep = [&](const QString& where, const QByteArray& content) {
+        QFile out(where);
+        if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !writeAll(out, std::string_view(content.constData(), size_t(content.size())))) {
+            out.remove();
+            cannot("Cannot write file", path,
+                   "No backup of it could be made in \"" + native(where) + "\". " + reasonOf(out));
+        }
+    };
+    keep(backup, old);
+    keep(note, QByteArray::fromStdString(path) + '\0' + QFile::encodeName(backup));
+
+    if (file.resize(0) && file.seek(0) && writeAll(file, bytes)) {
+        file.close();
+        QFile::remove(note);
+        QFile::remove(backup);
+        return;
+    }
+    const std::string why = reasonOf(file);
+    if (file.resize(0) && file.seek(0) &&
+        writeAll(file, std::string_view(old.constData(), size_t(old.size())))) {
+        QFile::remove(note);
+        QFile::remove(backup);
+        cannot("Cannot write file", path, why + " The file keeps its old text.");
+    }
+    cannot("Cannot write file", path, why + " Its old text is kept in \"" + native(backup) + "\".");
+}
+
+}  // namespace
+
+const char* name()
+{
+    return "portable";
+}
+
+bool exists(const std::string& path)
+{
+    return QFileInfo::exists(q(path));
+}
+bool isFile(const std::string& path)
+{
+    const QFileInfo info(q(path));
+    return info.exists() && !info.isDir();
+}
+bool isFolder(const std::string& path)
+{
+    return QFileInfo(q(path)).isDir();
+}
+
+bool setCurrentFolder(const std::string& path)
+{
+    return !path.empty() && QDir::setCurrent(q(path));
+}
+std::string currentFolder()
+{
+    return native(QDir::currentPath());
+}
+
+std::string absolutePath(const std::string& path)
+{
+    return native(QDir::cleanPath(QFileInfo(q(path)).absoluteFilePath()));
+}
+
+Listing listFolder(const std::string& folder)
+{
+    const QDir dir(q(folder));
+    if (!dir.isReadable()) cannot("Cannot read folder", folder, "Permission denied");
+    Listing out;
+    const auto entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        (entry.isDir() ? out.folders : out.files).push_back(bytes(entry.fileName()));
+    return out;
+}
+
+std::vector<std::string> drives()
+{
+    std::vector<std::string> out;
+#ifdef _WIN32
+    for (const QFileInfo& drive : QDir::drives())
+        out.push_back(bytes(QDir::toNativeSeparators(drive.absoluteFilePath()).left(2).toUpper()));
+#else
+    out.push_back("/");
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const std::string root = bytes(volume.rootPath());
+        if (volume.isValid() && volume.isReady() &&
+            std::find(out.begin(), out.end(), root) == out.end())
+            out.push_back(root);
+    }
+#endif
+    return out;
+}
+
+std::string executablePath()
+{
+    return QCoreApplication::instance() ? native(QCoreApplication::applicationFilePath())
+                                        : std::string();
+}
+
+std::string homeFolder()
+{
+    return native(QDir::homePath());
+}
+
+std::string stateFolder()
+{
+#ifdef _WIN32
+    return native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  "/jovedit");
+#else
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.startsWith('/')) return bytes(state + "/jovedit");
+    return bytes(QDir::homePath() + "/.local/state/jovedit");
+#endif
+}
+
+struct FileReader::Handle {
+    QFile file;
+};
+
+FileReader::FileReader(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
+{
+    handle_->file.setFileName(q(path));
+    if (QFileInfo(handle_->file).isDir()) cannot("Cannot read file", path, "Is a directory");
+    if (!handle_->file.open(QIODevice::ReadOnly))
+        cannot("Cannot open file", path, handle_->file.errorString().toStdString());
+    size_ = std::max<qint64>(handle_->file.size(), 0);
+}
+
+FileReader::~FileReader() = default;
+
+size_t FileReader::read(char* into, size_t room)
+{
+    const qint64 got = handle_->file.read(into, qint64(room));
+    if (got < 0) cannot("Cannot read file", path_, handle_->file.errorString().toStdString());
+    return size_t(got);
+}
+
+void writeFile(const std::string& path, std::string_view bytes)
+{
+    const QFileInfo info(q(path));
+    const bool existed = info.exists();
+    if (existed && info.isDir()) cannot("Cannot write file", path, "Is a directory");
+    if (existed && !info.isWritable()) cannot("Cannot write file", path, "The file is not writable.");
+    QSaveFile file(q(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        // No new file can be made beside it: the file is written over itself.
+        if (existed && info.isWritable()) return writeInPlace(path, bytes);
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, reasonOf(file));
+    }
+    if (existed) file.setPermissions(info.permissions());
+    if (!writeAll(file, bytes) || !file.commit()) {
+        const std::string why = reasonOf(file);
+        file.cancelWriting();
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, why);
+    }
+}
+
+std::vector<InterruptedWrite> interruptedWrites()
+{
+    std::vector<InterruptedWrite> out;
+    const QDir folder(q(stateFolder()) + "/backups");
+    for (const QFileInfo& entry : folder.entryInfoList({"*.writing"}, QDir::Files, QDir::Name)) {
+        // This window's own write is not over yet. (Other running windows
+        // cannot be told apart here; their writes last an instant.)
+        if (entry.fileName().section('-', 0, 0).toLongLong() == QCoreApplication::applicationPid())
+            continue;
+        QFile note(entry.absoluteFilePath());
+        if (!note.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = note.readAll();
+        const qsizetype nul = text.indexOf('\0');
+        if (nul < 0) continue;
+        out.push_back({text.left(nul).toStdString(), text.mid(nul + 1).toStdString(),
+                       bytes(entry.absoluteFilePath())});
+    }
+    return out;
+}
+
+void forget(const InterruptedWrite& write)
+{
+    QFile::remove(q(write.note));
+}
+
+void startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, const std::string& nativeArguments)
+{
+    QProcess process;
+    process.setProgram(q(program));
+    QStringList list;
+    for (const auto& argument : arguments) list << q(argument);
+    process.setArguments(list);
+#ifdef _WIN32
+    if (!nativeArguments.empty()) process.setNativeArguments(q(nativeArguments));
+#else
+    (void)nativeArguments;
+#endif
+    process.setWorkingDirectory(q(workingFolder));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.startDetached();
+}
+
+std::string findExecutable(const std::string& name)
+{
+    return native(QStandardPaths::findExecutable(q(name)));
+}
+
+}  // namespace Platform

@@ -1,0 +1,542 @@
+// The platform on POSIX hosts: paths go to the system as the bytes they are.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "Error.h"
+#include "Platform.h"
+
+namespace Platform {
+
+namespace {
+
+std::string reason(int error = errno)
+{
+    return std::strerror(error);
+}
+
+// A file descriptor closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now and tells whether the close went well (NFS reports late
+    // write errors here).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+int openFile(const std::string& path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Writes every byte at `offset` on; false with errno set when the system
+// refuses one (a full disk, a size limit).
+bool writeAll(int fd, std::string_view bytes, off_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(size_t(written));
+        offset += written;
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void syncFolder(const std::string& folder)
+{
+    const Fd fd(openFile(folder, O_RDONLY | O_DIRECTORY));
+    if (fd) ::fsync(fd.get());
+}
+
+// A link is written where it points, so that it stays a link.
+std::string followLinks(const std::string& path)
+{
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::string link(size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t got = ::readlink(target.c_str(), link.data(), link.size());
+        if (got < 0) return target;
+        link.resize(size_t(got));
+        target = link.front() == '/' ? link : folderOf(target) + "/" + link;
+    }
+    return target;
+}
+
+std::string uniqueSuffix()
+{
+    static std::atomic<unsigned> counter{0};
+    static std::mt19937_64 random(std::random_device{}());
+    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(random() % 1000000000);
+}
+
+[[noreturn]] void cannot(const char* what, const std::string& path, const std::string& why)
+{
+    throw AppError(std::string(what) + " \"" + path + "\". " + why);
+}
+
+bool makeFolders(const std::string& folder)
+{
+    if (folder.empty() || isFolder(folder)) return true;
+    if (!makeFolders(folderOf(folder))) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The old bytes of a file being written in place, and the note that names the
+// file, in the state folder. The note is written once the backup is whole, so
+// a note always points to a whole backup.
+class Backup {
+public:
+    Backup(const std::string& file, std::string_view old)
+    {
+        const std::string folder = stateFolder() + "/backups";
+        if (!makeFolders(folder))
+            cannot("Cannot write file", file,
+                   "No backup of it could be made in \"" + folder + "\". " + reason());
+        const std::string stem = folder + "/" + uniqueSuffix();
+        backup_ = stem + "-" + nameOf(file);
+        note_ = stem + ".writing";
+        writeWhole(file, backup_, old);
+        std::string note = file;
+        note += '\0';
+        note += backup_;
+        writeWhole(file, note_, note);
+        syncFolder(folder);
+    }
+    const std::string& path() const { return backup_; }
+    // The write is done: the note goes first, so that no note ever names a
+    // backup that is gone.
+    void remove() const
+    {
+        ::unlink(note_.c_str());
+        ::unlink(backup_.c_str());
+    }
+
+private:
+    static void writeWhole(const std::string& file, const std::string& path, std::string_view bytes)
+    {
+        Fd fd(openFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600));
+        if (!fd || !writeAll(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0 || !fd.close()) {
+            const int error = errno;
+            ::unlink(path.c_str());
+            cannot("Cannot write file", file,
+                   "No backup of it could be made in \"" + path + "\". " + reason(error));
+        }
+    }
+
+    std::string backup_, note_;
+};
+
+std::string readWhole(int fd)
+{
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw errno;
+        }
+        if (got == 0) return bytes;
+        bytes.append(buffer, size_t(got));
+    }
+}
+
+// Writes the file over its own bytes: the file keeps its inode, and so its
+// other names, its mode and its owner.
+void writeInPlace(const std::string& path, std::string_view bytes)
+{
+    Fd fd(openFile(path, O_RDWR));
+    if (!fd) cannot("Cannot write file", path, reason());
+    std::string old;
+    try {
+        old = readWhole(fd.get());
+    } catch (int error) {
+        cannot("Cannot write file", path, "Its old text could not be read. " + reason(error));
+    }
+    struct statvfs room;
+    if (bytes.size() > old.size() && ::fstatvfs(fd.get(), &room) == 0 &&
+        (unsigned long long)room.f_bavail * room.f_frsize < bytes.size() - old.size())
+        cannot("Cannot write file", path, "There is not enough room on its disk.");
+
+    const Backup backup(path, old);
+    if (::ftruncate(fd.get(), 0) == 0 && writeAll(fd.get(), bytes, 0) && ::fsync(fd.get()) == 0) {
+        if (!fd.close()) cannot("Cannot write file", path, reason());
+        backup.remove();
+        return;
+    }
+    const int error = errno;
+    // Back to what it was, from memory; the backup stays until that is done.
+    if (::ftruncate(fd.get(), 0) == 0 && writeAll(fd.get(), old, 0) && ::fsync(fd.get()) == 0) {
+        backup.remove();
+        cannot("Cannot write file", path, reason(error) + ". The file keeps its old text.");
+    }
+    cannot("Cannot write file", path,
+           reason(error) + ". Its old text is kept in \"" + backup.path() + "\".");
+}
+
+}  // namespace
+
+const char* name()
+{
+    return "posix";
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool setCurrentFolder(const std::string& path)
+{
+    return !path.empty() && ::chdir(path.c_str()) == 0;
+}
+
+std::string currentFolder()
+{
+    std::string path(PATH_MAX, '\0');
+    while (!::getcwd(path.data(), path.size())) {
+        if (errno != ERANGE) return "/";
+        path.resize(path.size() * 2);
+    }
+    path.resize(std::strlen(path.c_str()));
+    return path;
+}
+
+std::string absolutePath(const std::string& path)
+{
+    const std::string full =
+        !path.empty() && path.front() == '/' ? path : currentFolder() + "/" + path;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        const std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+Listing listFolder(const std::string& folder)
+{
+    Listing out;
+    // Straight from the directory entries: their types come with the names,
+    // and only links and file systems that give no type cost a stat.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) cannot("Cannot read folder", folder, reason());
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int error = errno;
+            ::closedir(dir);
+            if (error != 0) cannot("Cannot read folder", folder, reason(error));
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.') continue;  // ".", ".." and hidden entries
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat target;
+            if (::fstatat(fd, name, &target, 0) != 0) continue;  // a broken link
+            type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            out.folders.emplace_back(name);
+        else if (type == DT_REG)
+            out.files.emplace_back(name);
+    }
+    return out;
+}
+
+std::vector<std::string> drives()
+{
+    std::vector<std::string> out{"/"};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const std::string root = QFile::encodeName(volume.rootPath()).toStdString();
+        if (volume.isValid() && volume.isReady() &&
+            std::find(out.begin(), out.end(), root) == out.end())
+            out.push_back(root);
+    }
+    return out;
+}
+
+std::string executablePath()
+{
+    std::string path(PATH_MAX, '\0');
+    const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (got > 0 && size_t(got) < path.size()) {
+        path.resize(size_t(got));
+        return path;
+    }
+    return QCoreApplication::instance()
+               ? QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()
+               : std::string();
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+std::string stateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // A relative value is to be ignored, as the base directory rules say.
+    if (state && state[0] == '/') return std::string(state) + "/jovedit";
+    return homeFolder() + "/.local/state/jovedit";
+}
+
+struct FileReader::Handle {
+    Fd fd;
+};
+
+FileReader::FileReader(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
+{
+    handle_->fd.reset(openFile(path, O_RDONLY));
+    if (!handle_->fd) cannot("Cannot open file", path, reason());
+    struct stat st;
+    if (::fstat(handle_->fd.get(), &st) != 0) cannot("Cannot read file", path, reason());
+    if (S_ISDIR(st.st_mode)) cannot("Cannot read file", path, reason(EISDIR));
+    size_ = S_ISREG(st.st_mode) ? st.st_size : 0;
+}
+
+FileReader::~FileReader() = default;
+
+size_t FileReader::read(char* into, size_t room)
+{
+    for (;;) {
+        const ssize_t got = ::read(handle_->fd.get(), into, room);
+        if (got >= 0) return size_t(got);
+        if (errno != EINTR) cannot("Cannot read file", path_, reason());
+    }
+}
+
+void writeFile(const std::string& path, std::string_view bytes)
+{
+    const std::string target = followLinks(path);
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode)) cannot("Cannot write file", path, reason(EISDIR));
+    // A file the user may not write stays as it is, though a new file could
+    // take its place.
+    if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        cannot("Cannot write file", path, "The file is not writable.");
+    // Several names share the file: a new file would leave the others behind.
+    if (existed && old.st_nlink > 1) return writeInPlace(target, bytes);
+
+    const std::string temporary = folderOf(target) + "/." + nameOf(target) + "." + uniqueSuffix();
+    // The new text goes into a file without a name where the system has them,
+    // which gets its name only once it is whole: a process killed before then
+    // leaves nothing behind. A new file gets 0666 less the umask, as any file
+    // the user creates.
+    bool unnamed = true;
+    Fd fd(openFile(folderOf(target), O_TMPFILE | O_WRONLY, 0666));
+    if (!fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        unnamed = false;
+        fd.reset(openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666));
+    }
+    if (!fd) {
+        const int error = errno;
+        if (existed && (error == EACCES || error == EPERM || error == EROFS))
+            return writeInPlace(target, bytes);
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
+    }
+    const auto fail = [&](int error) {
+        fd.reset();
+        ::unlink(temporary.c_str());
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
+    };
+    if (existed) {
+        // Owner first: a change of owner clears the set-id bits that the mode
+        // then puts back. Only root may give a file away; a group the user is
+        // in is still kept.
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(fd.get(), uid_t(-1), old.st_gid);
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno);
+    }
+    if (!writeAll(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0) fail(errno);
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            fail(errno);
+    }
+    if (!fd.close()) fail(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
+    }
+    syncFolder(folderOf(target));
+}
+
+std::vector<InterruptedWrite> interruptedWrites()
+{
+    std::vector<InterruptedWrite> out;
+    const std::string folder = stateFolder() + "/backups";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string suffix = ".writing";
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        // A window that is still running may be in the middle of its write.
+        const long pid = std::strtol(name.c_str(), nullptr, 10);
+        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) continue;
+        const std::string note = folder + "/" + name;
+        const Fd fd(openFile(note, O_RDONLY));
+        if (!fd) continue;
+        std::string text;
+        try {
+            text = readWhole(fd.get());
+        } catch (int) {
+            continue;
+        }
+        const size_t nul = text.find('\0');
+        if (nul == std::string::npos) continue;
+        out.push_back({text.substr(0, nul), text.substr(nul + 1), note});
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.note < b.note; });
+    return out;
+}
+
+void forget(const InterruptedWrite& write)
+{
+    ::unlink(write.note.c_str());
+}
+
+void startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, const std::string&)
+{
+    // Everything the child needs is made before the fork: between fork and
+    // exec a threaded program may only make system calls.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
+
+    const pid_t child = ::fork();
+    if (child < 0) return;
+    if (child == 0) {
+        // The grandchild runs the program; the child ends at once, so that
+        // the program is nobody's child here and never waited for.
+        ::setsid();
+        if (::fork() != 0) ::_exit(0);
+        if (folder && ::chdir(folder) != 0) ::_exit(127);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0) ::dup2(null, STDIN_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string findExecutable(const std::string& name)
+{
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const size_t colon = rest.find(':');
+        std::string folder(rest.substr(0, colon));
+        if (folder.empty()) folder = ".";
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0 && isFile(candidate)) return candidate;
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "CodePage.h"
+#include "DocumentCodec.h"
+#include "Error.h"
+#include "Paths.h"
+#include "Platform.h"
+
+// Files as the user has them: names are bytes, a save keeps the file's mode,
+// owner and other names, and a file in a folder that refuses new files is
+// written in place behind a backup.
+namespace {
+
+bool isRoot() { return geteuid() == 0; }
+bool portable() { return std::string(Platform::name()) == "portable"; }
+
+struct stat statOf(const std::string& path)
+{
+    struct stat st{};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::string read(const std::string& path) { return DocumentCodec::readFileBytes(path); }
+
+// A state folder of the test's own, so that backups and notes land there.
+class StateFolder {
+public:
+    StateFolder()
+    {
+        const char* old = std::getenv("XDG_STATE_HOME");
+        if (old) old_ = old;
+        ::setenv("XDG_STATE_HOME", dir_.path().toLocal8Bit().constData(), 1);
+    }
+    ~StateFolder()
+    {
+        if (old_)
+            ::setenv("XDG_STATE_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    std::string root() const { return dir_.path().toStdString(); }
+    std::string backups() const { return root() + "/jovedit/backups"; }
+    std::vector<std::string> leftOver() const
+    {
+        QDir dir(QString::fromStdString(backups()));
+        std::vector<std::string> names;
+        for (const QString& name : dir.entryList(QDir::Files)) names.push_back(name.toStdString());
+        return names;
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<std::string> old_;
+};
+
+class PlatformTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    StateFolder state;
+    std::string at(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+};
+
+}  // namespace
+
+TEST_F(PlatformTest, ANameThatIsNotUtf8StaysItsBytesAndShowsWhole)
+{
+    if (portable()) GTEST_SKIP() << "the portable layer takes names to be UTF-8";
+    const std::string name = "caf\xE9.MAP";  // windows-1252
+    const std::string path = at(name);
+    Platform::writeFile(path, "first");
+    EXPECT_TRUE(Platform::isFile(path));
+    EXPECT_EQ(read(path), "first");
+    Platform::writeFile(path, "second");
+    EXPECT_EQ(read(path), "second");
+
+    const Platform::Listing listing = Platform::listFolder(dir.path().toStdString());
+    EXPECT_EQ(listing.files, std::vector<std::string>{name});
+    const CodePage codePage;
+    EXPECT_EQ(shownPath(name, codePage), QString::fromUtf8("caf\xC3\xA9.MAP"));
+    EXPECT_EQ(shownPath("caf\xC3\xA9.MAP", codePage), QString::fromUtf8("caf\xC3\xA9.MAP"));
+    EXPECT_EQ(Platform::absolutePath(path + "/../" + name), path);
+    ::unlink(path.c_str());  // a name the temporary folder's own clean-up cannot spell
+}
+
+TEST_F(PlatformTest, ASaveKeepsTheModeOwnerAndGroup)
+{
+    const std::string path = at("mission.map");
+    struct Case {
+        mode_t mode;
+        bool otherOwner;
+    };
+    for (const Case c : {Case{0444, false}, Case{0640, false}, Case{0604, true}}) {
+        SCOPED_TRACE(c.mode);
+        if (c.otherOwner && !isRoot()) continue;  // only root may give a file away
+        ::unlink(path.c_str());
+        Platform::writeFile(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (c.otherOwner) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        const struct stat before = statOf(path);
+        if (!isRoot() && !(c.mode & 0200)) {
+            EXPECT_THROW(Platform::writeFile(path, "new"), AppError);
+            continue;
+        }
+        Platform::writeFile(path, "new");
+        EXPECT_EQ(read(path), "new");
+        const struct stat after = statOf(path);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        if (portable()) continue;  // Qt alone cannot give a file its owner
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+    // A new file is made as any other: 0666 less the umask.
+    const mode_t mask = ::umask(022);
+    Platform::writeFile(at("new.map"), "x");
+    ::umask(mask);
+    EXPECT_EQ(statOf(at("new.map")).st_mode & 0777, 0644u);
+}
+
+TEST_F(PlatformTest, AFileWithSeveralNamesIsWrittenInPlaceAndALinkStaysALink)
+{
+    if (portable()) GTEST_SKIP() << "hard links are not seen by the portable layer";
+    const std::string path = at("a.map"), other = at("b.map");
+    Platform::writeFile(path, "old text");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const ino_t inode = statOf(path).st_ino;
+    Platform::writeFile(path, "the new, longer text");
+    EXPECT_EQ(read(other), "the new, longer text");
+    EXPECT_EQ(statOf(path).st_ino, inode);
+    EXPECT_EQ(statOf(path).st_nlink, 2u);
+    Platform::writeFile(other, "short");
+    EXPECT_EQ(read(path), "short");
+    EXPECT_TRUE(state.leftOver().empty());
+
+    const std::string link = at("link.map");
+    ASSERT_EQ(::symlink("a.map", link.c_str()), 0);
+    Platform::writeFile(link, "through the link");
+    EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
+    EXPECT_EQ(read(path), "through the link");
+}
+
+TEST_F(PlatformTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
+{
+    // Root ignores a folder's permissions, so a root run writes as the
+    // unprivileged user, who owns the file but not the folder.
+    const bool asNobody = isRoot();
+    const std::string folder = at("locked");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/mission.map";
+    Platform::writeFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (asNobody) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+        ASSERT_EQ(::chmod(state.root().c_str(), 0777), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    std::string failure;
+    if (asNobody && ::seteuid(65534) != 0) GTEST_SKIP() << "cannot take another identity here";
+    try {
+        Platform::writeFile(path, "new text");
+        Platform::writeFile(path, "");
+    } catch (const AppError& error) {
+        failure = error.what();
+    }
+    // A file that is there and may not be written is written, not created.
+    std::string refusal;
+    ::chmod(path.c_str(), 0440);
+    try {
+        Platform::writeFile(path, "x");
+    } catch (const AppError& error) {
+        refusal = error.what();
+    }
+    if (asNobody) ASSERT_EQ(::seteuid(0), 0);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(statOf(path).st_mode & 0777, 0440u);
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(state.leftOver().empty());
+    EXPECT_EQ(refusal.rfind("Cannot write file \"" + path + "\"", 0), 0u) << refusal;
+}
+
+TEST_F(PlatformTest, AnInPlaceWriteCutShortPutsTheOldBytesBack)
+{
+    if (portable()) GTEST_SKIP() << "hard links are not seen by the portable layer";
+    const std::string path = at("a.map"), other = at("b.map");
+    const std::string old(10000, 'o');
+    Platform::writeFile(path, old);
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+
+    // The child writes past its file-size limit; the system refuses the rest.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20000, 20000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            Platform::writeFile(path, std::string(50000, 'n'));
+        } catch (const AppError& error) {
+            const std::string message = error.what();
+            const bool named = message.find("\"" + path + "\"") != std::string::npos &&
+                               message.find("keeps its old text") != std::string::npos;
+            ::_exit(named ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(other), old);
+    EXPECT_TRUE(state.leftOver().empty());
+}
+
+TEST_F(PlatformTest, AKilledInPlaceWriteLeavesTheOldOrNewBytesOrAWholeBackupThatIsNamed)
+{
+    if (portable()) GTEST_SKIP() << "hard links are not seen by the portable layer";
+    const std::string path = at("a.map"), other = at("b.map");
+    const std::string old(4 << 20, 'o');
+    std::string fresh(5 << 20, 'n');
+    fresh[0] = 'N';
+
+    auto reset = [&] {
+        ::unlink(other.c_str());
+        ::unlink(path.c_str());
+        Platform::writeFile(path, old);
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+        QDir(QString::fromStdString(state.backups())).removeRecursively();
+    };
+    // How long a whole write takes, so that the kills spread over it.
+    reset();
+    const auto start = std::chrono::steady_clock::now();
+    Platform::writeFile(path, fresh);
+    const auto whole = std::chrono::steady_clock::now() - start;
+    const long span = std::max<long>(
+        1000, long(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()) * 3 / 2);
+
+    std::mt19937 random(7);
+    int sawOld = 0, sawNew = 0, sawBackup = 0;
+    constexpr int kKills = 60;
+    for (int round = 0; round < kKills; ++round) {
+        reset();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Platform::writeFile(path, fresh);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
+        ::kill(child, SIGKILL);
+        int status;
+        ::waitpid(child, &status, 0);
+
+        const std::string now = read(other);
+        const auto notes = Platform::interruptedWrites();
+        if (notes.empty()) {
+            EXPECT_TRUE(now == old || now == fresh) << "round " << round << ": a mix without a backup";
+            (now == old ? sawOld : sawNew)++;
+            continue;
+        }
+        ++sawBackup;
+        ASSERT_EQ(notes.size(), 1u) << "round " << round;
+        EXPECT_EQ(notes.front().file, path);
+        EXPECT_EQ(read(notes.front().backup), old) << "round " << round;
+        Platform::forget(notes.front());
+        EXPECT_TRUE(Platform::interruptedWrites().empty());
+    }
+    // The kills must have landed on both sides of the write for the test to
+    // have shown anything.
+    EXPECT_GT(sawOld + sawBackup, 0);
+    EXPECT_GT(sawNew + sawBackup, 0);
+    std::printf("in-place kills: %d old, %d new, %d with the backup named\n", sawOld, sawNew,
+                sawBackup);
+}
