@@ -9,6 +9,8 @@
 #include "Integer.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "Settings.h"
+#include "TemplateInsertion.h"
 #include "TemplateLibrary.h"
 #include "Window.h"
 
@@ -31,14 +33,10 @@ void AllEdit::InitExeDir()
     ExeDir = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + kPathSeparator;
 }
 
-std::string AllEdit::settingsPath() const
-{
-    std::string path = programPath();
-    const auto slash = path.find_last_of(std::string("/") + kPathSeparator);
-    const auto dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-    return path + ".INI";
-}
+std::string AllEdit::settingsPath() const { return Settings::path(programPath()); }
+void AllEdit::LoadCodePage() { Settings::loadCodePage(*this); }
+void AllEdit::LoadSettings() { Settings::load(*this); }
+void AllEdit::SaveSettings() { Settings::save(*this); }
 
 void AllEdit::LoadTemplateLibrary()
 {
@@ -71,14 +69,5 @@ void AllEdit::AddCompletionEntries(int first, int end)
 
 void AllEdit::InsertTemplateLines(int first, int end)
 {
-    Editor& ed = editor();
-    const int caret = ed.caretLine();
-    const int count = ed.lineCount();
-    {
-        UndoStep step(ed);
-        if (count == 0 || count == caret + 1) ed.appendLine("");
-        for (int k = 0; first + k < end; ++k) ed.insertLine(caret + k, library[size_t(first + k)]);
-    }
-    ed.setModified(true);
-    ed.focus();
+    insertTemplateLines(editor(), library, first, end);
 }

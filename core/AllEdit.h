@@ -9,9 +9,13 @@ class Dialogs;
 class Editor;
 class Window;
 
-// The state several commands share, and the operations on it. One instance
-// lives for the whole run; the main window attaches itself, its editor and its
-// dialogs once it exists.
+// The state several commands share: the four strings, the library, the code
+// page, and the window, editor and dialogs the commands reach them through.
+// One instance lives for the whole run; the main window attaches itself, its
+// editor and its dialogs once it exists. Its operations keep the names the
+// program's design gives them and hand the work to the units that hold the
+// rules: Settings (the settings file), TemplateLibrary (blocks and the
+// completion entries), insertTemplateLines (a block into the document).
 class AllEdit {
 public:
     // Folder of the running executable, always ending in the separator.
@@ -43,11 +47,8 @@ public:
     std::string programPath() const;
     void InitExeDir();
 
-    // The settings file: the executable's path with ".INI" in place of its
-    // extension (added, where it has none).
+    // The settings file and its reading and writing; see Settings.h.
     std::string settingsPath() const;
-    // The documents' code page, read before any document is, so that the
-    // first one is already shown through it.
     void LoadCodePage();
     void LoadSettings();
     void SaveSettings();

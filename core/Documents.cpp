@@ -11,11 +11,6 @@ namespace Documents {
 
 namespace {
 
-Answer askUnsaved(AllEdit& all, QuestionButtons buttons)
-{
-    return all.dialogs().question(kUnsavedText, kUnsavedTitle, buttons);
-}
-
 void clearDocument(Editor& editor)
 {
     editor.clear();
@@ -24,19 +19,31 @@ void clearDocument(Editor& editor)
 
 }  // namespace
 
+Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith save)
+{
+    if (!all.editor().modified()) return Unsaved::None;
+    switch (all.dialogs().question(kUnsavedText, kUnsavedTitle, buttons)) {
+        case Answer::Yes: {
+            const bool saved = save == SaveWith::SaveAs ? fileSaveAs(all) : fileSave(all);
+            return saved ? Unsaved::Saved : Unsaved::NotSaved;
+        }
+        case Answer::No: return Unsaved::Dropped;
+        case Answer::Cancel: return Unsaved::Cancelled;
+    }
+    return Unsaved::Cancelled;
+}
+
 void fileNew(AllEdit& all)
 {
     Editor& editor = all.editor();
-    if (editor.modified()) {
-        switch (askUnsaved(all, QuestionButtons::YesNoCancel)) {
-            case Answer::Yes:
-                // The text the user asked to keep goes only when it was written.
-                if (!fileSaveAs(all)) return;
-                clearDocument(editor);
-                return;
-            case Answer::No: clearDocument(editor); return;
-            case Answer::Cancel: return;
-        }
+    switch (confirmDiscard(all, QuestionButtons::YesNoCancel, SaveWith::SaveAs)) {
+        case Unsaved::None: break;
+        // Changes the user asked to keep go only once they are written; after
+        // the question, the paths and the focus stay as they are.
+        case Unsaved::Saved:
+        case Unsaved::Dropped: clearDocument(editor); return;
+        case Unsaved::NotSaved:
+        case Unsaved::Cancelled: return;
     }
     editor.clear();
     all.window().setDocumentCaption(defaultDocumentPath(all.GamePath, all.MapName));
@@ -44,12 +51,13 @@ void fileNew(AllEdit& all)
     editor.focus();
 }
 
-void fileSave(AllEdit& all)
+bool fileSave(AllEdit& all)
 {
     const std::string path = all.window().savePath();
-    if (path.empty() || !all.editor().modified()) return;
+    if (path.empty() || !all.editor().modified()) return false;
     all.editor().writeFile(path);
     all.editor().setModified(false);
+    return true;
 }
 
 bool fileSaveAs(AllEdit& all)
@@ -62,28 +70,21 @@ bool fileSaveAs(AllEdit& all)
 
 bool closeQuery(AllEdit& all)
 {
-    bool canClose = true;
-    if (all.editor().modified()) {
-        switch (askUnsaved(all, QuestionButtons::YesNoCancel)) {
-            case Answer::Yes:
-                runGuarded(all.dialogs(), [&] { fileSaveAs(all); });
-                canClose = false;
-                break;
-            case Answer::No: break;
-            case Answer::Cancel: canClose = false; break;
-        }
-    }
+    // Yes keeps the window open whatever the save did; a failed save is shown
+    // and the settings are still written.
+    Unsaved unsaved = Unsaved::NotSaved;
+    runGuarded(all.dialogs(), [&] {
+        unsaved = confirmDiscard(all, QuestionButtons::YesNoCancel, SaveWith::SaveAs);
+    });
     runGuarded(all.dialogs(), [&] { all.SaveSettings(); });
-    return canClose;
+    return unsaved == Unsaved::None || unsaved == Unsaved::Dropped;
 }
 
 void fastView(AllEdit& all, const std::string& path, const std::string& fileName)
 {
     Editor& editor = all.editor();
-    if (editor.modified() && askUnsaved(all, QuestionButtons::YesNo) == Answer::Yes) {
-        // Loading over text the user asked to save happens only once it is saved.
-        if (!fileSaveAs(all)) return;
-    }
+    // Loading over text the user asked to save happens only once it is saved.
+    if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
     // Reading first: a file that cannot be read changes nothing here.
     editor.readFile(path);
     all.window().setSavePath(path);

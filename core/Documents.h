@@ -2,17 +2,37 @@
 
 #include <string>
 
+#include "Dialogs.h"
+
 class AllEdit;
 
-// The document commands. Every command that may drop text asks through
-// confirmDiscard, the one gate for "the document is not saved".
+// The document commands. Every command that may drop text (New, Fast view,
+// the close query, Run map) asks through confirmDiscard, the one gate for "the
+// document is not saved".
 namespace Documents {
 
 inline constexpr const char* kUnsavedText = "The Document is not saved.\nSave?\n";
 inline constexpr const char* kUnsavedTitle = "Confirm termination";
 
+// How the gate's Yes saves: through the save dialog, or to the save path.
+enum class SaveWith { SaveAs, Save };
+
+// What became of unsaved text at the gate.
+enum class Unsaved {
+    None,       // the document was not modified: nothing was asked
+    Saved,      // Yes, and the text was written
+    NotSaved,   // Yes, but nothing was written (dialog cancelled, no save path)
+    Dropped,    // No
+    Cancelled,  // Cancel
+};
+
+// When the document is modified, asks the unsaved-changes question with
+// `buttons`; Yes saves as `save` says. A failed write throws, as the save does.
+Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith save);
+
 void fileNew(AllEdit& all);
-void fileSave(AllEdit& all);
+// True when the document was written.
+bool fileSave(AllEdit& all);
 // True when the document was written.
 bool fileSaveAs(AllEdit& all);
 // The close query: true lets the window close. Always writes the settings.

@@ -61,10 +61,8 @@ void start(const Command& command)
 
 void runMap(AllEdit& all)
 {
-    if (all.editor().modified() &&
-        all.dialogs().question(Documents::kUnsavedText, Documents::kUnsavedTitle,
-                               QuestionButtons::YesNoCancel) == Answer::Yes)
-        Documents::fileSave(all);
+    // The game starts whatever the answer: Cancel only skips the save.
+    Documents::confirmDiscard(all, QuestionButtons::YesNoCancel, Documents::SaveWith::Save);
     start(gameCommand(all.GamePath, all.CoreName, all.MapName));
 }
 

@@ -233,12 +233,13 @@ void writeFile(const std::string& path, std::string_view bytes)
         if (existed && info.isWritable()) return writeInPlace(path, bytes);
         cannot(existed ? "Cannot write file" : "Cannot create file", path, reasonOf(file));
     }
-    if (existed) file.setPermissions(info.permissions());
     if (!writeAll(file, bytes) || !file.commit()) {
         const std::string why = reasonOf(file);
         file.cancelWriting();
         cannot(existed ? "Cannot write file" : "Cannot create file", path, why);
     }
+    // The new file takes the old one's permissions; its owner Qt cannot give.
+    if (existed) QFile::setPermissions(q(path), info.permissions());
 }
 
 std::vector<InterruptedWrite> interruptedWrites()

@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "Settings.h"
+
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "Integer.h"
+#include "Paths.h"
 #include "Platform.h"
 #include "ProfileFile.h"
 #include "Window.h"
@@ -77,9 +80,18 @@ void writeWindowBounds(const Window& window, ProfileFile& file)
 
 }  // namespace
 
-void AllEdit::LoadSettings()
+std::string Settings::path(const std::string& programPath)
 {
-    const std::string path = settingsPath();
+    std::string path = programPath;
+    const auto slash = path.find_last_of(std::string("/") + kPathSeparator);
+    const auto dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+    return path + ".INI";
+}
+
+void Settings::load(AllEdit& all)
+{
+    const std::string path = all.settingsPath();
     // A file that is there but cannot be read still leaves every value at its
     // default; settingsLoaded stays false, so no save puts those defaults over
     // what the file holds.
@@ -91,20 +103,20 @@ void AllEdit::LoadSettings()
         readError = error;
     }
 
-    applyWindowBounds(window(), file);
-    CoreName = readString(file, "Path", "Core", kDefaultCore);
-    GamePath = readString(file, "Path", "JOV", defaultGamePath());
+    applyWindowBounds(all.window(), file);
+    all.CoreName = readString(file, "Path", "Core", kDefaultCore);
+    all.GamePath = readString(file, "Path", "JOV", defaultGamePath());
     if (readError) throw *readError;
 
-    settingsLoaded = true;
+    all.settingsLoaded = true;
 
     // An empty game folder leaves the folder list where it is.
-    if (!GamePath.empty()) window().showFolder(GamePath);
+    if (!all.GamePath.empty()) all.window().showFolder(all.GamePath);
 }
 
-void AllEdit::LoadCodePage()
+void Settings::loadCodePage(AllEdit& all)
 {
-    const std::string path = settingsPath();
+    const std::string path = all.settingsPath();
     ProfileFile file;
     try {
         file = ProfileFile(readSettingsBytes(path));
@@ -114,22 +126,22 @@ void AllEdit::LoadCodePage()
     }
     const std::string name = readString(file, "Editor", "CodePage", CodePage::kDefaultName);
     try {
-        codePage = CodePage(name);
+        all.codePage = CodePage(name);
     } catch (const AppError& error) {
         // A bad name keeps the code page in use.
         throw AppError("File \"" + path + "\", [Editor] CodePage: " + error.what());
     }
 }
 
-void AllEdit::SaveSettings()
+void Settings::save(const AllEdit& all)
 {
-    const std::string path = settingsPath();
+    const std::string path = all.settingsPath();
     ProfileFile file(readSettingsBytes(path));
-    writeWindowBounds(window(), file);
-    if (settingsLoaded) {
-        file.setValue("Path", "JOV", GamePath);
-        file.setValue("Path", "Core", CoreName);
-        file.setValue("Editor", "CodePage", codePage.name());
+    writeWindowBounds(all.window(), file);
+    if (all.settingsLoaded) {
+        file.setValue("Path", "JOV", all.GamePath);
+        file.setValue("Path", "Core", all.CoreName);
+        file.setValue("Editor", "CodePage", all.codePage.name());
     }
     DocumentCodec::writeFileBytes(path, file.bytes());
 }

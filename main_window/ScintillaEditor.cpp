@@ -576,6 +576,13 @@ void ScintillaEditor::keyPressEvent(QKeyEvent* event)
         QWidget::focusNextPrevChild(false);
         return;
     }
+    // Alt with a character is a key for the menus, never text; the component
+    // would type the character.
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !event->text().isEmpty() &&
+        event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
     // The component would make one undo step of text typed, a line break and
     // more text; each kind of change is a step of its own.
     const EditKind kind = editKind(*event);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest: the
-# suite itself, the same suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short fuzz run over every parser and the
-# document codec.
+# suite itself (end-to-end scenarios under Xvfb included), the same suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the suite against the
+# portable platform layer (the one a Windows build takes), and a short fuzz run
+# over every parser and the document codec.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -17,6 +18,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUILD_
 cmake --build build-asan -j2
 (cd build-asan &&
  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+
+# The portable platform layer, written with Qt alone, against the same suite.
+cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUILD_TESTS=ON \
+      -DJOV_PORTABLE_PLATFORM=ON
+cmake --build build-portable -j2
+(cd build-portable && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
 
 # Each fuzz target runs for a bounded time from its seeds in fuzz/corpus.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

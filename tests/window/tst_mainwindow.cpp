@@ -470,6 +470,14 @@ private slots:
         }
     }
 
+    void altWithALetterTypesNothing()
+    {
+        typeInEditor("a");
+        QTest::keyClick(editor(), Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(editor(), Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(editor()->text(), QString("a"));
+    }
+
     void aNulByteInAnInsertedLineStaysInIt()
     {
         const std::string nulLine("A\0B", 3);

@@ -141,7 +141,7 @@ enum class Command { Save, SaveAs, CloseSavingTheDocument, SaveSettings };
 const char* faultName(Fault fault)
 {
     switch (fault) {
-        case Fault::ReadOnlyFolder: return "read-only folder";
+        case Fault::ReadOnlyFolder: return "read-only folder and no room for a backup";
         case Fault::ReadOnlyFile: return "read-only file";
         case Fault::RefusedRename: return "rename refused";
         case Fault::FolderInItsPlace: return "non-empty folder in the file's place";
@@ -155,7 +155,10 @@ const char* faultName(Fault fault)
 const char* reasonOf(Fault fault)
 {
     switch (fault) {
-        case Fault::ReadOnlyFolder: return "Permission denied";
+        // The file itself is writable and would be written in place, behind
+        // a backup that the state folder (the build's, not the user's) has
+        // no room for.
+        case Fault::ReadOnlyFolder: return "No backup of it could be made";
         case Fault::ReadOnlyFile: return "is not writable";
         case Fault::RefusedRename: return "Operation not permitted";
         case Fault::FolderInItsPlace: return "directory";
@@ -223,12 +226,23 @@ class SaveFaultsTest : public QObject {
         if (!QDir().mkpath(site)) qFatal("cannot make %s", qPrintable(site));
         const QString file = site + "/" + name;
         switch (fault) {
-            case Fault::ReadOnlyFolder:
+            case Fault::ReadOnlyFolder: {
                 DocumentCodec::writeFileBytes(local(file), oldText);
                 giveToNobody(file);
                 chmodOrFail(site, 0555);
                 undo.push_back([this] { chmodOrFail(site, 0755); });
+                // Nor is there room for the backup of an in-place write.
+                const QString state = site + "-state";
+                if (!QDir().mkpath(state)) qFatal("cannot make %s", qPrintable(state));
+                chmodOrFail(state, 0555);
+                const QByteArray previous = qgetenv("XDG_STATE_HOME");
+                qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+                undo.push_back([state, previous] {
+                    qputenv("XDG_STATE_HOME", previous);
+                    chmodOrFail(state, 0755);
+                });
                 return file;
+            }
             case Fault::ReadOnlyFile:
                 DocumentCodec::writeFileBytes(local(file), oldText);
                 chmodOrFail(file, 0444);
