@@ -225,6 +225,10 @@ void writeFile(const std::string& path, std::string_view bytes)
 {
     const QFileInfo info(q(path));
     const bool existed = info.exists();
+    // The owner's, group's and others' bits as the file has them: the "user"
+    // bits say what this process may do, which is not the file's mode.
+    const QFile::Permissions permissions =
+        info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     if (existed && info.isDir()) cannot("Cannot write file", path, "Is a directory");
     if (existed && !info.isWritable()) cannot("Cannot write file", path, "The file is not writable.");
     QSaveFile file(q(path));
@@ -239,7 +243,7 @@ void writeFile(const std::string& path, std::string_view bytes)
         cannot(existed ? "Cannot write file" : "Cannot create file", path, why);
     }
     // The new file takes the old one's permissions; its owner Qt cannot give.
-    if (existed) QFile::setPermissions(q(path), info.permissions());
+    if (existed) QFile::setPermissions(q(path), permissions);
 }
 
 std::vector<InterruptedWrite> interruptedWrites()
