@@ -3,11 +3,15 @@
 #include <exception>
 
 #include "AllEdit.h"
-#include "FirstPaintExit.h"
 #include "Fonts.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
+
+// The benchmarks' build of the program ends at its first paint.
+#ifdef JOV_FIRST_PAINT_EXIT
+#include "FirstPaintExit.h"
+#endif
 
 namespace {
 
@@ -40,7 +44,9 @@ int main(int argc, char* argv[])
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
         window.OnCreate(arguments);
-        exitAfterFirstPaintWhenAsked(window.SynEdit1->viewport());
+#ifdef JOV_FIRST_PAINT_EXIT
+        exitAfterFirstPaint(window.SynEdit1->viewport());
+#endif
         window.show();
         QApplication::exec();
     } catch (const std::exception& e) {

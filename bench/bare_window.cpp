@@ -1,7 +1,7 @@
 // The baseline of the whole-process timings: a bare main window holding the
 // bare component with a lexer, loading the file named on the command line in
-// one SCI_APPENDTEXT. With JOV_EXIT_AFTER_FIRST_PAINT=1 the process ends right
-// after the component's first paint, like the editor does.
+// one SCI_APPENDTEXT. The process ends right after the component's first
+// paint, as the benchmarks' build of the editor does.
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     window.setCentralWidget(editor);
     window.resize(880, 629);
     if (argc > 1) load(*editor, QString::fromLocal8Bit(argv[1]));
-    exitAfterFirstPaintWhenAsked(editor->viewport());
+    exitAfterFirstPaint(editor->viewport());
     window.show();
     return QApplication::exec();
 }

@@ -5,7 +5,7 @@
 #   bash bench/run.sh            (RUNS=15 REPS=5 BUILD=build-bench by default)
 #
 # Whole-process timings run offscreen (QT_QPA_PLATFORM=offscreen), from the
-# start of the process to the editor's first paint (JOV_EXIT_AFTER_FIRST_PAINT).
+# start of the process to the editor's first paint (the jovedit_firstpaint build).
 # Every figure is a median of repeated runs, and every ratio is taken against a
 # baseline measured in the same run, as the machine may be shared and noisy.
 set -euo pipefail
@@ -34,7 +34,7 @@ need python3 python3
 echo "== building in $BUILD" >&2
 flock "$LOCK" cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DJOV_BUILD_BENCH=ON >/dev/null
-flock "$LOCK" ninja -C "$BUILD" jovedit jov_bench bare_window make_bench_files open_probe >/dev/null
+flock "$LOCK" ninja -C "$BUILD" jovedit_firstpaint jov_bench bare_window make_bench_files open_probe >/dev/null
 
 WORK=$(mktemp -d /tmp/jov-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -55,7 +55,10 @@ settings() {
 }
 for app in starter big; do
     mkdir -p "$WORK/$app"
-    cp "$BUILD/app/jovedit" "$ROOT/data/C.hgl" "$WORK/$app/"
+    # The build that ends at its first paint, under the program's own name:
+    # the settings file is found from that name.
+    cp "$BUILD/app/jovedit_firstpaint" "$WORK/$app/jovedit"
+    cp "$ROOT/data/C.hgl" "$WORK/$app/"
     settings >"$WORK/$app/jovedit.INI"
 done
 cp "$ROOT/data/Allperemen.txt" "$WORK/starter/"
@@ -64,7 +67,6 @@ cp "$ROOT/data/C.hgl" "$FILES/library/"
 settings >"$FILES/library/jovedit.INI"
 
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/xdg
-export JOV_EXIT_AFTER_FIRST_PAINT=1
 EDITOR_STARTER=$WORK/starter/jovedit
 EDITOR_BIG=$WORK/big/jovedit
 BARE=$BUILD/bench/bare_window
@@ -88,7 +90,6 @@ for i in 1 2 3 4 5 6 7; do
     /usr/bin/time -f %M -a -o "$OUT/peak-bare.txt" "$BARE" "$FILES/mission20.map" 2>/dev/null
 done
 
-unset JOV_EXIT_AFTER_FIRST_PAINT
 echo "== the 200 MB file in the real window" >&2
 for i in 1 2 3; do
     "$BUILD/bench/open_probe" "$FILES/library" "$FILES/mission200.map" 2>/dev/null \

@@ -18,7 +18,7 @@ class Window;
 // completion entries), insertTemplateLines (a block into the document).
 class AllEdit {
 public:
-    // Folder of the running executable, always ending in the separator.
+    // ExeDir: folder of the running executable, always ending in the separator.
     std::string ExeDir;
     // Bare file name of the current map, handed to the game.
     std::string MapName;

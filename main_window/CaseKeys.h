@@ -1,19 +1,20 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 
 class ScintillaEditor;
 
-// Alt+Up, Alt+Down and Alt+T: upper-, lower- and title-case the word at the
-// caret (not the selection), as one undo step, leaving the caret where it was.
+// Wires Alt+Up, Alt+Down and Alt+T to the case changes of the word at the
+// caret (CaseChange); the rules are there.
 class CaseKeys : public QObject {
     Q_OBJECT
 public:
-    enum class Change { Upper, Lower, Title };
-
     explicit CaseKeys(ScintillaEditor* editor);
 
-    static void apply(ScintillaEditor& editor, Change change);
+    // The keys, which the editor component must leave to this object.
+    static QList<QKeySequence> keys();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

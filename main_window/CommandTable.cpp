@@ -2,39 +2,35 @@
 
 #include "Unit1.h"
 
+#include <algorithm>
+
 namespace {
 
 const CommandRow kCommands[] = {
-    {"FileNew1", "File", "New", "", "Ctrl+N", InFileMenu | OnToolBar, &TForm1::FileNew1Execute},
-    {"FileSave1", "File", "Save", "", "Ctrl+S", InFileMenu | OnToolBar, &TForm1::FileSave1Execute},
-    {"FileSaveAS", "File", "Save as...", "", "", InFileMenu, &TForm1::FileSaveASExecute},
-    {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12", InFileMenu,
-     &TForm1::FileExit1Execute},
-    {"Action31", "File", "Run map!", "", "F9", OnMenuBar, &TForm1::Action31Execute},
-    {"Action30", "File", "path up to JOV", "", "", InOptionMenu, &TForm1::Action30Execute},
-    {"Action32", "File", "Core name", "", "", InOptionMenu, &TForm1::Action32Execute},
-    {"Action33", "File", "Find", "", "Ctrl+F", InEditMenu | OnToolBar, &TForm1::Action33Execute},
-    {"Action34", "File", "Replace", "", "Ctrl+H", InEditMenu | OnToolBar,
-     &TForm1::Action34Execute},
-    {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z",
-     InEditMenu | OnToolBar, &TForm1::EditUndo1Execute},
-    {"Redo1", "Edit", "Redo", "", "Ctrl+Y", InEditMenu | OnToolBar, &TForm1::Redo1Execute},
-    {"EditCut1", "Edit", "Cut", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X",
-     InEditMenu | OnToolBar | InPopup, &TForm1::EditCut1Execute},
+    {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute},
+    {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute},
+    {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute},
+    {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12", &TForm1::FileExit1Execute},
+    {"Action31", "File", "Run map!", "", "F9", &TForm1::Action31Execute},
+    {"Action30", "File", "path up to JOV", "", "", &TForm1::Action30Execute},
+    {"Action32", "File", "Core name", "", "", &TForm1::Action32Execute},
+    {"Action33", "File", "Find", "", "Ctrl+F", &TForm1::Action33Execute},
+    {"Action34", "File", "Replace", "", "Ctrl+H", &TForm1::Action34Execute},
+    {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z", &TForm1::EditUndo1Execute},
+    {"Redo1", "Edit", "Redo", "", "Ctrl+Y", &TForm1::Redo1Execute},
+    {"EditCut1", "Edit", "Cut", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X", &TForm1::EditCut1Execute},
     {"EditCopy1", "Edit", "Copy", "Copy|Copies the selection and puts it on the Clipboard",
-     "Ctrl+C", InEditMenu | OnToolBar | InPopup, &TForm1::EditCopy1Execute},
-    {"EditPaste1", "Edit", "Paste", "Paste|Inserts Clipboard contents", "Ctrl+V",
-     InEditMenu | OnToolBar | InPopup, &TForm1::EditPaste1Execute},
-    {"Action26", "Edit", "Select All", "", "Ctrl+A", InEditMenu | InPopup,
-     &TForm1::Action26Execute},
-    {"Action29", "Edit", "counterpart", "", "Ctrl+D", InPopup, &TForm1::Action29Execute},
-    {"Action27", "Edit", "Delete", "", "Ctrl+Del", 0, nullptr},
-    {"HelpIndex1", "Help", "", "", "", 0, nullptr},
-    {"HelpCommands", "Help", "", "", "", 0, nullptr},
+     "Ctrl+C", &TForm1::EditCopy1Execute},
+    {"EditPaste1", "Edit", "Paste", "Paste|Inserts Clipboard contents", "Ctrl+V", &TForm1::EditPaste1Execute},
+    {"Action26", "Edit", "Select All", "", "Ctrl+A", &TForm1::Action26Execute},
+    {"Action29", "Edit", "counterpart", "", "Ctrl+D", &TForm1::Action29Execute},
+    {"Action27", "Edit", "Delete", "", "Ctrl+Del", nullptr},
+    {"HelpIndex1", "Help", "", "", "", nullptr},
+    {"HelpCommands", "Help", "", "", "", nullptr},
     // Menu items that are not actions of the action list.
-    {"SpellCheck1", "", "To test brackets", "", "", InEditMenu, &TForm1::SpellCheck1Click},
-    {"Index1", "", "&Index", "", "F1", InHelpMenu, nullptr},
-    {"About1", "", "&About...", "", "", InHelpMenu, &TForm1::About1Click},
+    {"SpellCheck1", "", "To test brackets", "", "", &TForm1::SpellCheck1Click},
+    {"Index1", "", "&Index", "", "F1", nullptr},
+    {"About1", "", "&About...", "", "", &TForm1::About1Click},
 };
 
 const TemplateRow kTemplates[] = {
@@ -76,6 +72,8 @@ const std::string_view kEditMenu[] = {"EditUndo1", "Redo1",    "SpellCheck1", "-
                                       "-",         "Action33", "Action34"};
 const std::string_view kOptionMenu[] = {"Action30", "Action32"};
 const std::string_view kHelpMenu[] = {"Index1", "About1"};
+// The menu bar: its menus by title, and "Run map!" standing on it directly.
+const std::string_view kMenuBar[] = {"&File", "Action31", "&Edit", "Option", "&Help"};
 const std::string_view kPopup[] = {"EditCut1", "EditCopy1", "EditPaste1",
                                    "Template...", "Action26", "Action29"};
 
@@ -89,3 +87,29 @@ std::span<const std::string_view> editMenuLayout() { return kEditMenu; }
 std::span<const std::string_view> optionMenuLayout() { return kOptionMenu; }
 std::span<const std::string_view> helpMenuLayout() { return kHelpMenu; }
 std::span<const std::string_view> popupLayout() { return kPopup; }
+std::span<const std::string_view> menuBarLayout() { return kMenuBar; }
+
+std::span<const std::string_view> menuLayout(std::string_view title)
+{
+    if (title == "&File") return kFileMenu;
+    if (title == "&Edit") return kEditMenu;
+    if (title == "Option") return kOptionMenu;
+    if (title == "&Help") return kHelpMenu;
+    return {};
+}
+
+unsigned placementOf(std::string_view name)
+{
+    const auto in = [name](std::span<const std::string_view> layout) {
+        return std::find(layout.begin(), layout.end(), name) != layout.end();
+    };
+    unsigned placement = 0;
+    if (in(kFileMenu)) placement |= InFileMenu;
+    if (in(kEditMenu)) placement |= InEditMenu;
+    if (in(kOptionMenu)) placement |= InOptionMenu;
+    if (in(kHelpMenu)) placement |= InHelpMenu;
+    if (in(kMenuBar)) placement |= OnMenuBar;
+    if (in(kMainToolBar)) placement |= OnToolBar;
+    if (in(kPopup)) placement |= InPopup;
+    return placement;
+}

@@ -5,7 +5,8 @@
 
 class TForm1;
 
-// Where a command shows up. A command may stand in several places.
+// Where a command shows up, as the layouts below place it. A command may
+// stand in several places.
 enum Placement : unsigned {
     InFileMenu = 1u << 0,
     InEditMenu = 1u << 1,
@@ -25,7 +26,6 @@ struct CommandRow {
     std::string_view caption;
     std::string_view hint;
     std::string_view shortcut;  // in QKeySequence's portable text
-    unsigned placement;
     Handler handler;
 };
 
@@ -49,3 +49,9 @@ std::span<const std::string_view> optionMenuLayout();
 std::span<const std::string_view> helpMenuLayout();
 // "Template..." stands for the template submenu.
 std::span<const std::string_view> popupLayout();
+// The menu bar: menu titles, and commands that stand on it directly.
+std::span<const std::string_view> menuBarLayout();
+// The layout of the menu with that title (empty for a command).
+std::span<const std::string_view> menuLayout(std::string_view title);
+// Where the layouts place a command: the Placement bits.
+unsigned placementOf(std::string_view name);

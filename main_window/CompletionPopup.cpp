@@ -1,5 +1,7 @@
 #include "CompletionPopup.h"
 
+#include "CompletionRules.h"
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
@@ -178,18 +180,23 @@ private:
     const ScintillaEditor& editor_;
 };
 
-bool isModifierKey(int key)
+Qt::KeyboardModifiers commandModifiers(const QKeyEvent* key)
 {
-    switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-        case Qt::Key_CapsLock:
-        case Qt::Key_NumLock: return true;
-        default: return false;
-    }
+    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool isCtrlSpace(const QKeyEvent* key)
+{
+    return QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())) ==
+           CompletionPopup::openKey()[0];
+}
+
+// The one character a key types, or 0 for a key that types none or several.
+char16_t typedCharacter(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    if (text.size() != 1 || text.at(0).isSurrogate()) return 0;
+    return text.at(0).unicode();
 }
 
 bool isListKey(int key)
@@ -205,28 +212,34 @@ bool isListKey(int key)
     }
 }
 
-Qt::KeyboardModifiers commandModifiers(const QKeyEvent* key)
+// The key as the list's rules know it.
+CompletionRules::Key keyOf(const QKeyEvent* key)
 {
-    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
-bool isCtrlSpace(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Space &&
-           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-}
-
-// The one character a key types, or 0 for a key that types none or several.
-char16_t typedCharacter(const QKeyEvent* key)
-{
-    const QString text = key->text();
-    if (text.size() != 1 || text.at(0).isSurrogate()) return 0;
-    return text.at(0).unicode();
-}
-
-bool isBracketOrDot(char16_t c)
-{
-    return c == '(' || c == ')' || c == '[' || c == ']' || c == '.';
+    using K = CompletionRules::Key;
+    switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock: return K::Modifier;
+        default: break;
+    }
+    if (commandModifiers(key) != Qt::NoModifier) return K::Command;
+    switch (key->key()) {
+        case Qt::Key_Escape: return K::Escape;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab: return K::Accept;
+        case Qt::Key_Space: return K::Blank;
+        case Qt::Key_Backspace:
+        case Qt::Key_Left: return K::Shorten;
+        case Qt::Key_Right: return K::Right;
+        default: break;
+    }
+    if (isListKey(key->key())) return K::ListMove;
+    return typedCharacter(key) != 0 ? K::Character : K::Other;
 }
 
 }  // namespace
@@ -323,11 +336,6 @@ long CompletionPopup::caretVirtualSpace() const
                         (unsigned long)editor_->sci(Sci::SCI_GETMAINSELECTION));
 }
 
-bool CompletionPopup::isWordEnding(unsigned char byte) const
-{
-    return byte <= 32 || byte == '(' || byte == ')' || byte == '[' || byte == ']' || byte == '.';
-}
-
 unsigned char CompletionPopup::byteAt(long position) const
 {
     const std::string one =
@@ -350,9 +358,7 @@ bool CompletionPopup::openAtCaret()
     if (caretVirtualSpace() == 0) {
         const std::string left =
             textBetween(editor_->sci(Sci::SCI_POSITIONFROMLINE, (unsigned long)line), caret);
-        size_t from = left.size();
-        while (from > 0 && !isWordEnding((unsigned char)left[from - 1])) --from;
-        word = left.substr(from);
+        word = CompletionRules::wordBefore(left);
         start = editor_->sci(Sci::SCI_POSITIONRELATIVE, (unsigned long)caret, -long(word.size()));
     }
     showEntriesFor(word);
@@ -392,11 +398,7 @@ void CompletionPopup::close()
 void CompletionPopup::showEntriesFor(const std::string& word)
 {
     word_ = word;
-    const CodePage& codePage = editor_->codePage();
-    std::vector<int> rows;
-    for (size_t i = 0; i < insert_.size(); ++i)
-        if (codePage.startsWithIgnoringCase(insert_[i], word)) rows.push_back(int(i));
-    model_->setRows(std::move(rows));
+    model_->setRows(CompletionRules::matching(insert_, word, editor_->codePage()));
     if (model_->rowCount() > 0) {
         list_->setCurrentIndex(model_->index(0));
         list_->scrollToTop();
@@ -552,20 +554,15 @@ bool CompletionPopup::editorKeyPress(QKeyEvent* key)
 
 bool CompletionPopup::openListKeyPress(QKeyEvent* key)
 {
-    if (isModifierKey(key->key())) return false;
     if (isCtrlSpace(key)) return true;
-    if (commandModifiers(key) != Qt::NoModifier) {
-        close();
-        return false;
-    }
-    switch (key->key()) {
-        case Qt::Key_Escape: close(); return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab: complete(); return true;
-        case Qt::Key_Space: complete(key); return true;
-        case Qt::Key_Backspace:
-        case Qt::Key_Left:
+    using CompletionRules::Action;
+    switch (CompletionRules::actionFor(keyOf(key), typedCharacter(key))) {
+        case Action::None: return false;
+        case Action::Close: close(); return false;
+        case Action::Dismiss: close(); return true;
+        case Action::Complete: complete(); return true;
+        case Action::CompleteAndType: complete(key); return true;
+        case Action::Shorten:
             if (word_.empty()) {
                 close();
                 return false;
@@ -573,12 +570,13 @@ bool CompletionPopup::openListKeyPress(QKeyEvent* key)
             forwardToEditor(key);
             followCaret();
             return true;
-        case Qt::Key_Right: {
+        case Action::Take: {
             const long caret = caretPosition();
             const long lineEnd = editor_->sci(
                 Sci::SCI_GETLINEENDPOSITION,
                 (unsigned long)editor_->sci(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret));
-            if (caretVirtualSpace() > 0 || caret >= lineEnd || isWordEnding(byteAt(caret))) {
+            if (caretVirtualSpace() > 0 || caret >= lineEnd ||
+                CompletionRules::endsWord(byteAt(caret))) {
                 close();
                 return false;
             }
@@ -586,25 +584,20 @@ bool CompletionPopup::openListKeyPress(QKeyEvent* key)
             followCaret();
             return true;
         }
-        default: break;
+        case Action::MoveSelection: moveSelection(key->key()); return true;
+        case Action::TypeAndExtend:
+            forwardToEditor(key);
+            followCaret();
+            return true;
+        case Action::CloseAndType:
+        case Action::CloseTypeAndReopen: {
+            const bool reopen = typedCharacter(key) == '.';
+            close();
+            forwardToEditor(key);
+            if (reopen) openAtCaret();
+            return true;
+        }
     }
-    if (isListKey(key->key())) {
-        moveSelection(key->key());
-        return true;
-    }
-    const char16_t c = typedCharacter(key);
-    if (isBracketOrDot(c)) {
-        close();
-        forwardToEditor(key);
-        if (c == '.') openAtCaret();
-        return true;
-    }
-    if (c >= '!' && c <= 'z') {
-        forwardToEditor(key);
-        followCaret();
-        return true;
-    }
-    close();
     return false;
 }
 

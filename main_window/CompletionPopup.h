@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QKeySequence>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     void close();
     bool isOpen() const { return open_; }
 
+    // The key that opens the list (Ctrl+Space); the editor component must
+    // leave it to the list.
+    static QKeySequence openKey() { return QKeySequence(Qt::CTRL | Qt::Key_Space); }
+
     // The word typed since the list opened, 8-bit.
     const std::string& word() const { return word_; }
     // The entries the list shows, by their number in library order.
@@ -63,7 +68,6 @@ private:
     long caretPosition() const;
     long caretVirtualSpace() const;
     long wordStartPosition() const;
-    bool isWordEnding(unsigned char byte) const;
     unsigned char byteAt(long position) const;
     long realiseWordStart();
 

@@ -158,7 +158,8 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
     // A click counts once the button comes up, so that a box the click opens
     // does not stand between the press and the release; the selection moving
     // under a pressed button is part of that click.
-    files_->viewport()->installEventFilter(this);
+    filesViewport_ = files_->viewport();
+    filesViewport_->installEventFilter(this);
     connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
         if (pressing_)
@@ -171,7 +172,8 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
 
 bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != files_->viewport()) return false;
+    // Compared, not asked: events still arrive while the list is torn down.
+    if (watched != filesViewport_) return false;
     if (event->type() == QEvent::MouseButtonPress) {
         pressing_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
         movedWhilePressing_ = false;

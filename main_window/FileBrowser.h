@@ -64,6 +64,7 @@ private:
     QComboBox* drives_;
     QListWidget* folders_;
     QListWidget* files_;
+    QWidget* filesViewport_ = nullptr;
     const CodePage& codePage_;
     std::string folder_;
     std::vector<std::string> fileNames_;

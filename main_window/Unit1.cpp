@@ -209,10 +209,9 @@ void TForm1::createActions()
         connect(act, &QAction::triggered, this,
                 [this, id] { runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); }); });
     }
-    // The component keeps none of the window's keys, nor Ctrl+Space (the
-    // completion list), nor the case keys.
-    keys << QKeySequence("Ctrl+Space") << QKeySequence("Alt+Up") << QKeySequence("Alt+Down")
-         << QKeySequence("Alt+T");
+    // The component keeps none of the window's keys, nor the completion
+    // list's, nor the case keys.
+    keys << CompletionPopup::openKey() << CaseKeys::keys();
     SynEdit1->releaseKeys(keys);
 }
 
@@ -228,11 +227,13 @@ void TForm1::createMenus()
                 menu->addAction(action(qs(name)));
         }
     };
-    fill(menuBar()->addMenu("&File"), fileMenuLayout());
-    menuBar()->addAction(action("Action31"));
-    fill(menuBar()->addMenu("&Edit"), editMenuLayout());
-    fill(menuBar()->addMenu("Option"), optionMenuLayout());
-    fill(menuBar()->addMenu("&Help"), helpMenuLayout());
+    for (const std::string_view entry : menuBarLayout()) {
+        const auto layout = menuLayout(entry);
+        if (layout.empty())
+            menuBar()->addAction(action(qs(entry)));
+        else
+            fill(menuBar()->addMenu(qs(entry)), layout);
+    }
 
     TemplateMenu = new QMenu("Template...", this);
     std::vector<const TemplateRow*> bySubmenu;

@@ -26,9 +26,11 @@ class SchemeHighlighter;
 class ScintillaEditor;
 class CompletionPopup;
 
-// The program's only window: the browser panel, the document page with the
-// editor, the two toolbars, the menus and the status line. Every command ends
-// in one handler here, which hands the work to the core.
+// TForm1 (the designer's name, in the unit Unit1): the program's only window,
+// with the browser panel, the document page with the editor, the two toolbars,
+// the menus and the status line. Every command ends in one handler here, named
+// after its component and event as the window's design names them, which
+// hands the work to the core.
 class TForm1 : public QMainWindow, public Window {
     Q_OBJECT
 public:
@@ -37,32 +39,35 @@ public:
     explicit TForm1(AllEdit& all, Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The start-up sequence; `arguments` follow the program's own name.
+    // The start-up sequence (the window's creation handler); `arguments`
+    // follow the program's own name.
     void OnCreate(const std::vector<std::string>& arguments);
 
-    // Handlers of the command table.
-    void FileNew1Execute();
-    void FileSave1Execute();
-    void FileSaveASExecute();
-    void FileExit1Execute();
-    void Action31Execute();
-    void Action30Execute();
-    void Action32Execute();
-    void Action33Execute();
-    void Action34Execute();
+    // Handlers of the command table (CommandTable.cpp).
+    void FileNew1Execute();    // New, Ctrl+N
+    void FileSave1Execute();   // Save, Ctrl+S
+    void FileSaveASExecute();  // Save as...
+    void FileExit1Execute();   // Exit, Ctrl+F12: closes the window
+    void Action31Execute();    // "Run map!", F9: starts the game on the map
+    void Action30Execute();    // "path up to JOV": picks the game folder
+    void Action32Execute();    // "Core name": asks for the game's executable
+    void Action33Execute();    // Find, Ctrl+F
+    void Action34Execute();    // Replace, Ctrl+H
     void EditUndo1Execute();
     void Redo1Execute();
     void EditCut1Execute();
     void EditCopy1Execute();
     void EditPaste1Execute();
-    void Action26Execute();
-    void Action29Execute();
-    void SpellCheck1Click();
+    void Action26Execute();    // Select All, Ctrl+A
+    void Action29Execute();    // "counterpart", Ctrl+D: duplicates the line above the caret
+    void SpellCheck1Click();   // "To test brackets": the bracket test
     void About1Click();
+    // Panels 0 and 1 of the status line from the editor.
     void UpdateStatus();
-    // The user moved the free-structure list's selection.
+    // The user moved the free-structure list's (ComboBox1) selection.
     void OnClickCB1();
-    // The browser panel.
+    // The browser panel: a file selected (Fast view), a file double-clicked
+    // (a second window), and the "Browser" box (ClCB, "click on check box").
     void Fileclick();
     void FileDblclick();
     void ClCB();
@@ -94,26 +99,26 @@ public:
     AllEdit& all() const { return all_; }
 
     // Components, by their designer names.
-    QToolBar* ToolBar1 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* DriveComboBox1 = nullptr;
-    QListWidget* DirectoryListBox1 = nullptr;
-    QListWidget* FileListBox1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;             // the main tool bar: New, Save, Undo ...
+    QCheckBox* CheckBox2 = nullptr;           // "Browser": shows or hides Panel1
+    QFrame* Panel1 = nullptr;                 // the browser panel on the left
+    QLabel* Label1 = nullptr;                 // the save path, shown decoded
+    QComboBox* DriveComboBox1 = nullptr;      // the drives (mount points here)
+    QListWidget* DirectoryListBox1 = nullptr; // the folders
+    QListWidget* FileListBox1 = nullptr;      // the files of the current folder
+    QCheckBox* CheckBox1 = nullptr;           // "Fast view": a selected file loads
+    QWidget* Panel2 = nullptr;                // everything right of the browser
+    QTabWidget* PageControl1 = nullptr;       // the page control with its one page
+    QWidget* TabSheet1 = nullptr;             // the document page; its tab is the shown path
     // The template bar: it wraps onto as many rows as the page's width needs.
     QWidget* ToolBar2 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    ScintillaEditor* SynEdit1 = nullptr;
-    SchemeHighlighter* SynUniSyn1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;           // "Free struc": the free structures 100, 101 ...
+    ScintillaEditor* SynEdit1 = nullptr;      // the editor
+    SchemeHighlighter* SynUniSyn1 = nullptr;  // the highlighter, from C.hgl
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {};
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* TemplateMenu = nullptr;
+    QLabel* StatusPanels[3] = {};             // caret and line count, "Modified", empty
+    QMenu* PopupMenu1 = nullptr;              // the editor's context menu
+    QMenu* TemplateMenu = nullptr;            // its "Template..." submenu
     FileBrowser* browser = nullptr;
 
     // The completion list; it owns the entries of block 0.

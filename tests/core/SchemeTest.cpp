@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 
 #include "Error.h"
@@ -145,7 +147,8 @@ TEST(SchemeFile, AnEmptyFileIsASchemeWithoutRules)
 
 TEST(SchemeFile, AMissingFileIsNamed)
 {
-    const std::string path = std::string(JOV_FIXTURES) + "/no-such-folder/C.hgl";
+    const QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/no-such-folder/C.hgl";
     try {
         readSchemeFile(path);
         FAIL() << "no error for a missing file";

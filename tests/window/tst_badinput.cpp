@@ -19,6 +19,7 @@
 #include "ScriptedDialogs.h"
 #include "TemplateLibrary.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 using SD = ScriptedDialogs;
 
@@ -78,13 +79,10 @@ QByteArray sha256Of(const QString& path)
 
 }  // namespace
 
-class BadInputTest : public QObject {
+class BadInputTest : public WindowTest {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
 
     QString program() const
     {
@@ -100,16 +98,9 @@ class BadInputTest : public QObject {
     // Opens the window as the program does, with `errors` expected in order.
     void start(const std::vector<std::string>& arguments, const std::vector<std::string>& errors)
     {
-        all = std::make_unique<AllEdit>();
-        all->executablePath = local(executable());
-        dialogs = std::make_unique<ScriptedDialogs>();
-        for (const auto& error : errors) dialogs->expect(SD::Error{error});
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        form->OnCreate(arguments);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        QCOMPARE(dialogs->errorsShown.size(), errors.size());
+        openWindow({.prepare = [this](AllEdit& a) { a.executablePath = local(executable()); },
+                    .arguments = arguments,
+                    .errors = errors});
     }
     bool tryClose()
     {
@@ -150,9 +141,7 @@ private slots:
     }
     void cleanup()
     {
-        if (dialogs) QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form.reset();
-        dialogs.reset();
+        closeWindow();
     }
 
     void theStarterFilesInAFolderWithBlanksAndLettersOpenCleanly()

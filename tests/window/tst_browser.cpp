@@ -19,6 +19,7 @@
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 #include "WindowTestSupport.h"
+#include "WindowTest.h"
 
 using SD = ScriptedDialogs;
 
@@ -60,13 +61,10 @@ QStringList waitForRecord(const QString& record)
 
 }  // namespace
 
-class BrowserTest : public QObject {
+class BrowserTest : public WindowTest {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
 
     QString missions() const { return dir.filePath("missions"); }
     int rowOf(const QString& name) const
@@ -96,19 +94,14 @@ private slots:
     }
     void init()
     {
-        all = std::make_unique<AllEdit>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        all->MapName = "jovtemp.map";
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        openWindow({.prepare = [](AllEdit& a) { a.MapName = "jovtemp.map"; }});
+        if (QTest::currentTestFailed()) return;
         form->showFolder(missions().toStdString());
         form->CheckBox1->setChecked(true);
     }
     void cleanup()
     {
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form.reset();
+        closeWindow();
     }
 
     void listsTheOrdinaryFilesAndFolders()
@@ -316,12 +309,11 @@ private slots:
         }
         write(program + "/jovedit.INI", "[Path]\nJOV=" + jov.toStdString() + "\n");
         QVERIFY(QDir::setCurrent(missions()));
-        form.reset();
-        all = std::make_unique<AllEdit>();
-        all->executablePath = (program + "/jovedit").toStdString();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        if (reported) dialogs->expect(SD::Error{"/no/such/folder"});
-        form->OnCreate({});
+        openWindow({.prepare = [&](AllEdit& a) { a.executablePath = (program + "/jovedit").toStdString(); },
+                    .arguments = std::vector<std::string>{},
+                    .errors = reported ? std::vector<std::string>{"/no/such/folder"}
+                                       : std::vector<std::string>{},
+                    .show = false});
         QVERIFY(dialogs->done());
         QCOMPARE(QString::fromStdString(form->browser->folder()), QDir(missions()).absolutePath());
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());

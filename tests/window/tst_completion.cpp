@@ -11,6 +11,7 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 using Sci = QsciScintillaBase;
 using Texts = std::vector<std::string>;
@@ -33,12 +34,9 @@ char* toString(const Texts& texts)
 
 // The completion list on the real window, driven by real keys sent to the
 // editor. Texts are the document's 8-bit bytes (windows-1252).
-class CompletionTest : public QObject {
+class CompletionTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
 
     ScintillaEditor* editor() const { return form->SynEdit1; }
     CompletionPopup* popup() const { return form->SynCompletionProposal1; }
@@ -94,9 +92,7 @@ class CompletionTest : public QObject {
 private slots:
     void init()
     {
-        all = std::make_unique<AllEdit>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
+        openWindow({.show = false});
         form->setGeometry(20, 20, 760, 560);
         form->show();
         form->activateWindow();
@@ -106,10 +102,7 @@ private slots:
     }
     void cleanup()
     {
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form.reset();
-        dialogs.reset();
-        all.reset();
+        closeWindow();
     }
 
     void blockZeroOfTheLibraryFillsBothLists()

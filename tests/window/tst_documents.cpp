@@ -14,18 +14,16 @@
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 #include "WindowTestSupport.h"
+#include "WindowTest.h"
 
 using SD = ScriptedDialogs;
 
 
 // The document commands, the close query and the status line on the real window.
-class DocumentsTest : public QObject {
+class DocumentsTest : public WindowTest {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
 
     std::string path(const char* name) { return dir.filePath(name).toStdString(); }
     ScintillaEditor* editor() { return form->SynEdit1; }
@@ -51,23 +49,16 @@ class DocumentsTest : public QObject {
 private slots:
     void init()
     {
-        all = std::make_unique<AllEdit>();
-        all->executablePath = path("jovedit");
-        all->InitExeDir();
-        all->GamePath = "/games/jov";
-        all->MapName = "jovtemp.map";
-        all->CoreName = "corejov.exe";
-        all->settingsLoaded = true;
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        openWindow({.prepare = [this](AllEdit& a) {
+            a.executablePath = path("jovedit");
+            a.InitExeDir();
+            a.GamePath = "/games/jov";
+            a.MapName = "jovtemp.map";
+            a.CoreName = "corejov.exe";
+            a.settingsLoaded = true;
+        }});
     }
-    void cleanup()
-    {
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void statusLineOfAFreshEditor()
     {

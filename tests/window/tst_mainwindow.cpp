@@ -37,6 +37,7 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 namespace {
 
@@ -83,12 +84,9 @@ QMenu* topMenu(QMenuBar* bar, const QString& title)
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
 
     ScintillaEditor* editor() { return form->SynEdit1; }
     // The template bar's buttons in the order they stand.
@@ -109,20 +107,15 @@ class MainWindowTest : public QObject {
 private slots:
     void init()
     {
-        all = std::make_unique<AllEdit>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        openWindow();
+        if (QTest::currentTestFailed()) return;
         form->activateWindow();
         editor()->setFocus();
         QTRY_VERIFY(editor()->hasFocus());
     }
     void cleanup()
     {
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form.reset();
+        closeWindow();
     }
 
     void everyCommandIsBuiltFromItsRow()
@@ -146,7 +139,7 @@ private slots:
             QCOMPARE(act->property("category").toString(), qs(row.category));
             for (auto it = containers.begin(); it != containers.end(); ++it) {
                 const bool placed = it.value().contains(act);
-                QVERIFY2(placed == bool(row.placement & it.key()),
+                QVERIFY2(placed == bool(placementOf(row.name) & it.key()),
                          qPrintable(QString("%1 in container %2").arg(qs(row.name)).arg(it.key())));
             }
         }
@@ -387,9 +380,7 @@ private slots:
 
     void theEditorHasTheFocusWhenTheWindowFirstShows()
     {
-        form.reset();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        form->show();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
         QTest::keyClicks(QApplication::focusWidget(), "typed");

@@ -23,6 +23,7 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 using SD = ScriptedDialogs;
 
@@ -181,13 +182,10 @@ const char* commandName(Command command)
 
 }  // namespace
 
-class SaveFaultsTest : public QObject {
+class SaveFaultsTest : public WindowTest {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
     // The folder the failing save writes into, and what must be undone there.
     QString site;
     std::vector<std::function<void()>> undo;
@@ -326,28 +324,24 @@ private slots:
     void init()
     {
         site = path(QString("site-%1").arg(QTest::currentDataTag()).replace(' ', '_'));
-        all = std::make_unique<AllEdit>();
         // The program folder is open to the unprivileged user, so that the
         // settings saved on close go through while a document save fails.
         const QString program = path("program");
         QVERIFY(QDir().mkpath(program));
         chmodOrFail(program, 0777);
-        all->executablePath = local(program + "/jovedit");
-        all->InitExeDir();
-        all->GamePath = local(dir.path());
-        all->MapName = "jovtemp.map";
-        all->CoreName = "corejov.exe";
-        all->settingsLoaded = true;
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        openWindow({.prepare = [&](AllEdit& a) {
+            a.executablePath = local(program + "/jovedit");
+            a.InitExeDir();
+            a.GamePath = local(dir.path());
+            a.MapName = "jovtemp.map";
+            a.CoreName = "corejov.exe";
+            a.settingsLoaded = true;
+        }});
     }
 
     void cleanup()
     {
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form.reset();
+        closeWindow();
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
         undo.clear();
         QFile::remove(path("program/jovedit.INI"));

@@ -10,6 +10,7 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ long componentColour(int rgb)
 
 }  // namespace
 
-class SchemeTest : public QObject {
+class SchemeTest : public WindowTest {
     Q_OBJECT
 
     // A bare editor with a highlighter, for the styling rules.
@@ -66,16 +67,11 @@ class SchemeTest : public QObject {
     SchemeHighlighter* highlighter = nullptr;
 
     // The main window, for the wiring.
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
     QTemporaryDir folder;
 
     void makeWindow()
     {
-        all = std::make_unique<AllEdit>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
+        openWindow({.show = false});
         form->resize(800, 600);
     }
 
@@ -98,9 +94,7 @@ private slots:
     void cleanup()
     {
         if (dialogs) QVERIFY2(dialogs->done(), dialogs->problems().c_str());
-        form.reset();
-        dialogs.reset();
-        all.reset();
+        closeWindow();
         editor.reset();
     }
 

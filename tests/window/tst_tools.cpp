@@ -11,18 +11,16 @@
 #include "ScriptedDialogs.h"
 #include "TemplateLibrary.h"
 #include "Unit1.h"
+#include "WindowTest.h"
 
 using SD = ScriptedDialogs;
 
 // Templates, free structures, Find, Replace and counterpart on the real window
 // with the starter library.
-class ToolsTest : public QObject {
+class ToolsTest : public WindowTest {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<AllEdit> all;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
 
     ScintillaEditor* editor() { return form->SynEdit1; }
     void setDocument(const QString& text)
@@ -39,20 +37,12 @@ private slots:
     }
     void init()
     {
-        all = std::make_unique<AllEdit>();
-        all->executablePath = dir.filePath("jovedit").toStdString();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        form = std::make_unique<TForm1>(*all, dialogs.get());
-        form->OnCreate({});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+        openWindow({.prepare = [this](AllEdit& a) {
+                        a.executablePath = dir.filePath("jovedit").toStdString();
+                    },
+                    .arguments = std::vector<std::string>{}});
     }
-    void cleanup()
-    {
-        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-        form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void theStarterLibraryFillsEveryList()
     {

@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <cstdlib>
 
-// JOV_EXIT_AFTER_FIRST_PAINT=1 ends the process as soon as `painted` has
-// painted once: bench/run.sh times start-up and opening a file that way, from
-// the start of the process to the first paint. The process ends on the spot
-// (no settings written, no widgets torn down), so that the figure holds the
-// way to the first paint and nothing after it. The editor and the benchmarks'
+// Ends the process as soon as `painted` has painted once: bench/run.sh times
+// start-up and opening a file that way, from the start of the process to the
+// first paint. The process ends on the spot (no settings written, no widgets
+// torn down), so that the figure holds the way to the first paint and nothing
+// after it. The benchmarks' build of the editor (jovedit_firstpaint) and their
 // bare window both end here, so that their figures end at the same point.
-inline void exitAfterFirstPaintWhenAsked(QWidget* painted)
+inline void exitAfterFirstPaint(QWidget* painted)
 {
     class ExitAfterFirstPaint : public QObject {
     public:
@@ -32,6 +32,5 @@ inline void exitAfterFirstPaintWhenAsked(QWidget* painted)
     private:
         bool exiting_ = false;
     };
-    if (qgetenv("JOV_EXIT_AFTER_FIRST_PAINT") != "1") return;
     painted->installEventFilter(new ExitAfterFirstPaint(painted));
 }
