@@ -9,6 +9,7 @@
 #include "Integer.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "ProgramFiles.h"
 #include "Settings.h"
 #include "TemplateInsertion.h"
 #include "TemplateLibrary.h"
@@ -37,6 +38,11 @@ std::string AllEdit::settingsPath() const { return Settings::path(programPath())
 void AllEdit::LoadCodePage() { Settings::loadCodePage(*this); }
 void AllEdit::LoadSettings() { Settings::load(*this); }
 void AllEdit::SaveSettings() { Settings::save(*this); }
+
+std::string AllEdit::dataPath(const std::string& name) const
+{
+    return ProgramFiles::dataFile(ExeDir, name);
+}
 
 void AllEdit::LoadTemplateLibrary()
 {

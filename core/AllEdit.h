@@ -53,7 +53,10 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    std::string libraryPath() const { return ExeDir + "Allperemen.txt"; }
+    // A data file of the program (Allperemen.txt, C.hgl): beside the
+    // executable, or where an installed program keeps it; see ProgramFiles.
+    std::string dataPath(const std::string& name) const;
+    std::string libraryPath() const { return dataPath("Allperemen.txt"); }
     void LoadTemplateLibrary();
     void ApplyBlock(int id);
     void FillFreeStructures();

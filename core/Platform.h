@@ -47,6 +47,17 @@ std::vector<std::string> drives();
 
 // The running executable's full path.
 std::string executablePath();
+// A folder this process may create files in.
+bool isWritableFolder(const std::string& path);
+// Makes the folder and any missing parents (mode 0700 where new); false when
+// it cannot.
+bool makeFolders(const std::string& path);
+// The user's folders for settings and for data of their own:
+// $XDG_CONFIG_HOME and $XDG_DATA_HOME, by default ~/.config and
+// ~/.local/share (a relative value is ignored, as the base directory rules
+// say); the roaming and local application-data folders on Windows.
+std::string configHome();
+std::string dataHome();
 // The user's home folder.
 std::string homeFolder();
 // Where the program keeps files of its own for this user that are not

@@ -182,20 +182,53 @@ std::string executablePath()
                                         : std::string();
 }
 
-std::string homeFolder()
+std::string homeFolder() { return native(QDir::homePath()); }
+
+bool isWritableFolder(const std::string& path)
 {
-    return native(QDir::homePath());
+    const QFileInfo info(q(path));
+    return info.isDir() && info.isWritable();
+}
+
+bool makeFolders(const std::string& path) { return QDir().mkpath(q(path)); }
+
+namespace {
+
+#ifndef _WIN32
+std::string baseFolder(const char* variable, const char* fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (value.startsWith('/')) return bytes(value);
+    return bytes(QDir::homePath() + "/" + fallback);
+}
+#endif
+
+}  // namespace
+
+std::string configHome()
+{
+#ifdef _WIN32
+    return native(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+#else
+    return baseFolder("XDG_CONFIG_HOME", ".config");
+#endif
+}
+
+std::string dataHome()
+{
+#ifdef _WIN32
+    return native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#else
+    return baseFolder("XDG_DATA_HOME", ".local/share");
+#endif
 }
 
 std::string stateFolder()
 {
 #ifdef _WIN32
-    return native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                  "/jovedit");
+    return dataHome() + "\\jovedit";
 #else
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.startsWith('/')) return bytes(state + "/jovedit");
-    return bytes(QDir::homePath() + "/.local/state/jovedit");
+    return baseFolder("XDG_STATE_HOME", ".local/state") + "/jovedit";
 #endif
 }
 

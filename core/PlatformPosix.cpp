@@ -137,13 +137,6 @@ std::string uniqueSuffix()
     throw AppError(std::string(what) + " \"" + path + "\". " + why);
 }
 
-bool makeFolders(const std::string& folder)
-{
-    if (folder.empty() || isFolder(folder)) return true;
-    if (!makeFolders(folderOf(folder))) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // The old bytes of a file being written in place, and the note that names the
 // file, in the state folder. The note is written once the backup is whole, so
 // a note always points to a whole backup.
@@ -358,19 +351,39 @@ std::string executablePath()
                : std::string();
 }
 
+bool isWritableFolder(const std::string& path)
+{
+    return isFolder(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool makeFolders(const std::string& folder)
+{
+    if (folder.empty() || isFolder(folder)) return true;
+    if (!makeFolders(folderOf(folder))) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+namespace {
+
+std::string baseFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    return homeFolder() + "/" + fallback;
+}
+
+}  // namespace
+
+std::string configHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+std::string dataHome() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
+
 std::string homeFolder()
 {
     const char* home = std::getenv("HOME");
     return home && *home ? home : QFile::encodeName(QDir::homePath()).toStdString();
 }
 
-std::string stateFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    // A relative value is to be ignored, as the base directory rules say.
-    if (state && state[0] == '/') return std::string(state) + "/jovedit";
-    return homeFolder() + "/.local/state/jovedit";
-}
+std::string stateFolder() { return baseFolder("XDG_STATE_HOME", ".local/state") + "/jovedit"; }
 
 struct FileReader::Handle {
     Fd fd;

@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "ProfileFile.h"
+#include "ProgramFiles.h"
 #include "Window.h"
 
 // The settings file is read and written afresh on every call, so that changes
@@ -82,11 +83,7 @@ void writeWindowBounds(const Window& window, ProfileFile& file)
 
 std::string Settings::path(const std::string& programPath)
 {
-    std::string path = programPath;
-    const auto slash = path.find_last_of(std::string("/") + kPathSeparator);
-    const auto dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-    return path + ".INI";
+    return ProgramFiles::settingsFile(programPath);
 }
 
 void Settings::load(AllEdit& all)
@@ -143,5 +140,9 @@ void Settings::save(const AllEdit& all)
         file.setValue("Path", "Core", all.CoreName);
         file.setValue("Editor", "CodePage", all.codePage.name());
     }
+    // An installed program keeps the file in the user's own folder, made on
+    // the first save.
+    const auto slash = path.find_last_of(kPathSeparator);
+    if (slash != std::string::npos) Platform::makeFolders(path.substr(0, slash));
     DocumentCodec::writeFileBytes(path, file.bytes());
 }

@@ -4,14 +4,13 @@
 
 class AllEdit;
 
-// The settings file: the executable's path with ".INI" in place of its
-// extension, sections [Form] (the window's bounds), [Path] (JOV, the game
+// The settings file (where it is: ProgramFiles::settingsFile), sections [Form] (the window's bounds), [Path] (JOV, the game
 // folder, and Core, the game's executable) and [Editor] (CodePage, the
 // documents' code page). It is read and written afresh on every call, so
 // that changes made to it by hand while the program runs are kept.
 namespace Settings {
 
-// The settings file of the program at `programPath`.
+// The settings file of the program at `programPath`; see ProgramFiles.
 std::string path(const std::string& programPath);
 
 // The documents' code page, read before any document is, so that the first

@@ -45,7 +45,7 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     runGuarded(dialogs, [&] { all.LoadTemplateLibrary(); });
     runGuarded(dialogs, [&] { all.FillFreeStructures(); });
     runGuarded(dialogs, [&] { all.ApplyBlock(0); });
-    runGuarded(dialogs, [&] { window.loadScheme(all.ExeDir + "C.hgl"); });
+    runGuarded(dialogs, [&] { window.loadScheme(all.dataPath("C.hgl")); });
     runGuarded(dialogs, [&] { all.MapName = "jovtemp.map"; });
     runGuarded(dialogs, [&] {
         if (window.documentCaption().empty())

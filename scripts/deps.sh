@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb
-          xdotool x11-utils
+          xdotool x11-utils lintian desktop-file-utils appstream dpkg-dev
           clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -169,15 +169,17 @@ TEST(StartUp, EachFailingStepShowsItsOwnErrorAndTheLaterStepsRun)
 
 TEST(AllEdit, ExeDirAndSettingsPathFollowTheExecutable)
 {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
     AllEdit all;
     EXPECT_TRUE(all.ExeDir.empty() && all.MapName.empty() && all.GamePath.empty() &&
                 all.CoreName.empty());
-    all.executablePath = "/opt/jov/jovedit";
+    all.executablePath = folder + "/jovedit";
     all.InitExeDir();
-    EXPECT_EQ(all.ExeDir, "/opt/jov/");
-    EXPECT_EQ(all.settingsPath(), "/opt/jov/jovedit.INI");
-    all.executablePath = "/opt/jov.d/jovedit.exe";
-    EXPECT_EQ(all.settingsPath(), "/opt/jov.d/jovedit.INI");
+    EXPECT_EQ(all.ExeDir, folder + "/");
+    EXPECT_EQ(all.settingsPath(), folder + "/jovedit.INI");
+    all.executablePath = folder + "/jovedit.exe";
+    EXPECT_EQ(all.settingsPath(), folder + "/jovedit.INI");
 }
 
 TEST(StartUp, AnUnreadableCommandLineFileIsReportedAndTheRestRuns)

@@ -24,6 +24,8 @@ E2E_WAIT=${E2E_WAIT:-15}
 E2E_CAP=${E2E_CAP:-60}
 
 WORK=""
+# APP_DIR holds the program that e2e_start_app runs; E2E_RUN_AS, when set, is
+# a command that runs it as another user (setpriv ...).
 APP_DIR=""
 APP_PID=""
 XVFB_PID=""
@@ -163,7 +165,7 @@ e2e_start_app()
         QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
         XDG_RUNTIME_DIR="$WORK/runtime" \
         LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp" \
-        "$APP_DIR/jovedit" "$@") >"$WORK/app.log" 2>&1 &
+        ${E2E_RUN_AS:-} "$APP_DIR/jovedit" "$@") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
     e2e_log "main window $MAIN"

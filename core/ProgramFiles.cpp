@@ -1,0 +1,56 @@
+#include "ProgramFiles.h"
+
+#include "Paths.h"
+#include "Platform.h"
+
+namespace ProgramFiles {
+
+namespace {
+
+std::string withoutLastPart(std::string path)
+{
+    while (path.size() > 1 && path.back() == kPathSeparator) path.pop_back();
+    const auto cut = path.find_last_of(kPathSeparator);
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+std::string besideExecutable(const std::string& programPath)
+{
+    std::string path = programPath;
+    const auto slash = path.find_last_of(std::string("/") + kPathSeparator);
+    const auto dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+    return path + ".INI";
+}
+
+}  // namespace
+
+std::string dataFile(const std::string& exeDir, const std::string& name)
+{
+    const std::string beside = exeDir + name;
+#ifdef _WIN32
+    return beside;
+#else
+    if (Platform::isFile(beside)) return beside;
+    const std::string own = joinPath(Platform::dataHome() + "/jovedit", name);
+    if (Platform::isFile(own)) return own;
+    const std::string shared = withoutLastPart(exeDir) + "/share/jovedit";
+    const std::string installed = joinPath(shared, name);
+    if (Platform::isFile(installed) || Platform::isFolder(shared)) return installed;
+    return beside;
+#endif
+}
+
+std::string settingsFile(const std::string& programPath)
+{
+    const std::string beside = besideExecutable(programPath);
+#ifdef _WIN32
+    return beside;
+#else
+    if (Platform::exists(beside) || Platform::isWritableFolder(withoutLastPart(programPath)))
+        return beside;
+    return Platform::configHome() + "/jovedit/jovedit.INI";
+#endif
+}
+
+}  // namespace ProgramFiles

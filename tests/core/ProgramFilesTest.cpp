@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "DocumentCodec.h"
+#include "ProgramFiles.h"
+
+// A portable copy keeps its files beside the executable; an installed one
+// finds its data under its prefix, the user's own copies first, and keeps the
+// settings in the user's folder.
+namespace {
+
+// Sets an environment variable for the scope.
+class Environment {
+public:
+    Environment(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~Environment()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class ProgramFilesTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string root = dir.path().toStdString();
+    Environment data{"XDG_DATA_HOME", root + "/home/data"};
+    Environment config{"XDG_CONFIG_HOME", root + "/home/config"};
+
+    void put(const std::string& path)
+    {
+        QDir().mkpath(QString::fromStdString(path.substr(0, path.find_last_of('/'))));
+        DocumentCodec::writeFileBytes(path, "x");
+    }
+};
+
+}  // namespace
+
+#ifndef _WIN32
+TEST_F(ProgramFilesTest, ADataFileIsTakenFromTheFirstPlaceThatHasIt)
+{
+    const std::string bin = root + "/prefix/bin/";
+    const std::string beside = bin + "C.hgl";
+    const std::string own = root + "/home/data/jovedit/C.hgl";
+    const std::string installed = root + "/prefix/share/jovedit/C.hgl";
+    QDir().mkpath(QString::fromStdString(bin));
+
+    // Nowhere, and no installed tree: the portable place is named.
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), beside);
+    // An installed tree without the file: the installed place is named.
+    QDir().mkpath(QString::fromStdString(root + "/prefix/share/jovedit"));
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), installed);
+    put(installed);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), installed);
+    put(own);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), own);
+    put(beside);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), beside);
+    // Each file on its own.
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "Allperemen.txt"), root + "/prefix/share/jovedit/Allperemen.txt");
+}
+
+TEST_F(ProgramFilesTest, TheSettingsStayBesideAPortableCopyAndGoToTheUsersFolderOtherwise)
+{
+    const std::string portable = root + "/portable";
+    QDir().mkpath(QString::fromStdString(portable));
+    EXPECT_EQ(ProgramFiles::settingsFile(portable + "/jovedit"), portable + "/jovedit.INI");
+    EXPECT_EQ(ProgramFiles::settingsFile(portable + "/jovedit.exe"), portable + "/jovedit.INI");
+    // A folder that cannot be written (here: one that is not there at all).
+    EXPECT_EQ(ProgramFiles::settingsFile(root + "/gone/bin/jovedit"),
+              root + "/home/config/jovedit/jovedit.INI");
+}
+#endif
