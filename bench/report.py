@@ -64,6 +64,10 @@ def main():
         median_of_lines(out / "peak-bare.txt") / 1024, "MB", 1.2)
     editor, bare = hyperfine_medians(out, "startup")
     row("Start-up, no document, to first paint", editor, bare, "ms", 1.3)
+    editor, bare = hyperfine_medians(out, "startup_x")
+    row("Start-up on Xvfb, portable copy", editor, bare, "ms", 1.3)
+    editor, bare = hyperfine_medians(out, "startup_x_installed")
+    row("Start-up on Xvfb, installed", editor, bare, "ms", 1.3)
     big, starter = hyperfine_medians(out, "biglib")
     row("Start-up, 10,000 entries + 1,000 structures", big, starter, "ms", 1.5)
     row("Save the 20 MB file unchanged", bench["BM_Save"],
@@ -114,7 +118,7 @@ def main():
 
     header = ("What", "Figure", "Baseline", "Ratio", "Target", "Met")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
-    print(f"Medians on {machine}; whole-process runs offscreen.")
+    print(f"Medians on {machine}; whole-process runs offscreen unless on Xvfb.")
     for r in [header, tuple("-" * w for w in widths)] + rows:
         print("  ".join(cell.ljust(w) for cell, w in zip(r, widths)).rstrip())
 

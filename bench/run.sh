@@ -83,6 +83,25 @@ time_pair open20 "$EDITOR_STARTER $FILES/mission20.map" "$BARE $FILES/mission20.
 time_pair startup "$EDITOR_STARTER" "$BARE"
 time_pair biglib "$EDITOR_BIG" "$EDITOR_STARTER"
 
+# The same start-up on a real X display: one Xvfb kept running across the
+# runs, as a desktop's server is, and the program both as a portable copy and
+# installed under a prefix (its data files in share/jovedit).
+echo "== start-up on an X display (Xvfb)" >&2
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB=$!
+trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+for _ in $(seq 100); do grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break; sleep 0.1; done
+mkdir -p "$WORK/installed/bin" "$WORK/installed/share/jovedit" "$WORK/xdg-config"
+cp "$BUILD/app/jovedit_firstpaint" "$WORK/installed/bin/jovedit"
+cp "$ROOT/data/Allperemen.txt" "$ROOT/data/C.hgl" "$WORK/installed/share/jovedit/"
+(
+    export QT_QPA_PLATFORM=xcb DISPLAY=":$(head -n 1 "$WORK/display")"
+    export XDG_CONFIG_HOME=$WORK/xdg-config
+    time_pair startup_x "$EDITOR_STARTER" "$BARE"
+    time_pair startup_x_installed "$WORK/installed/bin/jovedit" "$BARE"
+)
+kill $XVFB 2>/dev/null || true
+
 echo "== peak memory opening the 20 MB file" >&2
 for i in 1 2 3 4 5 6 7; do
     /usr/bin/time -f %M -a -o "$OUT/peak-editor.txt" "$EDITOR_STARTER" "$FILES/mission20.map" \
