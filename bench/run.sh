@@ -89,7 +89,7 @@ time_pair biglib "$EDITOR_BIG" "$EDITOR_STARTER"
 echo "== start-up on an X display (Xvfb)" >&2
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB=$!
-trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
 for _ in $(seq 100); do grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break; sleep 0.1; done
 mkdir -p "$WORK/installed/bin" "$WORK/installed/share/jovedit" "$WORK/xdg-config"
 cp "$BUILD/app/jovedit_firstpaint" "$WORK/installed/bin/jovedit"

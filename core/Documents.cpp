@@ -51,11 +51,31 @@ void fileNew(AllEdit& all)
     editor.focus();
 }
 
+bool mayOverwrite(AllEdit& all, const std::string& path)
+{
+    if (!all.disk.watches(path) || !all.disk.changed()) return true;
+    return all.dialogs().question(path + " has been changed on disk since it was opened. Overwrite it?",
+                                  kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::Yes;
+}
+
+namespace {
+
+// Writes the document, unless the file changed on disk and the user keeps it.
+bool writeDocument(AllEdit& all, const std::string& path)
+{
+    if (!mayOverwrite(all, path)) return false;
+    all.editor().writeFile(path);
+    if (all.disk.watches(path)) all.disk.remember(path);
+    return true;
+}
+
+}  // namespace
+
 bool fileSave(AllEdit& all)
 {
     const std::string path = all.window().savePath();
     if (path.empty() || !all.editor().modified()) return false;
-    all.editor().writeFile(path);
+    if (!writeDocument(all, path)) return false;
     all.editor().setModified(false);
     return true;
 }
@@ -64,8 +84,28 @@ bool fileSaveAs(AllEdit& all)
 {
     const auto path = all.dialogs().saveFileName();
     if (!path || path->empty()) return false;
-    all.editor().writeFile(*path);
-    return true;
+    return writeDocument(all, *path);
+}
+
+void offerReload(AllEdit& all)
+{
+    if (!all.disk.worthReloading()) return;
+    const std::string path = all.disk.path();
+    if (all.dialogs().question(path + " has been changed on disk. Reload it?",
+                               kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::No) {
+        all.disk.decline();
+        return;
+    }
+    switch (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs)) {
+        case Unsaved::NotSaved:
+        case Unsaved::Cancelled: all.disk.decline(); return;
+        default: break;
+    }
+    Editor& editor = all.editor();
+    editor.readFile(path);
+    all.disk.remember(path);
+    editor.setModified(false);
+    all.window().updateStatus();
 }
 
 bool closeQuery(AllEdit& all)
@@ -87,6 +127,7 @@ void fastView(AllEdit& all, const std::string& path, const std::string& fileName
     if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
     // Reading first: a file that cannot be read changes nothing here.
     editor.readFile(path);
+    all.disk.remember(path);
     all.window().setSavePath(path);
     all.MapName = fileName;
     editor.setModified(false);

@@ -41,4 +41,17 @@ bool closeQuery(AllEdit& all);
 // Loads a file chosen in the browser; see the browser panel.
 void fastView(AllEdit& all, const std::string& path, const std::string& fileName);
 
+inline constexpr const char* kChangedOnDiskTitle = "Changed on disk";
+
+// Before a write over `path`: when it is the document's file and another
+// program changed (or deleted) it since the document read or wrote it, asks
+// whether to overwrite it. False: write nothing.
+bool mayOverwrite(AllEdit& all, const std::string& path);
+
+// When the document's file changed on disk since it was read or written (and
+// the user has not declined that change), asks whether to reload it; Yes
+// reloads it through the unsaved-changes question, No keeps the text and
+// does not ask again for that change.
+void offerReload(AllEdit& all);
+
 }  // namespace Documents

@@ -21,6 +21,17 @@ namespace Platform {
 // "posix" or "portable".
 const char* name();
 
+// What tells one state of a file on disk from another: whether it is there,
+// its size, its modification time and its file number (links followed).
+struct FileIdentity {
+    bool exists = false;
+    long long size = 0;
+    long long modifiedNs = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identityOf(const std::string& path);
+
 // An existing file or folder (links followed).
 bool exists(const std::string& path);
 // An existing file that is no folder (links followed).

@@ -119,6 +119,15 @@ const char* name()
     return "portable";
 }
 
+FileIdentity identityOf(const std::string& path)
+{
+    const QFileInfo info(q(path));
+    if (!info.exists()) return {};
+    // Qt gives no file number; the time and size tell most changes apart.
+    return {true, info.size(),
+            info.lastModified().toMSecsSinceEpoch() * 1000000LL, 0};
+}
+
 bool exists(const std::string& path)
 {
     return QFileInfo::exists(q(path));

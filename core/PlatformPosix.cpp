@@ -237,6 +237,15 @@ const char* name()
     return "posix";
 }
 
+FileIdentity identityOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, (long long)st.st_size,
+            (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+            (unsigned long long)st.st_ino};
+}
+
 bool exists(const std::string& path)
 {
     struct stat st;
@@ -453,7 +462,9 @@ void writeFile(const std::string& path, std::string_view bytes)
             (void)!::fchown(fd.get(), uid_t(-1), old.st_gid);
         if (::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno);
     }
-    if (!writeAll(fd.get(), bytes, 0) || ::fsync(fd.get()) != 0) fail(errno);
+    // The bytes are on the disk before the name points at them, so that no
+    // crash leaves the name on an empty file.
+    if (!writeAll(fd.get(), bytes, 0) || ::fdatasync(fd.get()) != 0) fail(errno);
     if (unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
@@ -465,7 +476,6 @@ void writeFile(const std::string& path, std::string_view bytes)
         ::unlink(temporary.c_str());
         cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
     }
-    syncFolder(folderOf(target));
 }
 
 std::vector<InterruptedWrite> interruptedWrites()

@@ -38,6 +38,7 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     runGuarded(dialogs, [&] {
         if (arguments.empty() || !isExistingFile(arguments.front())) return;
         all.editor().readFile(arguments.front());
+        all.disk.remember(arguments.front());
         window.setDocumentCaption(arguments.front());
     });
     runGuarded(dialogs, [&] { all.LoadSettings(); });

@@ -494,6 +494,20 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || offeringReload_) return;
+    // After the activation is done: the question is a window of its own, and
+    // its closing activates this window again.
+    QTimer::singleShot(0, this, [this] {
+        if (offeringReload_) return;
+        offeringReload_ = true;
+        runGuarded(*dialogs_, [this] { Documents::offerReload(all_); });
+        offeringReload_ = false;
+    });
+}
+
 bool TForm1::FormClose()
 {
     return Documents::closeQuery(all_);

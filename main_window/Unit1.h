@@ -126,6 +126,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window, the document's file may have changed on disk.
+    void changeEvent(QEvent* event) override;
     // Neither the menu bar nor the tool bars offer a menu of their own.
     QMenu* createPopupMenu() override { return nullptr; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,6 +154,7 @@ private:
     // A click in the file list whose load waits to see whether it starts a
     // double click (see fileClicked).
     QTimer* pendingClick_ = nullptr;
+    bool offeringReload_ = false;
 };
 
 // The main window, valid from its creation to the end of the run.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "AllEdit.h"
@@ -159,4 +160,105 @@ TEST(CloseQuery, Branches)
         // The settings are written in every case.
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(s.all.settingsPath())));
     }
+}
+
+namespace {
+
+// Another program's write: a new file in the old one's place, other bytes.
+void changeOnDisk(const std::string& path, const std::string& bytes)
+{
+    DocumentCodec::writeFileBytes(path, bytes);
+}
+
+SD::Question overwrite(const std::string& path, Answer answer)
+{
+    return SD::Question{path + " has been changed on disk since it was opened. Overwrite it?",
+                        "Changed on disk", QuestionButtons::YesNo, answer};
+}
+
+}  // namespace
+
+TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
+{
+    struct Case {
+        const char* name;
+        bool deleted;
+        Answer answer;
+    };
+    for (const Case c : {Case{"changed, No keeps it", false, Answer::No},
+                         Case{"changed, Yes writes", false, Answer::Yes},
+                         Case{"deleted, No does not make it again", true, Answer::No}}) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        const std::string file = s.path("a.map");
+        changeOnDisk(file, "first\n");
+        Documents::fastView(s.all, file, "a.map");
+        s.editor.lines = {"mine"};
+        s.editor.isModified = true;
+        if (c.deleted)
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+        else
+            changeOnDisk(file, "theirs\n");
+        s.dialogs.expect(overwrite(file, c.answer));
+        Documents::fileSave(s.all);
+        EXPECT_EQ(s.dialogs.problems(), "");
+        const bool written = c.answer == Answer::Yes;
+        EXPECT_EQ(s.editor.modified(), !written);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(file)), !c.deleted || written);
+        if (!c.deleted) EXPECT_EQ(DocumentCodec::readFileBytes(file), written ? "mine" : "theirs\n");
+        // Once written, the file is as the document last saw it: no question.
+        if (written) {
+            s.editor.isModified = true;
+            Documents::fileSave(s.all);
+            EXPECT_EQ(s.dialogs.problems(), "");
+        }
+    }
+}
+
+TEST(ChangedOnDisk, AnUnchangedFileIsSavedWithoutAQuestion)
+{
+    Session s;
+    const std::string file = s.path("a.map");
+    changeOnDisk(file, "first\n");
+    Documents::fastView(s.all, file, "a.map");
+    s.editor.lines = {"mine"};
+    s.editor.isModified = true;
+    Documents::fileSave(s.all);
+    Documents::fileSave(s.all);  // nothing to save: no question either
+    s.editor.isModified = true;
+    Documents::fileSave(s.all);
+    EXPECT_EQ(s.dialogs.problems(), "");
+    EXPECT_EQ(DocumentCodec::readFileBytes(file), "mine");
+}
+
+TEST(ChangedOnDisk, AReloadIsOfferedOncePerChange)
+{
+    Session s;
+    const std::string file = s.path("a.map");
+    changeOnDisk(file, "first\n");
+    Documents::fastView(s.all, file, "a.map");
+    Documents::offerReload(s.all);  // nothing changed: nothing asked
+
+    const std::string reload = file + " has been changed on disk. Reload it?";
+    changeOnDisk(file, "second\n");
+    s.dialogs.expect(SD::Question{reload, "Changed on disk", QuestionButtons::YesNo, Answer::No});
+    Documents::offerReload(s.all);
+    Documents::offerReload(s.all);  // declined: not asked again for this change
+    EXPECT_EQ(s.editor.lines, (Lines{"first", ""}));
+
+    // A further change is asked about; a modified document asks about its text first.
+    changeOnDisk(file, "third\n");
+    s.editor.isModified = true;
+    s.dialogs.expect(SD::Question{reload, "Changed on disk", QuestionButtons::YesNo, Answer::Yes})
+        .expect(unsaved(QuestionButtons::YesNo, Answer::No));
+    Documents::offerReload(s.all);
+    EXPECT_EQ(s.editor.lines, (Lines{"third", ""}));
+    EXPECT_FALSE(s.editor.modified());
+    Documents::offerReload(s.all);
+    EXPECT_EQ(s.dialogs.problems(), "");
+
+    // A deleted file is not offered for reloading.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    Documents::offerReload(s.all);
+    EXPECT_EQ(s.dialogs.problems(), "");
 }

@@ -10,11 +10,12 @@
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
+#include "Documents.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
-#include "WindowTestSupport.h"
 #include "WindowTest.h"
+#include "WindowTestSupport.h"
 
 using SD = ScriptedDialogs;
 
@@ -183,6 +184,26 @@ private slots:
         std::signal(SIGXFSZ, previous);
         QCOMPARE(DocumentCodec::readFileBytes(path("old.map")), std::string("old content"));
         QVERIFY(editor()->modified());
+    }
+
+    void comingBackToTheWindowOffersToReloadAChangedFile()
+    {
+        const std::string file = path("watched.map");
+        DocumentCodec::writeFileBytes(file, "first\n");
+        Documents::fastView(*all, file, "watched.map");
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        DocumentCodec::writeFileBytes(file, "changed elsewhere\n");
+        dialogs->expect(SD::Question{file + " has been changed on disk. Reload it?", "Changed on disk",
+                                     QuestionButtons::YesNo, Answer::Yes});
+        QEvent activation(QEvent::ActivationChange);
+        QApplication::sendEvent(form.get(), &activation);
+        QTRY_COMPARE(editor()->text(), QString("changed elsewhere\n"));
+        QVERIFY(!editor()->modified());
+        // The same change is not asked about again.
+        QApplication::sendEvent(form.get(), &activation);
+        QTest::qWait(50);
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
     }
 
     void windowBoundsComeBackTheSameAfterARun()

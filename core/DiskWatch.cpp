@@ -1,0 +1,33 @@
+#include "DiskWatch.h"
+
+void DiskWatch::remember(const std::string& path)
+{
+    path_ = Platform::absolutePath(path);
+    seen_ = Platform::identityOf(path_);
+    declined_ = {};
+}
+
+void DiskWatch::forget()
+{
+    path_.clear();
+    seen_ = declined_ = {};
+}
+
+bool DiskWatch::watches(const std::string& path) const
+{
+    return !path_.empty() && Platform::absolutePath(path) == path_;
+}
+
+bool DiskWatch::changed() const
+{
+    return !path_.empty() && Platform::identityOf(path_) != seen_;
+}
+
+bool DiskWatch::worthReloading() const
+{
+    if (path_.empty()) return false;
+    const Platform::FileIdentity now = Platform::identityOf(path_);
+    return now.exists && now != seen_ && now != declined_;
+}
+
+void DiskWatch::decline() { declined_ = Platform::identityOf(path_); }
