@@ -74,7 +74,10 @@ e2e_cleanup()
         sleep 0.3
         kill -9 "$APP_PID" 2>/dev/null || true
     fi
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     if [ -n "$WATCHDOG_PID" ]; then
         kill "$WATCHDOG_PID" 2>/dev/null || true
         [ -s "$WORK/watchdog-sleep.pid" ] && kill "$(cat "$WORK/watchdog-sleep.pid")" 2>/dev/null || true
@@ -140,18 +143,27 @@ e2e_setup()
     ) &
     WATCHDOG_PID=$!
 
-    # Xvfb picks a free display and writes its number to fd 3.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local i
-    for ((i = 0; i < 100; i++)); do
-        grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break
-        kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
-        sleep 0.1
+    # A display number of its own, away from those that other scenarios, on
+    # at the same time or just ended, may still hold: a server that is going
+    # away removes its socket, which must not be a new server's.
+    local i n
+    for ((i = 0; i < 20; i++)); do
+        n=$((RANDOM % 800 + 100))
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        local j
+        for ((j = 0; j < 100; j++)); do
+            DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=""
     done
-    grep -q '^[0-9]' "$WORK/display" || e2e_fail "Xvfb gave no display number"
-    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    [ -n "$XVFB_PID" ] || { cat "$WORK/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
+    export DISPLAY=":$n"
     # The pointer waits in a corner, away from anything with a tooltip.
     xdotool mousemove 1279 1023
     e2e_log "display $DISPLAY, files in $WORK"

@@ -354,6 +354,19 @@ private slots:
         const std::string recorded = DocumentCodec::readFileBytes(record.toStdString());
         QFile::remove(record);
         QCOMPARE(recorded, dir.filePath("program").toStdString() + "\n[" + path + "]\n");
+
+        // Run map hands the game the map's name as its bytes.
+        if (QStandardPaths::findExecutable("wine").isEmpty()) {
+            const QString game = dir.filePath("latin game");
+            const QString gameRecord = makeStub(game + "/bin/corejov.exe");
+            all->GamePath = game.toStdString();
+            all->CoreName = "corejov.exe";
+            form->Action31Execute();
+            QVERIFY(QTest::qWaitFor([&] { return QFile::exists(gameRecord); }, 10000));
+            QCOMPARE(DocumentCodec::readFileBytes(gameRecord.toStdString()),
+                     (game + "/bin").toStdString() + "\n[+run]\n[" + name + "]\n");
+            QFile::remove(gameRecord);
+        }
         ::unlink(path.c_str());
     }
 
