@@ -203,33 +203,31 @@ bool makeFolders(const std::string& path) { return QDir().mkpath(q(path)); }
 
 namespace {
 
-#ifndef _WIN32
-std::string baseFolder(const char* variable, const char* fallback)
+// A user's folder: where Windows keeps it, or the base directory variable
+// (a relative value is ignored) with its default under the home folder.
+std::string baseFolder([[maybe_unused]] QStandardPaths::StandardLocation windows,
+                       [[maybe_unused]] const char* variable,
+                       [[maybe_unused]] const char* fallback)
 {
+#ifdef _WIN32
+    return native(QStandardPaths::writableLocation(windows));
+#else
     const QString value = qEnvironmentVariable(variable);
     if (value.startsWith('/')) return bytes(value);
     return bytes(QDir::homePath() + "/" + fallback);
-}
 #endif
+}
 
 }  // namespace
 
 std::string configHome()
 {
-#ifdef _WIN32
-    return native(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-#else
-    return baseFolder("XDG_CONFIG_HOME", ".config");
-#endif
+    return baseFolder(QStandardPaths::GenericConfigLocation, "XDG_CONFIG_HOME", ".config");
 }
 
 std::string dataHome()
 {
-#ifdef _WIN32
-    return native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-#else
-    return baseFolder("XDG_DATA_HOME", ".local/share");
-#endif
+    return baseFolder(QStandardPaths::GenericDataLocation, "XDG_DATA_HOME", ".local/share");
 }
 
 std::string stateFolder()
@@ -237,7 +235,8 @@ std::string stateFolder()
 #ifdef _WIN32
     return dataHome() + "\\jovedit";
 #else
-    return baseFolder("XDG_STATE_HOME", ".local/state") + "/jovedit";
+    return baseFolder(QStandardPaths::GenericDataLocation, "XDG_STATE_HOME", ".local/state") +
+           "/jovedit";
 #endif
 }
 

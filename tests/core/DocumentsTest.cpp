@@ -170,6 +170,17 @@ void changeOnDisk(const std::string& path, const std::string& bytes)
     DocumentCodec::writeFileBytes(path, bytes);
 }
 
+// The document loaded from the browser and then edited; returns the file.
+std::string loadAndEdit(Session& s)
+{
+    const std::string file = s.path("a.map");
+    changeOnDisk(file, "first\n");
+    Documents::fastView(s.all, file, "a.map");
+    s.editor.lines = {"mine"};
+    s.editor.isModified = true;
+    return file;
+}
+
 SD::Question overwrite(const std::string& path, Answer answer)
 {
     return SD::Question{path + " has been changed on disk since it was opened. Overwrite it?",
@@ -190,11 +201,7 @@ TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
                          Case{"deleted, No does not make it again", true, Answer::No}}) {
         SCOPED_TRACE(c.name);
         Session s;
-        const std::string file = s.path("a.map");
-        changeOnDisk(file, "first\n");
-        Documents::fastView(s.all, file, "a.map");
-        s.editor.lines = {"mine"};
-        s.editor.isModified = true;
+        const std::string file = loadAndEdit(s);
         if (c.deleted)
             ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
         else
@@ -205,7 +212,9 @@ TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
         const bool written = c.answer == Answer::Yes;
         EXPECT_EQ(s.editor.modified(), !written);
         EXPECT_EQ(QFile::exists(QString::fromStdString(file)), !c.deleted || written);
-        if (!c.deleted) EXPECT_EQ(DocumentCodec::readFileBytes(file), written ? "mine" : "theirs\n");
+        if (!c.deleted) {
+            EXPECT_EQ(DocumentCodec::readFileBytes(file), written ? "mine" : "theirs\n");
+        }
         // Once written, the file is as the document last saw it: no question.
         if (written) {
             s.editor.isModified = true;
@@ -218,11 +227,7 @@ TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
 TEST(ChangedOnDisk, AnUnchangedFileIsSavedWithoutAQuestion)
 {
     Session s;
-    const std::string file = s.path("a.map");
-    changeOnDisk(file, "first\n");
-    Documents::fastView(s.all, file, "a.map");
-    s.editor.lines = {"mine"};
-    s.editor.isModified = true;
+    const std::string file = loadAndEdit(s);
     Documents::fileSave(s.all);
     Documents::fileSave(s.all);  // nothing to save: no question either
     s.editor.isModified = true;

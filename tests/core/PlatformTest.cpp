@@ -113,7 +113,9 @@ TEST_F(PlatformTest, ASaveKeepsTheModeOwnerAndGroup)
         ::unlink(path.c_str());
         Platform::writeFile(path, "old");
         ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-        if (c.otherOwner) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
         const struct stat before = statOf(path);
         if (!isRoot() && !(c.mode & 0200)) {
             EXPECT_THROW(Platform::writeFile(path, "new"), AppError);
@@ -188,7 +190,9 @@ TEST_F(PlatformTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
     } catch (const AppError& error) {
         refusal = error.what();
     }
-    if (asNobody) ASSERT_EQ(::seteuid(0), 0);
+    if (asNobody) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
     ::chmod(folder.c_str(), 0755);
 
     EXPECT_EQ(failure, "");

@@ -361,7 +361,9 @@ TEST_F(SettingsTest, ASaveKeepsTheFilesModeAndOwner)
     const QByteArray ini = QFile::encodeName(QString::fromStdString(iniPath()));
     ASSERT_EQ(::chmod(ini.constData(), 0640), 0);
     const bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(ini.constData(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(ini.constData(), 65534, 65534), 0);
+    }
     all.SaveSettings();
     struct stat st{};
     ASSERT_EQ(::stat(ini.constData(), &st), 0);
