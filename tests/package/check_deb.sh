@@ -40,7 +40,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqscintilla2-qt6 libqt6widgets6 libc6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-dpkg-deb -f "$deb" Description | grep -q "mission scripts" || fail "no description"
+# Read whole first: grep -q leaving a pipe early would fail it under pipefail.
+description=$(dpkg-deb -f "$deb" Description)
+grep -q "mission scripts" <<<"$description" || fail "no description"
 
 desktop-file-validate "$WORK/root/usr/share/applications/jovedit.desktop"
 # The program has no domain of its own for a reverse-DNS id.
