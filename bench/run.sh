@@ -87,7 +87,7 @@ time_pair biglib "$EDITOR_BIG" "$EDITOR_STARTER"
 # runs, as a desktop's server is, and the program both as a portable copy and
 # installed under a prefix (its data files in share/jovedit).
 echo "== start-up on an X display (Xvfb)" >&2
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
 for _ in $(seq 100); do grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break; sleep 0.1; done

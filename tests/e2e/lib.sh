@@ -150,7 +150,10 @@ e2e_setup()
     for ((i = 0; i < 20; i++)); do
         n=$((RANDOM % 800 + 100))
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        # -noreset: by default the server resets when its last client goes
+        # (the probe below, a single xdotool call), and a program connecting
+        # during the reset is refused.
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
         XVFB_PID=$!
         local j
         for ((j = 0; j < 100; j++)); do
