@@ -7,6 +7,13 @@ void DiskWatch::remember(const std::string& path)
     declined_ = {};
 }
 
+void DiskWatch::resume(const std::string& path, const Platform::FileIdentity& seen)
+{
+    path_ = path;
+    seen_ = seen;
+    declined_ = {};
+}
+
 void DiskWatch::forget()
 {
     path_.clear();

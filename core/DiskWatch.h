@@ -14,6 +14,10 @@ public:
     void forget();
     // The file, as an absolute path.
     const std::string& path() const { return path_; }
+    // The file as it was then.
+    const Platform::FileIdentity& seen() const { return seen_; }
+    // Takes up watching `path` from an earlier run, which saw it as `seen`.
+    void resume(const std::string& path, const Platform::FileIdentity& seen);
     // Whether `path` names that file.
     bool watches(const std::string& path) const;
 

@@ -98,6 +98,47 @@ private:
     long long size_ = 0;
 };
 
+// A lock on a file that a process holds while it runs: the system lets go of
+// it when the process ends, however it ends, so that another process can tell
+// a live owner from one that is gone. Another process (or another lock of
+// this one) cannot take it meanwhile. A program started from this one does
+// not inherit it.
+class OwnerLock {
+public:
+    // The lock on `path`, or null when someone holds it or the file cannot be
+    // opened; `create` makes the file where it is missing.
+    static std::unique_ptr<OwnerLock> take(const std::string& path, bool create);
+    ~OwnerLock();
+    OwnerLock(const OwnerLock&) = delete;
+    OwnerLock& operator=(const OwnerLock&) = delete;
+
+private:
+    struct Handle;
+    explicit OwnerLock(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> handle_;
+};
+
+// A new file written at its end a piece at a time. Each append is one plain
+// write, which the system keeps when the process dies; sync puts what was
+// appended on the disk. append and sync may run on different threads. Every
+// failure throws AppError naming the file.
+class AppendFile {
+public:
+    // Makes the file (empty, readable by its owner only), or empties it.
+    explicit AppendFile(const std::string& path);
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    void append(std::string_view bytes);
+    void sync();
+
+private:
+    struct Handle;
+    std::string path_;
+    std::unique_ptr<Handle> handle_;
+};
+
 // Replaces the file's contents with `bytes`, whole or not at all, and throws
 // AppError naming the file when it cannot.
 //

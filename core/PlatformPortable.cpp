@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -260,6 +261,52 @@ size_t FileReader::read(char* into, size_t room)
     const qint64 got = handle_->file.read(into, qint64(room));
     if (got < 0) cannot("Cannot read file", path_, handle_->file.errorString().toStdString());
     return size_t(got);
+}
+
+struct OwnerLock::Handle {
+    explicit Handle(const QString& path) : file(path) {}
+    QLockFile file;
+};
+
+OwnerLock::OwnerLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OwnerLock::~OwnerLock() = default;
+
+std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
+{
+    // The lock file names its process; one whose process is gone is stale
+    // and taken over. Age alone never makes a lock stale here: a window may
+    // run for days.
+    if (!create && !QFileInfo::exists(q(path))) return nullptr;
+    auto handle = std::make_unique<Handle>(q(path));
+    handle->file.setStaleLockTime(0);
+    if (!handle->file.tryLock(0)) return nullptr;
+    return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
+}
+
+struct AppendFile::Handle {
+    QFile file;
+};
+
+AppendFile::AppendFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
+{
+    handle_->file.setFileName(q(path));
+    if (!handle_->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        cannot("Cannot create file", path, handle_->file.errorString().toStdString());
+    handle_->file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+AppendFile::~AppendFile() = default;
+
+void AppendFile::append(std::string_view bytes)
+{
+    if (!writeAll(handle_->file, bytes)) cannot("Cannot write file", path_, reasonOf(handle_->file));
+}
+
+void AppendFile::sync()
+{
+    // Qt has no call that reaches the disk, and its file may not be used
+    // from two threads: the file is unbuffered, so what was appended is with
+    // the system already, which keeps it when the process dies.
 }
 
 void writeFile(const std::string& path, std::string_view bytes)

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -417,6 +418,54 @@ size_t FileReader::read(char* into, size_t room)
         if (got >= 0) return size_t(got);
         if (errno != EINTR) cannot("Cannot read file", path_, reason());
     }
+}
+
+struct OwnerLock::Handle {
+    Fd fd;
+};
+
+OwnerLock::OwnerLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OwnerLock::~OwnerLock() = default;
+
+std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
+{
+    // A lock of the open file: the system drops it with the last descriptor,
+    // and the descriptor is closed on exec, so no started program holds it.
+    auto handle = std::make_unique<Handle>();
+    handle->fd.reset(openFile(path, O_RDWR | (create ? O_CREAT : 0), 0600));
+    if (!handle->fd) return nullptr;
+    int result;
+    do result = ::flock(handle->fd.get(), LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) return nullptr;
+    return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
+}
+
+struct AppendFile::Handle {
+    Fd fd;
+};
+
+AppendFile::AppendFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
+{
+    handle_->fd.reset(openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600));
+    if (!handle_->fd) cannot("Cannot create file", path, reason());
+}
+
+AppendFile::~AppendFile() = default;
+
+void AppendFile::append(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(handle_->fd.get(), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) cannot("Cannot write file", path_, written == 0 ? reason(ENOSPC) : reason());
+        bytes.remove_prefix(size_t(written));
+    }
+}
+
+void AppendFile::sync()
+{
+    if (::fdatasync(handle_->fd.get()) != 0) cannot("Cannot write file", path_, reason());
 }
 
 void writeFile(const std::string& path, std::string_view bytes)

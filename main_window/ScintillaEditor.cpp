@@ -131,11 +131,20 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     // notices sent after a change, so the editor takes only those sent before
     // one and emits textChanged itself once the change is done.
     sci(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this] { changeComing(); });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length) {
+                changeComing(position, type, text, length);
+            });
 }
 
-void ScintillaEditor::changeComing()
+void ScintillaEditor::changeComing(int position, int type, const char* text, int length)
 {
+    if (watcher_) {
+        if (type & SC_MOD_BEFOREINSERT)
+            watcher_->changeComing(position, 0, std::string_view(text ? text : "", text ? size_t(length) : 0));
+        else if (type & SC_MOD_BEFOREDELETE)
+            watcher_->changeComing(position, length, {});
+    }
     hasNoLines_ = false;
     forcedModified_ = false;
     changePending_ = true;
@@ -157,6 +166,7 @@ void ScintillaEditor::reportChange()
 {
     if (!changePending_) return;
     changePending_ = false;
+    if (watcher_) watcher_->changesDone();
     emit textChanged();
 }
 
@@ -453,6 +463,29 @@ std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) c
                        " holds a character that the code page " + codePage_->name() +
                        " cannot store. Nothing was written to \"" + pathForMessages + "\".");
     return std::move(encoded.bytes);
+}
+
+std::string ScintillaEditor::componentText() const
+{
+    const StoredText text = storedText(0);
+    std::string out;
+    out.reserve(text.before.size() + text.after.size());
+    out.append(text.before);
+    out.append(text.after);
+    return out;
+}
+
+void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int caretLine,
+                                  int caretColumn)
+{
+    clear();
+    breakStyle_ = breaks;
+    if (!text.empty()) SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
+    // Even an empty text is a document the user has not saved.
+    setModified(true);
+    restore({caretLine - 1, caretColumn - 1}, {caretLine - 1, caretColumn - 1});
+    sci(SCI_SCROLLCARET);
+    reportChange();
 }
 
 void ScintillaEditor::writeFile(const std::string& path)

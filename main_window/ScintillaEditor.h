@@ -6,6 +6,16 @@
 #include "CodePage.h"
 #include "Editor.h"
 
+// Told of each change to the text before the component makes it (in the
+// component's own text: byte positions in UTF-8 with LF breaks), and once the
+// changes of one event or command are done.
+class ChangeWatcher {
+public:
+    virtual ~ChangeWatcher() = default;
+    virtual void changeComing(long position, long removed, std::string_view inserted) = 0;
+    virtual void changesDone() = 0;
+};
+
 // The document editor: QScintilla holding UTF-8 text with LF breaks, shown to
 // the rest of the program as 8-bit lines in the document's code page.
 class ScintillaEditor : public QsciScintilla, public Editor {
@@ -64,6 +74,13 @@ public:
     QsciDocument document() const = delete;
     void setDocument(const QsciDocument& document) = delete;
 
+    void setChangeWatcher(ChangeWatcher* watcher) { watcher_ = watcher; }
+    // The component's own text, copied.
+    std::string componentText() const;
+    // Puts back a document kept in the component's own text: one undoable
+    // change from an empty document, so the document is modified.
+    void restoreText(std::string_view text, BreakStyle breaks, int caretLine, int caretColumn);
+
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
     // themselves; changes made with SendScintilla report at the next event or
@@ -97,9 +114,10 @@ private:
     };
     StoredText storedText(long start) const;
     std::string_view storedRange(long start, long end) const;
-    void changeComing();
+    void changeComing(int position, int type, const char* text, int length);
 
     const CodePage* codePage_;
+    ChangeWatcher* watcher_ = nullptr;
     BreakStyle breakStyle_ = BreakStyle::CRLF;
     bool hasNoLines_ = true;
     bool forcedModified_ = false;

@@ -43,6 +43,7 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "QtDialogs.h"
+#include "RecoveryJournal.h"
 #include "Scheme.h"
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
@@ -153,6 +154,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     createLayout();
     createMenus();
     wireEditor();
+    journal_ = std::make_unique<RecoveryJournal>(all_, *SynEdit1);
     // A person opening an editor types into it.
     SynEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -163,6 +165,7 @@ TForm1::~TForm1()
     // focus: its signals must not reach a window whose members are gone.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    journal_.reset();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -482,16 +485,20 @@ void TForm1::OnCreate(const std::vector<std::string>& arguments)
     // cannot be entered), it shows the folder the program runs in.
     if (browser->folder().empty())
         runGuarded(*dialogs_, [this] { browser->setFolder(Platform::currentFolder()); });
+    // Unsaved text that a window left behind when it ended without closing.
+    runGuarded(*dialogs_, [this] { journal_->offerRecovery(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
     runGuarded(*dialogs_, [&] { canClose = FormClose(); });
-    if (canClose)
+    if (canClose) {
+        journal_->closed();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm1::changeEvent(QEvent* event)

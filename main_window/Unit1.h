@@ -25,6 +25,7 @@ class QToolBar;
 class SchemeHighlighter;
 class ScintillaEditor;
 class CompletionPopup;
+class RecoveryJournal;
 
 // TForm1 (the designer's name, in the unit Unit1): the program's only window,
 // with the browser panel, the document page with the editor, the two toolbars,
@@ -155,6 +156,11 @@ private:
     // double click (see fileClicked).
     QTimer* pendingClick_ = nullptr;
     bool offeringReload_ = false;
+    // The unsaved text's recovery record; it goes before the editor.
+    std::unique_ptr<RecoveryJournal> journal_;
+
+public:
+    RecoveryJournal& journal() const { return *journal_; }
 };
 
 // The main window, valid from its creation to the end of the run.

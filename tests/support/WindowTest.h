@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AllEdit.h"
+#include "RecoveryJournal.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 
@@ -21,6 +23,8 @@ protected:
     std::unique_ptr<AllEdit> all;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> stateHome;
+    QString stateTest;
 
     // How a window is opened: `prepare` sets the shared state before the
     // window exists; `arguments`, when given, run the start-up sequence with
@@ -37,7 +41,15 @@ protected:
     void openWindow() { openWindow(Opening{}); }
     void openWindow(const Opening& opening)
     {
-        form.reset();
+        endWindow();
+        // Each test keeps its recovery and backup files apart: a window that
+        // a test ends without closing leaves its record for the next start,
+        // which in another test would be a question nobody expects.
+        if (stateTest != QTest::currentTestFunction()) {
+            stateTest = QTest::currentTestFunction();
+            stateHome = std::make_unique<QTemporaryDir>();
+            qputenv("XDG_STATE_HOME", stateHome->path().toLocal8Bit());
+        }
         all = std::make_unique<AllEdit>();
         if (opening.prepare) opening.prepare(*all);
         dialogs = std::make_unique<ScriptedDialogs>();
@@ -57,8 +69,17 @@ protected:
     {
         if (dialogs) QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
         if (form) form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form.reset();
+        endWindow();
         dialogs.reset();
         all.reset();
     }
+
+    // The window goes as a closed window goes, leaving no unsaved text to
+    // recover; `crashWindow` leaves it, as a window that dies does.
+    void endWindow()
+    {
+        if (form) form->journal().closed();
+        form.reset();
+    }
+    void crashWindow() { form.reset(); }
 };

@@ -160,7 +160,7 @@ private slots:
             start({}, {});
             QCOMPARE(form->ComboBox1->count(), 0);
             checkTheEditorWorks();
-            form.reset();
+            endWindow();
         }
     }
 
@@ -194,7 +194,7 @@ private slots:
             QVERIFY2(shown.find(where) != std::string::npos, shown.c_str());
             QVERIFY2(shown.size() < 400, "the message is too long for a box");
             QCOMPARE(form->ComboBox1->count(), 0);
-            form.reset();
+            endWindow();
         }
     }
 
@@ -205,7 +205,7 @@ private slots:
             start({}, {"Scheme file \"" + local(scheme()) + "\", line "});
             QVERIFY2(dialogs->errorsShown[0].size() < 400, "the message is too long for a box");
             checkTheEditorWorks();
-            form.reset();
+            endWindow();
         }
     }
 
@@ -224,7 +224,7 @@ private slots:
             start({}, {"Scheme file \"" + local(scheme()) + "\", line " + std::to_string(at + 1) +
                        ":"});
             QVERIFY2(dialogs->errorsShown[0].size() < 400, "the message is too long for a box");
-            form.reset();
+            endWindow();
         }
     }
 
@@ -240,7 +240,7 @@ private slots:
             QVERIFY2(saved.size() > bytes.size(), "nothing was saved");
             QVERIFY2(saved.compare(0, bytes.size(), bytes) == 0, "the file lost bytes");
             QVERIFY(saved.find("[Form]") != std::string::npos);
-            form.reset();
+            endWindow();
         }
     }
 
@@ -362,7 +362,7 @@ private slots:
         form->action("FileSaveAS")->trigger();
         QCOMPARE(QFileInfo(copy).size(), QFileInfo(document).size());
         QCOMPARE(sha256Of(copy), sha256Of(document));
-        form.reset();
+        endWindow();
         QFile::remove(document);
         QFile::remove(copy);
     }

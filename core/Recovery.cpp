@@ -1,0 +1,521 @@
+#include "Recovery.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "Error.h"
+
+namespace Recovery {
+
+namespace {
+
+constexpr std::string_view kSnapshotMagic = "JOVSNAP1";
+constexpr std::string_view kJournalMagic = "JOVJRNL1";
+constexpr char kChange = 'C';
+// Noted changes wait in memory for the next writeOut up to this size.
+constexpr size_t kPendingLimit = 64 * 1024;
+constexpr long long kWeekNs = 7LL * 24 * 3600 * 1000000000LL;
+
+// FNV-1a, 64 bits: enough to tell a torn or damaged entry from a whole one.
+unsigned long long checksum(std::string_view bytes)
+{
+    unsigned long long hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+void putNumber(std::string& out, unsigned long long value)
+{
+    for (int i = 0; i < 8; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+void putText(std::string& out, std::string_view text)
+{
+    putNumber(out, text.size());
+    out.append(text);
+}
+
+// Reads the encoded values in order; every read fails once one went past
+// the end.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    bool ok() const { return ok_; }
+    size_t at() const { return at_; }
+    bool atEnd() const { return at_ == bytes_.size(); }
+
+    unsigned long long number()
+    {
+        if (!ok_ || bytes_.size() - at_ < 8) return fail();
+        unsigned long long value = 0;
+        for (int i = 0; i < 8; ++i) value |= (unsigned long long)(unsigned char)bytes_[at_ + i] << (8 * i);
+        at_ += 8;
+        return value;
+    }
+    std::string_view text()
+    {
+        const unsigned long long size = number();
+        if (!ok_ || bytes_.size() - at_ < size) return fail(), std::string_view();
+        const std::string_view out = bytes_.substr(at_, size_t(size));
+        at_ += size_t(size);
+        return out;
+    }
+    bool expect(std::string_view literal)
+    {
+        if (!ok_ || bytes_.substr(at_, literal.size()) != literal) return fail(), false;
+        at_ += literal.size();
+        return true;
+    }
+
+private:
+    unsigned long long fail()
+    {
+        ok_ = false;
+        return 0;
+    }
+    std::string_view bytes_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+std::string readWhole(const std::string& path)
+{
+    Platform::FileReader file(path);
+    std::string bytes;
+    bytes.resize(size_t(file.size()));
+    size_t got = 0;
+    while (true) {
+        if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+        const size_t n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+std::string snapshotName(unsigned long long generation)
+{
+    return "snapshot-" + std::to_string(generation);
+}
+std::string journalName(unsigned long long generation)
+{
+    return "journal-" + std::to_string(generation);
+}
+
+// The generation a file of the record is for, or 0 for another file.
+unsigned long long generationOf(const std::string& name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    unsigned long long value = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || value > 1000000000000ULL) return 0;
+        value = value * 10 + unsigned(name[i] - '0');
+    }
+    return value;
+}
+
+std::string uniqueName()
+{
+    static std::atomic<unsigned> counter{0};
+    static std::mt19937_64 random(std::random_device{}());
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(random() % 1000000000);
+}
+
+void removeTree(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(path), ignored);
+}
+
+bool moveTo(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), error);
+    return !error;
+}
+
+}  // namespace
+
+std::string encodeSnapshot(const Document& document)
+{
+    std::string out;
+    out.reserve(document.text.size() + document.savePath.size() + document.shownPath.size() +
+                document.mapName.size() + 128);
+    out.append(kSnapshotMagic);
+    putText(out, document.text);
+    putText(out, document.savePath);
+    putText(out, document.shownPath);
+    putText(out, document.mapName);
+    putNumber(out, (unsigned long long)document.breaks);
+    putNumber(out, (unsigned long long)document.caretLine);
+    putNumber(out, (unsigned long long)document.caretColumn);
+    putText(out, document.diskPath);
+    putNumber(out, document.diskSeen.exists ? 1 : 0);
+    putNumber(out, (unsigned long long)document.diskSeen.size);
+    putNumber(out, (unsigned long long)document.diskSeen.modifiedNs);
+    putNumber(out, document.diskSeen.inode);
+    putNumber(out, checksum(out));
+    return out;
+}
+
+std::optional<Document> decodeSnapshot(std::string_view bytes)
+{
+    Reader in(bytes);
+    Document document;
+    in.expect(kSnapshotMagic);
+    document.text = in.text();
+    document.savePath = in.text();
+    document.shownPath = in.text();
+    document.mapName = in.text();
+    const unsigned long long breaks = in.number();
+    const unsigned long long line = in.number();
+    const unsigned long long column = in.number();
+    document.diskPath = in.text();
+    document.diskSeen.exists = in.number() != 0;
+    document.diskSeen.size = (long long)in.number();
+    document.diskSeen.modifiedNs = (long long)in.number();
+    document.diskSeen.inode = in.number();
+    const size_t summed = in.at();
+    const unsigned long long sum = in.number();
+    if (!in.ok() || !in.atEnd() || sum != checksum(bytes.substr(0, summed))) return std::nullopt;
+    if (breaks > (unsigned long long)BreakStyle::CRLF || line < 1 || line > 0x7fffffff ||
+        column < 1 || column > 0x7fffffff)
+        return std::nullopt;
+    document.breaks = BreakStyle(breaks);
+    document.caretLine = int(line);
+    document.caretColumn = int(column);
+    return document;
+}
+
+std::string journalHeader(unsigned long long generation)
+{
+    std::string out(kJournalMagic);
+    putNumber(out, generation);
+    return out;
+}
+
+void appendChange(std::string& journal, long long position, long long removed,
+                  std::string_view inserted)
+{
+    const size_t start = journal.size();
+    journal.push_back(kChange);
+    putNumber(journal, (unsigned long long)position);
+    putNumber(journal, (unsigned long long)removed);
+    putText(journal, inserted);
+    putNumber(journal, checksum(std::string_view(journal).substr(start)));
+}
+
+bool replay(std::string& text, std::string_view journal, unsigned long long generation)
+{
+    Reader in(journal);
+    in.expect(kJournalMagic);
+    if (in.number() != generation || !in.ok()) return false;
+    while (!in.atEnd()) {
+        const size_t start = in.at();
+        in.expect(std::string_view(&kChange, 1));
+        const unsigned long long position = in.number();
+        const unsigned long long removed = in.number();
+        const std::string_view inserted = in.text();
+        const size_t summed = in.at();
+        const unsigned long long sum = in.number();
+        if (!in.ok() || sum != checksum(journal.substr(start, summed - start)) ||
+            position > text.size() || removed > text.size() - position)
+            return false;
+        text.replace(size_t(position), size_t(removed), inserted);
+    }
+    return true;
+}
+
+Worker::Worker() : thread_([this] { run(); }) {}
+
+Worker::~Worker()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void Worker::post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void Worker::drain()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void Worker::run()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) break;
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        try {
+            job();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
+        }
+        job = nullptr;
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+Record::Record(std::string folder, Worker& worker) : folder_(std::move(folder)), worker_(worker) {}
+
+Record::~Record() = default;
+
+std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document base)
+{
+    const std::string folder = root + "/" + uniqueName();
+    if (!Platform::makeFolders(folder))
+        throw AppError("Cannot create folder \"" + folder + "\".");
+    std::shared_ptr<Record> record(new Record(folder, worker));
+    record->lock_ = Platform::OwnerLock::take(folder + "/lock", true);
+    if (!record->lock_) {
+        removeTree(folder);
+        throw AppError("Cannot lock \"" + folder + "/lock\".");
+    }
+    record->startGeneration(std::move(base));
+    return record;
+}
+
+std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document base)
+{
+    std::shared_ptr<Record> record(new Record(found.folder, worker));
+    record->lock_ = std::move(found.lock);
+    record->generation_ = found.generation;
+    record->startGeneration(std::move(base));
+    return record;
+}
+
+void Record::change(long long position, long long removed, std::string_view inserted)
+{
+    if (discarded_) return;
+    appendChange(pending_, position, removed, inserted);
+    changesSinceSnapshot_ = true;
+    if (pending_.size() >= kPendingLimit) writeOut();
+}
+
+void Record::writeOut()
+{
+    if (pending_.empty() || !journal_) return;
+    try {
+        journal_->append(pending_);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
+    }
+    pending_.clear();
+}
+
+void Record::sync()
+{
+    writeOut();
+    if (!journal_) return;
+    worker_.post([journal = journal_, synced = synced] {
+        journal->sync();
+        if (synced) synced();
+    });
+}
+
+void Record::snapshot(Document document)
+{
+    if (discarded_) return;
+    writeOut();
+    startGeneration(std::move(document));
+}
+
+void Record::startGeneration(Document document)
+{
+    // The new journal takes the changes from here on, and the old one stays
+    // until the snapshot that holds its changes is on the disk.
+    const unsigned long long generation = ++generation_;
+    auto journal = std::make_shared<Platform::AppendFile>(folder_ + "/" + journalName(generation));
+    journal->append(journalHeader(generation));
+    journal_ = std::move(journal);
+    changesSinceSnapshot_ = false;
+    worker_.post([folder = folder_, generation, document = std::move(document)] {
+        Platform::writeFile(folder + "/" + snapshotName(generation), encodeSnapshot(document));
+        for (const std::string& name : Platform::listFolder(folder).files) {
+            const unsigned long long older =
+                std::max(generationOf(name, "snapshot-"), generationOf(name, "journal-"));
+            if (older != 0 && older < generation) {
+                std::error_code ignored;
+                std::filesystem::remove(std::filesystem::path(folder + "/" + name), ignored);
+            }
+        }
+    });
+}
+
+void Record::discard()
+{
+    if (discarded_) return;
+    discarded_ = true;
+    pending_.clear();
+    journal_.reset();
+    // The lock goes last, so that no other window reads a record half gone.
+    worker_.post([folder = folder_, lock = std::move(lock_)]() mutable {
+        for (const std::string& name : Platform::listFolder(folder).files) {
+            if (name == "lock") continue;
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::path(folder + "/" + name), ignored);
+        }
+        lock.reset();
+        removeTree(folder);
+    });
+}
+
+std::string discardedFolder(const std::string& root)
+{
+    return root + "/discarded";
+}
+
+namespace {
+
+std::string moveAside(const std::string& folder, const std::string& root, long long nowNs)
+{
+    const std::string aside = discardedFolder(root);
+    if (!Platform::makeFolders(aside)) return {};
+    const size_t slash = folder.find_last_of('/');
+    const std::string target =
+        aside + "/" + std::to_string(nowNs / 1000000000LL) + "-" + folder.substr(slash + 1);
+    return moveTo(folder, target) ? target : std::string();
+}
+
+// Removes what was set aside more than a week ago; each name starts with the
+// second it was set aside.
+void pruneDiscarded(const std::string& root, long long nowNs)
+{
+    const std::string aside = discardedFolder(root);
+    if (!Platform::isFolder(aside)) return;
+    for (const std::string& name : Platform::listFolder(aside).folders) {
+        long long seconds = 0;
+        size_t i = 0;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18)
+            seconds = seconds * 10 + (name[i++] - '0');
+        if (i == 0 || i >= name.size() || name[i] != '-') continue;
+        if (nowNs - seconds * 1000000000LL > kWeekNs) removeTree(aside + "/" + name);
+    }
+}
+
+enum class ReadBack { Whole, Empty, Damaged };
+
+ReadBack readBack(Found& found)
+{
+    std::vector<unsigned long long> snapshots;
+    std::vector<std::string> names;
+    for (const std::string& name : Platform::listFolder(found.folder).files) {
+        if (name == "lock") continue;
+        names.push_back(name);
+        if (const unsigned long long generation = generationOf(name, "snapshot-"))
+            snapshots.push_back(generation);
+    }
+    if (names.empty()) return ReadBack::Empty;
+    std::sort(snapshots.rbegin(), snapshots.rend());
+    for (const unsigned long long generation : snapshots) {
+        const std::string path = found.folder + "/" + snapshotName(generation);
+        std::optional<Document> document;
+        try {
+            document = decodeSnapshot(readWhole(path));
+        } catch (const AppError&) {
+        }
+        if (!document) continue;
+        found.document = std::move(*document);
+        found.changedAtNs = Platform::identityOf(path).modifiedNs;
+        found.generation = generation;
+        for (unsigned long long next = generation;; ++next) {
+            const std::string journal = found.folder + "/" + journalName(next);
+            if (!Platform::isFile(journal)) break;
+            found.generation = next;
+            std::string bytes;
+            try {
+                bytes = readWhole(journal);
+            } catch (const AppError&) {
+                found.lastChangeLost = true;
+                break;
+            }
+            found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(journal).modifiedNs);
+            if (!replay(found.document.text, bytes, next)) {
+                found.lastChangeLost = true;
+                break;
+            }
+        }
+        return ReadBack::Whole;
+    }
+    return ReadBack::Damaged;
+}
+
+}  // namespace
+
+Scan scan(const std::string& root, long long nowNs)
+{
+    Scan out;
+    if (!Platform::isFolder(root)) return out;
+    pruneDiscarded(root, nowNs);
+    for (const std::string& name : Platform::listFolder(root).folders) {
+        if (name == "discarded") continue;
+        Found found;
+        found.folder = root + "/" + name;
+        // A folder without its lock file is being made or removed by its
+        // window; a lock held is a window still running.
+        found.lock = Platform::OwnerLock::take(found.folder + "/lock", false);
+        if (!found.lock) continue;
+        ReadBack result;
+        try {
+            result = readBack(found);
+        } catch (const AppError&) {
+            result = ReadBack::Damaged;
+        }
+        switch (result) {
+            case ReadBack::Whole: out.found.push_back(std::move(found)); break;
+            case ReadBack::Empty:
+                // A window that ended while it removed its record.
+                found.lock.reset();
+                removeTree(found.folder);
+                break;
+            case ReadBack::Damaged: {
+                // Let go first: a folder with an open file cannot move on
+                // some systems.
+                found.lock.reset();
+                std::string movedTo = moveAside(found.folder, root, nowNs);
+                out.damaged.push_back({found.folder, std::move(movedTo)});
+                break;
+            }
+        }
+    }
+    std::sort(out.found.begin(), out.found.end(),
+              [](const Found& a, const Found& b) { return a.changedAtNs < b.changedAtNs; });
+    return out;
+}
+
+std::string setAside(Found& found, const std::string& root, long long nowNs)
+{
+    found.lock.reset();
+    return moveAside(found.folder, root, nowNs);
+}
+
+}  // namespace Recovery

@@ -1,0 +1,356 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "Documents.h"
+#include "Platform.h"
+#include "Recovery.h"
+#include "RecoveryJournal.h"
+#include "ScintillaEditor.h"
+#include "ScriptedDialogs.h"
+#include "TextTools.h"
+#include "Unit1.h"
+#include "WindowTest.h"
+#include "WindowTestSupport.h"
+
+using SD = ScriptedDialogs;
+
+// The unsaved text's recovery record on the real window: written as the user
+// edits, gone when nothing is left unsaved, offered back at the next start
+// when the window died.
+class RecoveryTest : public WindowTest {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+    ScintillaEditor* editor() { return form->SynEdit1; }
+    RecoveryJournal& journal() { return form->journal(); }
+    QString record() { return QString::fromStdString(journal().recordFolder()); }
+
+    Opening opening(bool startUp = false)
+    {
+        Opening o{.prepare = [this](AllEdit& a) {
+            a.executablePath = path("jovedit");
+            a.InitExeDir();
+            a.GamePath = "/games/jov";
+            a.MapName = "jovtemp.map";
+            a.settingsLoaded = true;
+        }};
+        if (startUp) o.arguments = std::vector<std::string>{};
+        return o;
+    }
+    // Loads a file as a browser click does.
+    void browse(const std::string& file)
+    {
+        Documents::fastView(*all, file, QFileInfo(QString::fromStdString(file)).fileName().toStdString());
+    }
+    void type(const char* text)
+    {
+        editor()->setFocus();
+        QTest::keyClicks(editor(), text);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        editor()->setFocus();
+        QTest::keyClick(editor(), key, modifiers);
+    }
+    bool tryClose()
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(form.get(), &event);
+        return event.isAccepted();
+    }
+    // What the record on disk would bring back now.
+    std::string recovered()
+    {
+        journal().drain();
+        // A copy of the folder is read, as the window still holds its own.
+        const QString copy = dir.filePath("copy");
+        QDir(copy).removeRecursively();
+        const QString from = record();
+        QDir().mkpath(copy + "/r");
+        for (const QString& name : QDir(from).entryList(QDir::Files))
+            if (name != "lock") QFile::copy(from + "/" + name, copy + "/r/" + name);
+        QFile(copy + "/r/lock").open(QIODevice::WriteOnly);
+        Recovery::Scan scan = Recovery::scan(copy.toStdString(), 0);
+        if (scan.found.size() != 1) return "<no record>";
+        return scan.found.front().document.text;
+    }
+    // The question for the record in `folder`, as it was last written.
+    static std::string question(const QString& folder, const QString& shown)
+    {
+        QDateTime newest;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            if (file.fileName() != "lock" && file.lastModified() > newest) newest = file.lastModified();
+        return "Recover \"" + shown.toStdString() + "\" as it was at " +
+               newest.toString("yyyy-MM-dd HH:mm:ss").toStdString() + "?";
+    }
+
+private slots:
+    void init() { openWindow(opening()); }
+    void cleanup() { closeWindow(); }
+
+    void theRecordFollowsEveryKindOfChange()
+    {
+        DocumentCodec::writeFileBytes(path("m.map"), "alpha\r\nbeta\r\n");
+        browse(path("m.map"));
+        QCOMPARE(record(), QString());
+        press(Qt::Key_End);
+        type(" one");
+        QVERIFY(!record().isEmpty());
+        press(Qt::Key_Return);
+        type("\xc3\xa4two");
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Left);
+        press(Qt::Key_Delete);
+        all->library = {"id_1", "; header", "\tTEAM 1", "1_id"};
+        all->ApplyBlock(1);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        press(Qt::Key_Y, Qt::ControlModifier);
+        editor()->selectAll(true);
+        editor()->copy();
+        press(Qt::Key_Down, Qt::ControlModifier);
+        editor()->paste();
+        TextTools::duplicateLine(*all);
+        QCOMPARE(recovered(), editor()->componentText());
+    }
+
+    void aPauseStartsAFreshSnapshotAndAShortJournal()
+    {
+        type("first");
+        const QString folder = record();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/snapshot-1"), 5000);
+        type(" second");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/snapshot-2"), 5000);
+        journal().drain();
+        QVERIFY(!QFile::exists(folder + "/journal-1"));
+        QVERIFY(!QFile::exists(folder + "/snapshot-1"));
+        QCOMPARE(QFileInfo(folder + "/journal-2").size(), 16);  // its header alone
+        QCOMPARE(recovered(), std::string("first second"));
+    }
+
+    void theJournalReachesTheDiskWithinTwoSeconds()
+    {
+        type("a");
+        type("b");
+        QElapsedTimer clock;
+        clock.start();
+        const int before = journal().syncCount();
+        QTRY_VERIFY_WITH_TIMEOUT(journal().syncCount() > before, 4000);
+        QVERIFY2(clock.elapsed() <= RecoveryJournal::kFlushMs + 500,
+                 qPrintable(QString::number(clock.elapsed())));
+
+        // Typing that never pauses long enough for a snapshot is still synced
+        // every two seconds.
+        int syncs = journal().syncCount();
+        qint64 lastSync = clock.elapsed(), longestGap = 0;
+        while (clock.elapsed() < 6000) {
+            type("x");
+            QTest::qWait(100);
+            if (journal().syncCount() != syncs) {
+                syncs = journal().syncCount();
+                longestGap = std::max(longestGap, clock.elapsed() - lastSync);
+                lastSync = clock.elapsed();
+            }
+        }
+        QVERIFY2(longestGap <= RecoveryJournal::kFlushMs + 500, qPrintable(QString::number(longestGap)));
+        QVERIFY(syncs - before >= 2);
+    }
+
+    void nothingUnsavedKeepsNoRecord()
+    {
+        DocumentCodec::writeFileBytes(path("s.map"), "saved");
+        DocumentCodec::writeFileBytes(path("other.map"), "other");
+        struct Case {
+            const char* what;
+            std::function<void()> act;
+        };
+        const Case cases[] = {
+            {"Save", [&] { form->FileSave1Execute(); }},
+            {"New answered No",
+             [&] {
+                 dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
+                 form->FileNew1Execute();
+             }},
+            {"a file loaded",
+             [&] {
+                 dialogs->expect(unsaved(QuestionButtons::YesNo, Answer::No));
+                 browse(path("other.map"));
+             }},
+            {"undone to the saved text", [&] { press(Qt::Key_Z, Qt::ControlModifier); }},
+            {"a normal close",
+             [&] {
+                 dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
+                 QVERIFY(tryClose());
+             }},
+        };
+        for (const Case& c : cases) {
+            browse(path("s.map"));
+            type("!");
+            const QString folder = record();
+            QVERIFY2(QDir(folder).exists(), c.what);
+            c.act();
+            QTRY_VERIFY2(!QDir(folder).exists() || (journal().drain(), !QDir(folder).exists()), c.what);
+            QCOMPARE(record(), QString());
+            QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+            if (form->isHidden()) openWindow(opening());
+        }
+    }
+
+    void aClosedWindowLeavesNothingToOffer()
+    {
+        type("dropped");
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
+        QVERIFY(tryClose());
+        openWindow(opening(true));  // no question
+    }
+
+    void aGoneWindowsTextComesBackWhenAskedFor()
+    {
+        DocumentCodec::writeFileBytes(path("m.map"), "one\ntwo");
+        browse(path("m.map"));
+        press(Qt::Key_Down);
+        press(Qt::Key_End);
+        type(" more");
+        const QString folder = record();
+        const std::string text = editor()->componentText();
+        crashWindow();
+
+        dialogs = std::make_unique<ScriptedDialogs>();
+        Opening again = opening(true);
+        openWindow({.prepare = again.prepare,
+                    .arguments = again.arguments,
+                    .errors = {},
+                    .show = false,
+                    .script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))),
+                                            "Recovery", QuestionButtons::YesNo, Answer::Yes}}});
+        QCOMPARE(editor()->componentText(), text);
+        QVERIFY(editor()->modified());
+        QCOMPARE(editor()->caretLine(), 2);
+        QCOMPARE(editor()->caretColumn(), 9);
+        QCOMPARE(form->savePath(), path("m.map"));
+        QCOMPARE(form->PageControl1->tabText(0), QString::fromStdString(path("m.map")));
+        QCOMPARE(all->MapName, std::string("m.map"));
+        // The record is this window's now: it goes with the save.
+        QCOMPARE(record(), folder);
+        type("!");
+        form->FileSave1Execute();
+        QCOMPARE(DocumentCodec::readFileBytes(path("m.map")), std::string("one\ntwo more!"));
+        QTRY_VERIFY(!QDir(folder).exists());
+    }
+
+    void aGoneWindowsFileChangedSinceIsNotOverwrittenSilently()
+    {
+        DocumentCodec::writeFileBytes(path("m.map"), "one");
+        browse(path("m.map"));
+        type("my ");
+        const QString folder = record();
+        journal().drain();
+        crashWindow();
+        DocumentCodec::writeFileBytes(path("m.map"), "theirs");
+
+        Opening again = opening(true);
+        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))), "Recovery",
+                                     QuestionButtons::YesNo, Answer::Yes}};
+        openWindow(again);
+        dialogs->expect(SD::Question{path("m.map") + " has been changed on disk since it was opened. Overwrite it?",
+                                     Documents::kChangedOnDiskTitle, QuestionButtons::YesNo, Answer::No});
+        form->FileSave1Execute();
+        QCOMPARE(DocumentCodec::readFileBytes(path("m.map")), std::string("theirs"));
+        QVERIFY(editor()->modified());
+    }
+
+    void twoWindowsKeepTwoRecordsAndNoAsidesOne()
+    {
+        type("first window");
+        auto firstForm = std::move(form);
+        auto firstAll = std::move(all);
+        auto firstDialogs = std::move(dialogs);
+        openWindow(opening());
+        type("second window");
+        QVERIFY(record() != QString::fromStdString(firstForm->journal().recordFolder()));
+        // Neither start-up may take a record of a window still running.
+        {
+            AllEdit thirdAll;
+            ScriptedDialogs thirdDialogs;
+            TForm1 third(thirdAll, &thirdDialogs);
+            third.OnCreate({});
+            QCOMPARE(QString::fromStdString(thirdDialogs.problems()), QString());
+            third.journal().closed();
+        }
+        const QString firstFolder = QString::fromStdString(firstForm->journal().recordFolder());
+        const QString secondFolder = record();
+        firstForm->journal().drain();
+        journal().drain();
+        firstForm.reset();
+        crashWindow();
+
+        // Oldest first: No sets the first aside, Yes takes the second.
+        Opening again = opening(true);
+        again.script = {
+            SD::Question{question(firstFolder, "/games/jov/data/MISSIONS/jovtemp.map"), "Recovery",
+                         QuestionButtons::YesNo, Answer::No},
+            SD::Question{question(secondFolder, "/games/jov/data/MISSIONS/jovtemp.map"), "Recovery",
+                         QuestionButtons::YesNo, Answer::Yes}};
+        openWindow(again);
+        QCOMPARE(editor()->text(), QString("second window"));
+        QVERIFY(!QDir(firstFolder).exists());
+        const QStringList aside =
+            QDir(QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root())))
+                .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside.front().endsWith(QFileInfo(firstFolder).fileName()));
+    }
+
+    void aDamagedRecordIsReportedOnceAndStartUpGoesOn()
+    {
+        type("text");
+        const QString folder = record();
+        journal().drain();
+        crashWindow();
+        QFile snapshot(folder + "/snapshot-1");
+        QVERIFY(snapshot.open(QIODevice::ReadWrite));
+        snapshot.write("garbage");
+        snapshot.close();
+
+        Opening again = opening(true);
+        again.script = {SD::Message{"The recovery file \"" + folder.toStdString() +
+                                    "\" is damaged and cannot be read. It was moved to \""}};
+        openWindow(again);
+        QCOMPARE(editor()->text(), QString());
+        openWindow(opening(true));  // said once
+    }
+
+    void aTornLastChangeIsSaid()
+    {
+        type("kept");
+        const QString folder = record();
+        journal().drain();
+        crashWindow();
+        QFile journalFile(folder + "/journal-1");
+        QVERIFY(journalFile.open(QIODevice::Append));
+        journalFile.write("C\x02\x00", 3);
+        journalFile.close();
+
+        Opening again = opening(true);
+        again.script = {SD::Question{question(folder, "/games/jov/data/MISSIONS/jovtemp.map"), "Recovery",
+                                     QuestionButtons::YesNo, Answer::Yes},
+                        SD::Message{"The last change to \"/games/jov/data/MISSIONS/jovtemp.map\" could not be recovered."}};
+        openWindow(again);
+        QCOMPARE(editor()->text(), QString("kept"));
+    }
+};
+
+QTEST_MAIN(RecoveryTest)
+#include "tst_recovery.moc"
