@@ -215,7 +215,8 @@ void appendChange(std::string& journal, long long position, long long removed,
     putNumber(journal, checksum(std::string_view(journal).substr(start)));
 }
 
-bool replay(std::string& text, std::string_view journal, unsigned long long generation)
+bool replay(std::string& text, std::string_view journal, unsigned long long generation,
+            long long* caret)
 {
     Reader in(journal);
     in.expect(kJournalMagic);
@@ -232,6 +233,7 @@ bool replay(std::string& text, std::string_view journal, unsigned long long gene
             position > text.size() || removed > text.size() - position)
             return false;
         text.replace(size_t(position), size_t(removed), inserted);
+        if (caret) *caret = (long long)(position + inserted.size());
     }
     return true;
 }
@@ -459,7 +461,7 @@ ReadBack readBack(Found& found)
                 break;
             }
             found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(journal).modifiedNs);
-            if (!replay(found.document.text, bytes, next)) {
+            if (!replay(found.document.text, bytes, next, &found.caretPosition)) {
                 found.lastChangeLost = true;
                 break;
             }

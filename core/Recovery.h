@@ -57,8 +57,10 @@ void appendChange(std::string& journal, long long position, long long removed,
                   std::string_view inserted);
 // Applies the changes of a journal (header included) to `text`, in order.
 // False when the replay stopped at an entry that is torn, damaged or does
-// not fit the text: what came before it is applied.
-bool replay(std::string& text, std::string_view journal, unsigned long long generation);
+// not fit the text: what came before it is applied. `caret`, when given, is
+// set after each change to where typing it would leave the caret.
+bool replay(std::string& text, std::string_view journal, unsigned long long generation,
+            long long* caret = nullptr);
 
 // Runs jobs one after the other on a thread of its own. A job that throws is
 // reported on the standard error; the next one still runs.
@@ -144,6 +146,9 @@ struct Found {
     long long changedAtNs = 0;
     // The journal ended in an entry that could not be applied.
     bool lastChangeLost = false;
+    // Where the last change replayed left the caret, as a byte position in
+    // the text; -1 when no change was replayed and the snapshot's caret holds.
+    long long caretPosition = -1;
     unsigned long long generation = 0;
 };
 

@@ -157,7 +157,8 @@ void RecoveryJournal::restore(Recovery::Found&& found)
     dropRecord();
     const Recovery::Document& document = found.document;
     restoring_ = true;
-    editor_.restoreText(document.text, document.breaks, document.caretLine, document.caretColumn);
+    editor_.restoreText(document.text, document.breaks, document.caretLine, document.caretColumn,
+                        found.caretPosition);
     restoring_ = false;
     Window& window = all_.window();
     window.setSavePath(document.savePath);

@@ -132,16 +132,19 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     // one and emits textChanged itself once the change is done.
     sci(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length) {
-                changeComing(position, type, text, length);
+            [this](int position, int type, const char*, int length) {
+                changeComing(position, type, length);
             });
 }
 
-void ScintillaEditor::changeComing(int position, int type, const char* text, int length)
+void ScintillaEditor::changeComing(int position, int type, int length)
 {
     if (watcher_) {
+        // The notice before an insertion has no text; the text is read once
+        // the insertion is made, which it is by the next notice or report.
+        tellInsertion();
         if (type & SC_MOD_BEFOREINSERT)
-            watcher_->changeComing(position, 0, std::string_view(text ? text : "", text ? size_t(length) : 0));
+            insertion_ = {position, length};
         else if (type & SC_MOD_BEFOREDELETE)
             watcher_->changeComing(position, length, {});
     }
@@ -162,11 +165,24 @@ void ScintillaEditor::changeComing(int position, int type, const char* text, int
     }
 }
 
+void ScintillaEditor::tellInsertion()
+{
+    if (insertion_.length <= 0 || !watcher_) return;
+    const Insertion made = std::exchange(insertion_, {});
+    std::string text(size_t(made.length) + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, made.position, made.position + made.length, text.data());
+    text.pop_back();
+    watcher_->changeComing(made.position, 0, text);
+}
+
 void ScintillaEditor::reportChange()
 {
     if (!changePending_) return;
     changePending_ = false;
-    if (watcher_) watcher_->changesDone();
+    if (watcher_) {
+        tellInsertion();
+        watcher_->changesDone();
+    }
     emit textChanged();
 }
 
@@ -413,6 +429,8 @@ void ScintillaEditor::applyDocumentSettings()
 
 void ScintillaEditor::readFile(const std::string& path)
 {
+    // An insertion not yet told of is told of while its document is there.
+    tellInsertion();
     DocumentCodec::PieceReader file(path);
     // The text goes into a new document of the component, which takes the
     // shown one's place only once the whole file is in: a file that cannot be
@@ -476,14 +494,19 @@ std::string ScintillaEditor::componentText() const
 }
 
 void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int caretLine,
-                                  int caretColumn)
+                                  int caretColumn, long long caretPosition)
 {
     clear();
     breakStyle_ = breaks;
     if (!text.empty()) SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
     // Even an empty text is a document the user has not saved.
     setModified(true);
-    restore({caretLine - 1, caretColumn - 1}, {caretLine - 1, caretColumn - 1});
+    if (caretPosition >= 0 && caretPosition <= length()) {
+        sci(SCI_GOTOPOS, (unsigned long)caretPosition);
+    } else {
+        const int line = std::clamp(caretLine - 1, 0, std::max(0, int(sci(SCI_GETLINECOUNT)) - 1));
+        restore({line, caretColumn - 1}, {line, caretColumn - 1});
+    }
     sci(SCI_SCROLLCARET);
     reportChange();
 }

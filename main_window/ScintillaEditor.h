@@ -74,12 +74,18 @@ public:
     QsciDocument document() const = delete;
     void setDocument(const QsciDocument& document) = delete;
 
-    void setChangeWatcher(ChangeWatcher* watcher) { watcher_ = watcher; }
+    void setChangeWatcher(ChangeWatcher* watcher)
+    {
+        watcher_ = watcher;
+        insertion_ = {};
+    }
     // The component's own text, copied.
     std::string componentText() const;
     // Puts back a document kept in the component's own text: one undoable
-    // change from an empty document, so the document is modified.
-    void restoreText(std::string_view text, BreakStyle breaks, int caretLine, int caretColumn);
+    // change from an empty document, so the document is modified. The caret
+    // goes to `caretPosition` (bytes into the text) when that is not -1.
+    void restoreText(std::string_view text, BreakStyle breaks, int caretLine, int caretColumn,
+                     long long caretPosition = -1);
 
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
@@ -114,10 +120,15 @@ private:
     };
     StoredText storedText(long start) const;
     std::string_view storedRange(long start, long end) const;
-    void changeComing(int position, int type, const char* text, int length);
+    void changeComing(int position, int type, int length);
+    void tellInsertion();
 
     const CodePage* codePage_;
     ChangeWatcher* watcher_ = nullptr;
+    // An insertion the watcher has not been told of yet.
+    struct Insertion {
+        long position = 0, length = 0;
+    } insertion_;
     BreakStyle breakStyle_ = BreakStyle::CRLF;
     bool hasNoLines_ = true;
     bool forcedModified_ = false;

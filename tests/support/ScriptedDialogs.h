@@ -25,6 +25,9 @@ public:
     };
     struct Message {
         std::string text;
+        // The message need only start with the text (for one that names a
+        // file the program makes up).
+        bool startsWith = false;
     };
     struct Information {
         std::string text;
@@ -81,7 +84,7 @@ public:
     void message(const std::string& text) override
     {
         if (auto* step = next<Message>("message \"" + text + "\""))
-            check(step->text == text, "message \"" + text + "\", expected \"" + step->text + "\"");
+            check(step->startsWith ? text.rfind(step->text, 0) == 0 : step->text == text, "message \"" + text + "\", expected \"" + step->text + "\"");
     }
     void information(const std::string& text) override
     {

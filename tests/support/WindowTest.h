@@ -34,6 +34,8 @@ protected:
         std::optional<std::vector<std::string>> arguments = std::nullopt;
         std::vector<std::string> errors = {};
         bool show = true;
+        // The other boxes that start-up must show, after the errors.
+        std::vector<ScriptedDialogs::Step> script = {};
     };
 
     // A fresh window (replacing any open one); QVERIFY-style failures end the
@@ -54,6 +56,7 @@ protected:
         if (opening.prepare) opening.prepare(*all);
         dialogs = std::make_unique<ScriptedDialogs>();
         for (const auto& error : opening.errors) dialogs->expect(ScriptedDialogs::Error{error});
+        for (const auto& step : opening.script) dialogs->expect(step);
         form = std::make_unique<TForm1>(*all, dialogs.get());
         if (opening.arguments) form->OnCreate(*opening.arguments);
         if (opening.show) {

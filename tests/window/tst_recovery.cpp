@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -38,27 +39,49 @@ class RecoveryTest : public WindowTest {
     RecoveryJournal& journal() { return form->journal(); }
     QString record() { return QString::fromStdString(journal().recordFolder()); }
 
+    // The default document path of these windows.
+    std::string defaultShown() { return dir.path().toStdString() + "/data/MISSIONS/jovtemp.map"; }
+    // With the program's data files beside it and the game folder there, a
+    // start-up shows nothing but what recovery has to say.
     Opening opening(bool startUp = false)
     {
+        for (const char* name : {"Allperemen.txt", "C.hgl"})
+            if (!QFile::exists(dir.filePath(name)))
+                QFile::copy(QString(JOV_DATA) + "/" + name, dir.filePath(name));
         Opening o{.prepare = [this](AllEdit& a) {
             a.executablePath = path("jovedit");
             a.InitExeDir();
-            a.GamePath = "/games/jov";
+            a.GamePath = dir.path().toStdString();
             a.MapName = "jovtemp.map";
             a.settingsLoaded = true;
         }};
         if (startUp) o.arguments = std::vector<std::string>{};
         return o;
     }
+    // A window without the start-up sequence, showing the path start-up
+    // would give it.
+    void openPlain()
+    {
+        openWindow(opening());
+        form->setDocumentCaption(defaultShown());
+    }
     // Loads a file as a browser click does.
     void browse(const std::string& file)
     {
         Documents::fastView(*all, file, QFileInfo(QString::fromStdString(file)).fileName().toStdString());
     }
+    // Key presses with their text, as a keyboard layout with the characters
+    // on it sends them.
     void type(const char* text)
     {
         editor()->setFocus();
-        QTest::keyClicks(editor(), text);
+        for (const QChar c : QString::fromUtf8(text)) {
+            QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0,
+                            Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor(), &press);
+            QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor(), &release);
+        }
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -98,7 +121,7 @@ class RecoveryTest : public WindowTest {
     }
 
 private slots:
-    void init() { openWindow(opening()); }
+    void init() { openPlain(); }
     void cleanup() { closeWindow(); }
 
     void theRecordFollowsEveryKindOfChange()
@@ -118,12 +141,12 @@ private slots:
         all->ApplyBlock(1);
         press(Qt::Key_Z, Qt::ControlModifier);
         press(Qt::Key_Y, Qt::ControlModifier);
-        editor()->selectAll(true);
+        editor()->selectAll();
         editor()->copy();
         press(Qt::Key_Down, Qt::ControlModifier);
         editor()->paste();
         TextTools::duplicateLine(*all);
-        QCOMPARE(recovered(), editor()->componentText());
+        QCOMPARE(QByteArray::fromStdString(recovered()), QByteArray::fromStdString(editor()->componentText()));
     }
 
     void aPauseStartsAFreshSnapshotAndAShortJournal()
@@ -204,7 +227,7 @@ private slots:
             QTRY_VERIFY2(!QDir(folder).exists() || (journal().drain(), !QDir(folder).exists()), c.what);
             QCOMPARE(record(), QString());
             QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
-            if (form->isHidden()) openWindow(opening());
+            if (form->isHidden()) openPlain();
         }
     }
 
@@ -227,14 +250,10 @@ private slots:
         const std::string text = editor()->componentText();
         crashWindow();
 
-        dialogs = std::make_unique<ScriptedDialogs>();
         Opening again = opening(true);
-        openWindow({.prepare = again.prepare,
-                    .arguments = again.arguments,
-                    .errors = {},
-                    .show = false,
-                    .script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))),
-                                            "Recovery", QuestionButtons::YesNo, Answer::Yes}}});
+        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))), "Recovery",
+                                     QuestionButtons::YesNo, Answer::Yes}};
+        openWindow(again);
         QCOMPARE(editor()->componentText(), text);
         QVERIFY(editor()->modified());
         QCOMPARE(editor()->caretLine(), 2);
@@ -277,13 +296,14 @@ private slots:
         auto firstForm = std::move(form);
         auto firstAll = std::move(all);
         auto firstDialogs = std::move(dialogs);
-        openWindow(opening());
+        openPlain();
         type("second window");
         QVERIFY(record() != QString::fromStdString(firstForm->journal().recordFolder()));
         // Neither start-up may take a record of a window still running.
         {
             AllEdit thirdAll;
             ScriptedDialogs thirdDialogs;
+            opening().prepare(thirdAll);
             TForm1 third(thirdAll, &thirdDialogs);
             third.OnCreate({});
             QCOMPARE(QString::fromStdString(thirdDialogs.problems()), QString());
@@ -299,9 +319,9 @@ private slots:
         // Oldest first: No sets the first aside, Yes takes the second.
         Opening again = opening(true);
         again.script = {
-            SD::Question{question(firstFolder, "/games/jov/data/MISSIONS/jovtemp.map"), "Recovery",
+            SD::Question{question(firstFolder, QString::fromStdString(defaultShown())), "Recovery",
                          QuestionButtons::YesNo, Answer::No},
-            SD::Question{question(secondFolder, "/games/jov/data/MISSIONS/jovtemp.map"), "Recovery",
+            SD::Question{question(secondFolder, QString::fromStdString(defaultShown())), "Recovery",
                          QuestionButtons::YesNo, Answer::Yes}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("second window"));
@@ -326,7 +346,10 @@ private slots:
 
         Opening again = opening(true);
         again.script = {SD::Message{"The recovery file \"" + folder.toStdString() +
-                                    "\" is damaged and cannot be read. It was moved to \""}};
+                                    "\" is damaged and cannot be read. It was moved to \"" +
+                                        QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root()))
+                                            .toStdString() + "/",
+                                    true}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString());
         openWindow(opening(true));  // said once
@@ -344,9 +367,9 @@ private slots:
         journalFile.close();
 
         Opening again = opening(true);
-        again.script = {SD::Question{question(folder, "/games/jov/data/MISSIONS/jovtemp.map"), "Recovery",
+        again.script = {SD::Question{question(folder, QString::fromStdString(defaultShown())), "Recovery",
                                      QuestionButtons::YesNo, Answer::Yes},
-                        SD::Message{"The last change to \"/games/jov/data/MISSIONS/jovtemp.map\" could not be recovered."}};
+                        SD::Message{"The last change to \"" + defaultShown() + "\" could not be recovered."}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("kept"));
     }
