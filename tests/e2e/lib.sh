@@ -176,14 +176,21 @@ e2e_setup()
 # window, which it leaves in MAIN.
 e2e_start_app()
 {
+    e2e_launch_app "$@"
+    MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
+    e2e_log "main window $MAIN"
+}
+
+# e2e_launch_app ARGUMENTS...: starts the copy in $WORK without waiting for
+# anything (start-up may ask before the main window shows).
+e2e_launch_app()
+{
     (cd "$WORK" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_QPA_PLATFORMTHEME \
         QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
         XDG_RUNTIME_DIR="$WORK/runtime" \
         LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp" \
         ${E2E_RUN_AS:-} "$APP_DIR/jovedit" "$@") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
-    MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
-    e2e_log "main window $MAIN"
 }
 
 # The ids of the shown windows titled exactly $1. Each name is compared as a
