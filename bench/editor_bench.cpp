@@ -29,6 +29,7 @@
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "FileBrowser.h"
+#include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
 #include "TextTools.h"
 #include "Unit1.h"
@@ -85,6 +86,11 @@ public:
         all_.ApplyBlock(0);
         form_->setGeometry(20, 20, 880, 629);
         form_->show();
+        // The commands are measured without the recovery journal, which
+        // would take a copy of the document at each first change after a
+        // load and each undo back to it; the recovery benchmarks switch it
+        // on for themselves.
+        editor().setChangeWatcher(nullptr);
         editor().setFocus();
         QApplication::processEvents();
     }
@@ -437,6 +443,68 @@ void BM_InsertLine200MB(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "middle" : "end");
 }
 
+// ---------------------------------------------------------------- Recovery
+
+// One keystroke in the modified 20 MB document, its change journalled
+// (argument 1) or not (0).
+void BM_RecoveryKeystroke20MB(benchmark::State& state)
+{
+    World& w = world();
+    w.load("mission20.map");
+    ScintillaEditor& editor = w.editor();
+    RecoveryJournal& journal = w.form().journal();
+    editor.setChangeWatcher(state.range(0) ? &journal : nullptr);
+    caretTo(0);
+    // Modified before the first timed key, so that the record exists and no
+    // keystroke below brings the document back to its saved text.
+    sendKey(&editor, Qt::Key_Y, "y");
+    QApplication::processEvents();
+    journal.drain();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sendKey(&editor, Qt::Key_X, "x");
+        QApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        sendKey(&editor, Qt::Key_Backspace, "\b");
+        QApplication::processEvents();
+    }
+    editor.setChangeWatcher(nullptr);
+    w.forget();
+    state.SetLabel(state.range(0) ? "journal on" : "journal off");
+}
+
+// The longest time the window's thread is kept from its events while a
+// snapshot of the modified 20 MB document is taken and written: the copy on
+// the window's thread, then the event loop running while the worker writes.
+void BM_RecoverySnapshotStall20MB(benchmark::State& state)
+{
+    World& w = world();
+    w.load("mission20.map");
+    ScintillaEditor& editor = w.editor();
+    RecoveryJournal& journal = w.form().journal();
+    editor.setChangeWatcher(&journal);
+    caretTo(0);
+    for (auto _ : state) {
+        sendKey(&editor, Qt::Key_X, "x");
+        QApplication::processEvents();
+        journal.drain();
+        auto last = std::chrono::steady_clock::now();
+        journal.pauseReached();
+        auto now = std::chrono::steady_clock::now();
+        double longest = std::chrono::duration<double>(now - last).count();
+        while (journal.writing()) {
+            last = now;
+            QApplication::processEvents();
+            now = std::chrono::steady_clock::now();
+            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        }
+        state.SetIterationTime(longest);
+    }
+    editor.setChangeWatcher(nullptr);
+    w.forget();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
@@ -458,6 +526,8 @@ BENCHMARK(BM_FastViewBaseline_ReadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastViewFloor_Readdir)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastViewFloor_BareAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke200MB)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoveryKeystroke20MB)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecoverySnapshotStall20MB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertLine200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

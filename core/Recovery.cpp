@@ -146,13 +146,14 @@ bool moveTo(const std::string& from, const std::string& to)
 
 }  // namespace
 
-std::string encodeSnapshot(const Document& document)
+// The text comes first and the rest after it, so that the snapshot is made
+// by appending to the text's own copy, and read from its end.
+std::string encodeSnapshot(Document document)
 {
-    std::string out;
-    out.reserve(document.text.size() + document.savePath.size() + document.shownPath.size() +
-                document.mapName.size() + 128);
-    out.append(kSnapshotMagic);
-    putText(out, document.text);
+    std::string out = std::move(document.text);
+    const size_t textSize = out.size();
+    out.reserve(textSize + document.savePath.size() + document.shownPath.size() +
+                document.mapName.size() + document.diskPath.size() + 160);
     putText(out, document.savePath);
     putText(out, document.shownPath);
     putText(out, document.mapName);
@@ -164,16 +165,26 @@ std::string encodeSnapshot(const Document& document)
     putNumber(out, (unsigned long long)document.diskSeen.size);
     putNumber(out, (unsigned long long)document.diskSeen.modifiedNs);
     putNumber(out, document.diskSeen.inode);
+    putNumber(out, textSize);
+    out.append(kSnapshotMagic);
     putNumber(out, checksum(out));
     return out;
 }
 
 std::optional<Document> decodeSnapshot(std::string_view bytes)
 {
-    Reader in(bytes);
+    const size_t tail = 8 + kSnapshotMagic.size() + 8;
+    if (bytes.size() < tail) return std::nullopt;
+    Reader end(bytes.substr(bytes.size() - tail));
+    const unsigned long long textSize = end.number();
+    end.expect(kSnapshotMagic);
+    const unsigned long long sum = end.number();
+    if (!end.ok() || textSize > bytes.size() - tail ||
+        sum != checksum(bytes.substr(0, bytes.size() - 8)))
+        return std::nullopt;
     Document document;
-    in.expect(kSnapshotMagic);
-    document.text = in.text();
+    document.text = bytes.substr(0, size_t(textSize));
+    Reader in(bytes.substr(size_t(textSize), bytes.size() - tail - size_t(textSize)));
     document.savePath = in.text();
     document.shownPath = in.text();
     document.mapName = in.text();
@@ -185,9 +196,7 @@ std::optional<Document> decodeSnapshot(std::string_view bytes)
     document.diskSeen.size = (long long)in.number();
     document.diskSeen.modifiedNs = (long long)in.number();
     document.diskSeen.inode = in.number();
-    const size_t summed = in.at();
-    const unsigned long long sum = in.number();
-    if (!in.ok() || !in.atEnd() || sum != checksum(bytes.substr(0, summed))) return std::nullopt;
+    if (!in.ok() || !in.atEnd()) return std::nullopt;
     if (breaks > (unsigned long long)BreakStyle::CRLF || line < 1 || line > 0x7fffffff ||
         column < 1 || column > 0x7fffffff)
         return std::nullopt;
@@ -263,6 +272,12 @@ void Worker::drain()
 {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+bool Worker::idle()
+{
+    std::lock_guard lock(mutex_);
+    return jobs_.empty() && !busy_;
 }
 
 void Worker::run()
@@ -360,8 +375,9 @@ void Record::startGeneration(Document document)
     journal->append(journalHeader(generation));
     journal_ = std::move(journal);
     changesSinceSnapshot_ = false;
-    worker_.post([folder = folder_, generation, document = std::move(document)] {
-        Platform::writeFile(folder + "/" + snapshotName(generation), encodeSnapshot(document));
+    worker_.post([folder = folder_, generation, document = std::move(document)]() mutable {
+        Platform::writeFile(folder + "/" + snapshotName(generation),
+                            encodeSnapshot(std::move(document)));
         for (const std::string& name : Platform::listFolder(folder).files) {
             const unsigned long long older =
                 std::max(generationOf(name, "snapshot-"), generationOf(name, "journal-"));

@@ -45,7 +45,7 @@ struct Document {
     Platform::FileIdentity diskSeen;
 };
 
-std::string encodeSnapshot(const Document& document);
+std::string encodeSnapshot(Document document);
 // Empty when the bytes are not a whole snapshot.
 std::optional<Document> decodeSnapshot(std::string_view bytes);
 
@@ -75,6 +75,8 @@ public:
     void post(std::function<void()> job);
     // Returns once every job posted so far has run.
     void drain();
+    // No job is waiting or running.
+    bool idle();
 
 private:
     void run();

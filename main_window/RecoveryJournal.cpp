@@ -32,9 +32,7 @@ RecoveryJournal::RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject*
     pause_.setInterval(kPauseMs);
     flush_.setSingleShot(true);
     flush_.setInterval(kFlushMs);
-    connect(&pause_, &QTimer::timeout, this, [this] {
-        if (record_ && record_->hasChanges()) record_->snapshot(currentDocument());
-    });
+    connect(&pause_, &QTimer::timeout, this, &RecoveryJournal::pauseReached);
     connect(&flush_, &QTimer::timeout, this, [this] {
         if (record_) record_->sync();
     });
@@ -71,6 +69,11 @@ Recovery::Document RecoveryJournal::currentDocument() const
     document.diskPath = all_.disk.path();
     document.diskSeen = all_.disk.seen();
     return document;
+}
+
+void RecoveryJournal::pauseReached()
+{
+    if (record_ && record_->hasChanges()) record_->snapshot(currentDocument());
 }
 
 void RecoveryJournal::changeComing(long position, long removed, std::string_view inserted)

@@ -40,6 +40,9 @@ public:
     // The window closes normally: nothing is left to recover.
     void closed();
 
+    // Typing paused: a snapshot starts the journal again, when it has changes.
+    void pauseReached();
+
     // ChangeWatcher
     void changeComing(long position, long removed, std::string_view inserted) override;
     void changesDone() override;
@@ -49,6 +52,7 @@ public:
     std::string recordFolder() const { return record_ ? record_->folder() : std::string(); }
     int syncCount() const { return syncs_->load(); }
     void drain() { worker_.drain(); }
+    bool writing() { return !worker_.idle(); }
 
 private:
     Recovery::Document currentDocument() const;

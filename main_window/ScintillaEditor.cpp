@@ -487,7 +487,8 @@ std::string ScintillaEditor::componentText() const
 {
     const StoredText text = storedText(0);
     std::string out;
-    out.reserve(text.before.size() + text.after.size());
+    // Room for what a recovery snapshot adds after the text.
+    out.reserve(text.before.size() + text.after.size() + 4096);
     out.append(text.before);
     out.append(text.after);
     return out;
