@@ -86,6 +86,12 @@ def main():
         bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
     row("Fast view: load 1 MB (the click)", bench["BM_FastViewLoadOnly"],
         bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
+    on = bench["BM_RecoveryKeystroke20MB/1/manual_time"]
+    off = bench["BM_RecoveryKeystroke20MB/0/manual_time"]
+    row("Keystroke, 20 MB, recovery journal on vs off", on, off, "ms", 1.1)
+    row("Keystroke, 20 MB, time the journal adds", max(on - off, 0.0), None, "ms", 0.1)
+    row("Longest stall while a 20 MB snapshot is taken and written",
+        bench["BM_RecoverySnapshotStall20MB/manual_time"], None, "ms", round(off + 5, 2))
 
     probe = probe_medians(out / "probe200.txt")
     size = probe["file_mb"]

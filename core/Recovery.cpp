@@ -465,22 +465,23 @@ ReadBack readBack(Found& found)
         found.document = std::move(*document);
         found.changedAtNs = Platform::identityOf(path).modifiedNs;
         found.generation = generation;
+        // A journal that stops short is the last one, unless a window took
+        // the record over after that: its journal goes on from the text as
+        // it was brought back, and the loss was told then.
         for (unsigned long long next = generation;; ++next) {
             const std::string journal = found.folder + "/" + journalName(next);
             if (!Platform::isFile(journal)) break;
             found.generation = next;
             std::string bytes;
+            bool whole = true;
             try {
                 bytes = readWhole(journal);
+                whole = replay(found.document.text, bytes, next, &found.caretPosition);
             } catch (const AppError&) {
-                found.lastChangeLost = true;
-                break;
+                whole = false;
             }
             found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(journal).modifiedNs);
-            if (!replay(found.document.text, bytes, next, &found.caretPosition)) {
-                found.lastChangeLost = true;
-                break;
-            }
+            found.lastChangeLost = !whole;
         }
         return ReadBack::Whole;
     }

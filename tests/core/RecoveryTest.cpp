@@ -218,6 +218,20 @@ TEST_F(RecoveryFolder, JournalsOfSnapshotsNotYetWrittenAreReplayedInTurn)
     ASSERT_EQ(found.found.size(), 1u);
     EXPECT_EQ(found.found.front().document.text, "123");
     EXPECT_TRUE(found.found.front().lastChangeLost);
+
+    // A window that took the record over went on from the text brought
+    // back, in a journal of its own: the loss was told then, not again.
+    found.found.clear();
+    journal = journalOf({{3, 0, "4"}}, 3);
+    QFile next(QString::fromStdString(folder + "/journal-3"));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write(journal.data(), qint64(journal.size()));
+    next.close();
+    found = scan(root, kNow);
+    ASSERT_EQ(found.found.size(), 1u);
+    EXPECT_EQ(found.found.front().document.text, "1234");
+    EXPECT_FALSE(found.found.front().lastChangeLost);
+    EXPECT_EQ(found.found.front().caretPosition, 4);
 }
 
 TEST_F(RecoveryFolder, DamagedRecordsAreMovedAsideAndNoLongerFound)

@@ -33,17 +33,8 @@ e2e_wait_gone "$menu"
 # the command line.
 e2e_key "$MAIN" ctrl+s
 
-e2e_key "$MAIN" ctrl+F12
-box=$(e2e_wait_window "Confirm termination")
-e2e_key "$box" y
-dialog=$(e2e_wait_window "Save As")
-e2e_type "$dialog" "$WORK/target.map"
-e2e_key "$dialog" Return
-replace=$(e2e_wait_window "Save As" "$dialog")   # the file is there: replace it?
-e2e_key "$replace" y
-e2e_wait_gone "$replace"
-e2e_wait_gone "$dialog"
-e2e_expect_running "after the document was saved on close"
+# The file is there: the save dialog asks whether to replace it.
+e2e_save_on_close "$WORK/target.map"
 # Settings are written on every close request, also one that keeps the window.
 e2e_wait_file "$APP_DIR/jovedit.INI"
 e2e_expect_form "$APP_DIR/jovedit.INI" 100 100 600 600

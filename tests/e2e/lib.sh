@@ -310,6 +310,48 @@ e2e_type()
     xdotool type --delay 30 -- "$2"
 }
 
+# e2e_save_on_close FILE: the close question answered Yes and the text saved
+# as FILE through the save dialog, whose question (create the file, or
+# replace it) is answered Yes; the window stays. Under load a typed key may not reach the dialog, and the
+# program then says it cannot create the file it was given: that is put
+# right and the save tried again.
+e2e_save_on_close()
+{
+    local try box dialog answer w
+    for ((try = 1; try <= 3; try++)); do
+        e2e_key "$MAIN" ctrl+F12
+        box=$(e2e_wait_window "Confirm termination")
+        e2e_key "$box" y
+        dialog=$(e2e_wait_window "Save As")
+        e2e_type "$dialog" "$1"
+        e2e_key "$dialog" Return
+        # Either the dialog asks (create the file? replace it?) or the typed
+        # name was not the one meant (an error box over the main window).
+        answer=""
+        local deadline=$((SECONDS + E2E_WAIT))
+        while [ -z "$answer" ] && ((SECONDS < deadline)); do
+            for w in $(e2e_windows_titled "Save As") $(e2e_windows_titled "$MAIN_TITLE"); do
+                [ "$w" = "$dialog" ] || [ "$w" = "$MAIN" ] || answer=$w
+            done
+            [ -n "$answer" ] || sleep 0.1
+        done
+        [ -n "$answer" ] || e2e_fail "no answer to the Save As of $1"
+        if [ "$(xdotool getwindowname "$answer")" = "Save As" ]; then
+            e2e_key "$answer" y
+            e2e_wait_gone "$answer"
+            e2e_wait_gone "$dialog"
+            e2e_wait_file "$1"
+            e2e_expect_running "after the document was saved on close"
+            return 0
+        fi
+        e2e_log "the name typed for $1 was not the one meant; again"
+        e2e_key "$answer" Return
+        e2e_wait_gone "$answer"
+        e2e_wait_gone "$dialog"
+    done
+    e2e_fail "could not save $1"
+}
+
 # e2e_wait_exit: the program ends within E2E_WAIT seconds with status 0.
 e2e_wait_exit()
 {

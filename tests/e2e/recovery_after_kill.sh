@@ -34,6 +34,7 @@ run_step()
             submenu=$(e2e_wait_popup "the Template... submenu" "$menu")
             e2e_menu_key Return
             e2e_wait_gone "$submenu"
+            sleep 0.2
             ;;
         replace)
             e2e_key "$MAIN" ctrl+h
@@ -47,28 +48,13 @@ run_step()
             more=$(e2e_wait_window " To prolong replacement ")
             e2e_key "$more" n
             e2e_wait_gone "$more"
+            # The window takes the keyboard back from its box a moment after
+            # the box is gone; a key sent before that is lost, and this run
+            # would no longer be the run that the texts were saved from.
+            sleep 0.2
             ;;
         *) e2e_key "$MAIN" "$1" ;;
     esac
-}
-
-# save_as FILE: the close question answered Yes, the text saved as FILE; the
-# window stays.
-save_as()
-{
-    e2e_key "$MAIN" ctrl+F12
-    local box dialog
-    box=$(e2e_wait_window "Confirm termination")
-    e2e_key "$box" y
-    dialog=$(e2e_wait_window "Save As")
-    e2e_type "$dialog" "$1"
-    e2e_key "$dialog" Return
-    local create
-    create=$(e2e_wait_window "Save As" "$dialog")   # the file does not exist: create it?
-    e2e_key "$create" y
-    e2e_wait_gone "$create"
-    e2e_wait_gone "$dialog"
-    e2e_wait_file "$1"
 }
 
 close_dropping()
@@ -87,7 +73,7 @@ for ((k = 1; k <= ${#STEPS[@]}; k++)); do
     start=$(now_ms)
     run_step "${STEPS[k - 1]}"
     played_ms=$((played_ms + $(now_ms) - start))
-    save_as "$WORK/state-$k.map"
+    e2e_save_on_close "$WORK/state-$k.map"
 done
 close_dropping
 for ((k = 1; k <= ${#STEPS[@]}; k++)); do
@@ -122,6 +108,11 @@ for ((run = 1; run <= KILLS; run++)); do
     APP_PID=""
     kill -9 -- "-$driver" 2>/dev/null || true
     wait "$driver" 2>/dev/null || true
+    # A key of the edits may have gone down and never come up (killed
+    # between its press and its release): a held ctrl would change the keys
+    # that follow, and a held letter would not go down again next time.
+    xdotool keyup ctrl shift alt Menu Return BackSpace Delete Up Down Left Right Escape \
+        a b c d e f g h i j k l m n o p q r s t u v w x y z 2>/dev/null || true
 
     # Every edit ended 50 ms before the kill must be back; none begun after it.
     at_least=$(awk -v t=$((killed - 50)) '$1 == "end" && $3 <= t { n = $2 } END { print n + 0 }' "$WORK/steps.log")
@@ -143,7 +134,7 @@ for ((run = 1; run <= KILLS; run++)); do
     e2e_wait_gone "$box"
     MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
     out="$WORK/recovered-$run.map"
-    save_as "$out"
+    e2e_save_on_close "$out"
     close_dropping
     got=""
     for ((k = at_least; k <= at_most; k++)); do
