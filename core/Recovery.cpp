@@ -312,11 +312,10 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     if (!Platform::makeFolders(folder))
         throw AppError("Cannot create folder \"" + folder + "\".");
     std::shared_ptr<Record> record(new Record(folder, worker));
+    // Another window's start that finds the folder before it is locked
+    // leaves it alone: it is empty and new.
     record->lock_ = Platform::OwnerLock::take(folder + "/lock", true);
-    if (!record->lock_) {
-        removeTree(folder);
-        throw AppError("Cannot lock \"" + folder + "/lock\".");
-    }
+    if (!record->lock_) throw AppError("Cannot lock \"" + folder + "/lock\".");
     record->startGeneration(std::move(base));
     return record;
 }
@@ -424,19 +423,26 @@ std::string moveAside(const std::string& folder, const std::string& root, long l
     return moveTo(folder, target) ? target : std::string();
 }
 
-// Removes what was set aside more than a week ago; each name starts with the
-// second it was set aside.
+// The second a record's folder was made (or set aside), which its name starts
+// with; 0 for another name.
+long long secondsOf(const std::string& name)
+{
+    long long seconds = 0;
+    size_t i = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18)
+        seconds = seconds * 10 + (name[i++] - '0');
+    return i > 0 && i < name.size() && name[i] == '-' ? seconds : 0;
+}
+
+// Removes what was set aside more than a week ago.
 void pruneDiscarded(const std::string& root, long long nowNs)
 {
     const std::string aside = discardedFolder(root);
     if (!Platform::isFolder(aside)) return;
     for (const std::string& name : Platform::listFolder(aside).folders) {
-        long long seconds = 0;
-        size_t i = 0;
-        while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18)
-            seconds = seconds * 10 + (name[i++] - '0');
-        if (i == 0 || i >= name.size() || name[i] != '-') continue;
-        if (nowNs - seconds * 1000000000LL > kWeekNs) removeTree(aside + "/" + name);
+        const long long seconds = secondsOf(name);
+        if (seconds != 0 && nowNs - seconds * 1000000000LL > kWeekNs)
+            removeTree(aside + "/" + name);
     }
 }
 
@@ -499,9 +505,10 @@ Scan scan(const std::string& root, long long nowNs)
         if (name == "discarded") continue;
         Found found;
         found.folder = root + "/" + name;
-        // A folder without its lock file is being made or removed by its
-        // window; a lock held is a window still running.
-        found.lock = Platform::OwnerLock::take(found.folder + "/lock", false);
+        // A lock held is a window still running. (Where the system's locks
+        // leave no file behind, a window that ended without closing leaves
+        // none: the lock is made again.)
+        found.lock = Platform::OwnerLock::take(found.folder + "/lock", true);
         if (!found.lock) continue;
         ReadBack result;
         try {
@@ -512,9 +519,12 @@ Scan scan(const std::string& root, long long nowNs)
         switch (result) {
             case ReadBack::Whole: out.found.push_back(std::move(found)); break;
             case ReadBack::Empty:
-                // A window that ended while it removed its record.
+                // A window that ended while it made or removed its record; a
+                // record made in the last minute may be another window's
+                // that has not locked it yet.
                 found.lock.reset();
-                removeTree(found.folder);
+                if (nowNs - secondsOf(name) * 1000000000LL > 60LL * 1000000000LL)
+                    removeTree(found.folder);
                 break;
             case ReadBack::Damaged: {
                 // Let go first: a folder with an open file cannot move on

@@ -105,7 +105,6 @@ class RecoveryTest : public WindowTest {
         QDir().mkpath(copy + "/r");
         for (const QString& name : QDir(from).entryList(QDir::Files))
             if (name != "lock") QFile::copy(from + "/" + name, copy + "/r/" + name);
-        QFile(copy + "/r/lock").open(QIODevice::WriteOnly);
         Recovery::Scan scan = Recovery::scan(copy.toStdString(), 0);
         if (scan.found.size() != 1) return "<no record>";
         return scan.found.front().document.text;
