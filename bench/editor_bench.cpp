@@ -445,33 +445,42 @@ void BM_InsertLine200MB(benchmark::State& state)
 
 // ---------------------------------------------------------------- Recovery
 
-// One keystroke in the modified 20 MB document, its change journalled
-// (argument 1) or not (0).
+// One keystroke in the modified 20 MB document with its change journalled (the
+// iteration's time), and one without (the counter off_us), in turns, so that
+// both meet the same machine: it is shared and its speed moves from second to
+// second.
 void BM_RecoveryKeystroke20MB(benchmark::State& state)
 {
     World& w = world();
     w.load("mission20.map");
     ScintillaEditor& editor = w.editor();
     RecoveryJournal& journal = w.form().journal();
-    editor.setChangeWatcher(state.range(0) ? &journal : nullptr);
+    editor.setChangeWatcher(&journal);
     caretTo(0);
     // Modified before the first timed key, so that the record exists and no
     // keystroke below brings the document back to its saved text.
     sendKey(&editor, Qt::Key_Y, "y");
     QApplication::processEvents();
     journal.drain();
-    for (auto _ : state) {
+    const auto keystroke = [&] {
         const auto start = std::chrono::steady_clock::now();
         sendKey(&editor, Qt::Key_X, "x");
         QApplication::processEvents();
         const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         sendKey(&editor, Qt::Key_Backspace, "\b");
         QApplication::processEvents();
+        return std::chrono::duration<double>(end - start).count();
+    };
+    double off = 0;
+    for (auto _ : state) {
+        editor.setChangeWatcher(&journal);
+        state.SetIterationTime(keystroke());
+        editor.setChangeWatcher(nullptr);
+        off += keystroke();
     }
+    state.counters["off_us"] = benchmark::Counter(off * 1e6, benchmark::Counter::kAvgIterations);
     editor.setChangeWatcher(nullptr);
     w.forget();
-    state.SetLabel(state.range(0) ? "journal on" : "journal off");
 }
 
 // The longest time the window's thread is kept from its events while a
@@ -526,7 +535,7 @@ BENCHMARK(BM_FastViewBaseline_ReadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastViewFloor_Readdir)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastViewFloor_BareAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke200MB)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecoveryKeystroke20MB)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecoveryKeystroke20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecoverySnapshotStall20MB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertLine200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

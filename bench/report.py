@@ -28,6 +28,14 @@ def bench_medians(path):
     return medians
 
 
+def bench_counters(path):
+    counters = {}
+    for b in json.loads(path.read_text())["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            counters[b["run_name"]] = b
+    return counters
+
+
 def median_of_lines(path):
     return statistics.median(int(line) for line in path.read_text().split())
 
@@ -47,6 +55,7 @@ def shown(value, unit):
 def main():
     out, machine = Path(sys.argv[1]), sys.argv[2]
     bench = bench_medians(out / "bench.json")
+    counters = bench_counters(out / "bench.json")
     rows = []
 
     def row(what, figure, baseline, unit, target, ratio=None):
@@ -86,8 +95,8 @@ def main():
         bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
     row("Fast view: load 1 MB (the click)", bench["BM_FastViewLoadOnly"],
         bench["BM_FastViewBaseline_ReadFile"], "ms", 3)
-    on = bench["BM_RecoveryKeystroke20MB/1/manual_time"]
-    off = bench["BM_RecoveryKeystroke20MB/0/manual_time"]
+    on = bench["BM_RecoveryKeystroke20MB/manual_time"]
+    off = counters["BM_RecoveryKeystroke20MB/manual_time"]["off_us"] / 1000
     row("Keystroke, 20 MB, recovery journal on vs off", on, off, "ms", 1.1)
     row("Keystroke, 20 MB, time the journal adds", max(on - off, 0.0), None, "ms", 0.1)
     row("Longest stall while a 20 MB snapshot is taken and written",
