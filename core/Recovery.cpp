@@ -55,7 +55,8 @@ public:
     {
         if (!ok_ || bytes_.size() - at_ < 8) return fail();
         unsigned long long value = 0;
-        for (int i = 0; i < 8; ++i) value |= (unsigned long long)(unsigned char)bytes_[at_ + i] << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            value |= (unsigned long long)(unsigned char)bytes_[at_ + i] << (8 * i);
         at_ += 8;
         return value;
     }
@@ -309,8 +310,7 @@ Record::~Record() = default;
 std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document base)
 {
     const std::string folder = root + "/" + uniqueName();
-    if (!Platform::makeFolders(folder))
-        throw AppError("Cannot create folder \"" + folder + "\".");
+    if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
     std::shared_ptr<Record> record(new Record(folder, worker));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.
@@ -486,7 +486,8 @@ ReadBack readBack(Found& found)
             } catch (const AppError&) {
                 whole = false;
             }
-            found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(journal).modifiedNs);
+            found.changedAtNs =
+                std::max(found.changedAtNs, Platform::identityOf(journal).modifiedNs);
             found.lastChangeLost = !whole;
         }
         return ReadBack::Whole;

@@ -129,7 +129,8 @@ void RecoveryJournal::offerRecovery()
     Dialogs& dialogs = all_.dialogs();
     Recovery::Scan scan = Recovery::scan(root_, nowNs());
     for (const Recovery::Damaged& damaged : scan.damaged)
-        dialogs.message("The recovery file \"" + damaged.folder + "\" is damaged and cannot be read. " +
+        dialogs.message("The recovery file \"" + damaged.folder +
+                        "\" is damaged and cannot be read. " +
                         (damaged.movedTo.empty() ? std::string("It was left where it is.")
                                                  : "It was moved to \"" + damaged.movedTo + "\"."));
     bool taken = false;

@@ -65,17 +65,19 @@ struct Step {
 std::string journalOf(const std::vector<Step>& steps, unsigned long long generation = 1)
 {
     std::string journal = journalHeader(generation);
-    for (const Step& step : steps) appendChange(journal, step.position, step.removed, step.inserted);
+    for (const Step& step : steps)
+        appendChange(journal, step.position, step.removed, step.inserted);
     return journal;
 }
 
 TEST(RecoveryFormat, AJournalReplaysItsChangesInOrder)
 {
     const std::vector<Step> steps = {
-        {0, 0, "abc"}, {3, 0, "\n"}, {4, 0, std::string("d\0e", 3)}, {1, 1, ""}, {0, 0, "\xc3\xa4"},
-        {7, 0, "tail"}};
+        {0, 0, "abc"}, {3, 0, "\n"},       {4, 0, std::string("d\0e", 3)},
+        {1, 1, ""},    {0, 0, "\xc3\xa4"}, {7, 0, "tail"}};
     std::string expected = "start";
-    for (const Step& step : steps) expected.replace(size_t(step.position), size_t(step.removed), step.inserted);
+    for (const Step& step : steps)
+        expected.replace(size_t(step.position), size_t(step.removed), step.inserted);
 
     std::string text = "start";
     EXPECT_TRUE(replay(text, journalOf(steps), 1));
@@ -247,7 +249,8 @@ TEST_F(RecoveryFolder, DamagedRecordsAreMovedAsideAndNoLongerFound)
     ASSERT_EQ(found.damaged.size(), 1u);
     EXPECT_EQ(found.damaged.front().folder, folder);
     EXPECT_EQ(found.damaged.front().movedTo.rfind(discardedFolder(root) + "/", 0), 0u);
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(found.damaged.front().movedTo + "/snapshot-1")));
+    EXPECT_TRUE(
+        QFile::exists(QString::fromStdString(found.damaged.front().movedTo + "/snapshot-1")));
     // Said once: the next start finds nothing.
     found = scan(root, kNow);
     EXPECT_TRUE(found.found.empty());

@@ -68,7 +68,8 @@ class RecoveryTest : public WindowTest {
     // Loads a file as a browser click does.
     void browse(const std::string& file)
     {
-        Documents::fastView(*all, file, QFileInfo(QString::fromStdString(file)).fileName().toStdString());
+        Documents::fastView(*all, file,
+                            QFileInfo(QString::fromStdString(file)).fileName().toStdString());
     }
     // Key presses with their text, as a keyboard layout with the characters
     // on it sends them.
@@ -114,7 +115,8 @@ class RecoveryTest : public WindowTest {
     {
         QDateTime newest;
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-            if (file.fileName() != "lock" && file.lastModified() > newest) newest = file.lastModified();
+            if (file.fileName() != "lock" && file.lastModified() > newest)
+                newest = file.lastModified();
         return "Recover \"" + shown.toStdString() + "\" as it was at " +
                newest.toString("yyyy-MM-dd HH:mm:ss").toStdString() + "?";
     }
@@ -145,7 +147,8 @@ private slots:
         press(Qt::Key_Down, Qt::ControlModifier);
         editor()->paste();
         TextTools::duplicateLine(*all);
-        QCOMPARE(QByteArray::fromStdString(recovered()), QByteArray::fromStdString(editor()->componentText()));
+        QCOMPARE(QByteArray::fromStdString(recovered()),
+                 QByteArray::fromStdString(editor()->componentText()));
     }
 
     void aPauseStartsAFreshSnapshotAndAShortJournal()
@@ -186,7 +189,8 @@ private slots:
                 lastSync = clock.elapsed();
             }
         }
-        QVERIFY2(longestGap <= RecoveryJournal::kFlushMs + 500, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap <= RecoveryJournal::kFlushMs + 500,
+                 qPrintable(QString::number(longestGap)));
         QVERIFY(syncs - before >= 2);
     }
 
@@ -223,7 +227,8 @@ private slots:
             const QString folder = record();
             QVERIFY2(QDir(folder).exists(), c.what);
             c.act();
-            QTRY_VERIFY2(!QDir(folder).exists() || (journal().drain(), !QDir(folder).exists()), c.what);
+            QTRY_VERIFY2(!QDir(folder).exists() || (journal().drain(), !QDir(folder).exists()),
+                         c.what);
             QCOMPARE(record(), QString());
             QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
             if (form->isHidden()) openPlain();
@@ -250,8 +255,8 @@ private slots:
         crashWindow();
 
         Opening again = opening(true);
-        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))), "Recovery",
-                                     QuestionButtons::YesNo, Answer::Yes}};
+        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))),
+                                     "Recovery", QuestionButtons::YesNo, Answer::Yes}};
         openWindow(again);
         QCOMPARE(editor()->componentText(), text);
         QVERIFY(editor()->modified());
@@ -279,11 +284,12 @@ private slots:
         DocumentCodec::writeFileBytes(path("m.map"), "theirs");
 
         Opening again = opening(true);
-        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))), "Recovery",
-                                     QuestionButtons::YesNo, Answer::Yes}};
+        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))),
+                                     "Recovery", QuestionButtons::YesNo, Answer::Yes}};
         openWindow(again);
-        dialogs->expect(SD::Question{path("m.map") + " has been changed on disk since it was opened. Overwrite it?",
-                                     Documents::kChangedOnDiskTitle, QuestionButtons::YesNo, Answer::No});
+        dialogs->expect(SD::Question{
+            path("m.map") + " has been changed on disk since it was opened. Overwrite it?",
+            Documents::kChangedOnDiskTitle, QuestionButtons::YesNo, Answer::No});
         form->FileSave1Execute();
         QCOMPARE(DocumentCodec::readFileBytes(path("m.map")), std::string("theirs"));
         QVERIFY(editor()->modified());
@@ -317,11 +323,10 @@ private slots:
 
         // Oldest first: No sets the first aside, Yes takes the second.
         Opening again = opening(true);
-        again.script = {
-            SD::Question{question(firstFolder, QString::fromStdString(defaultShown())), "Recovery",
-                         QuestionButtons::YesNo, Answer::No},
-            SD::Question{question(secondFolder, QString::fromStdString(defaultShown())), "Recovery",
-                         QuestionButtons::YesNo, Answer::Yes}};
+        again.script = {SD::Question{question(firstFolder, QString::fromStdString(defaultShown())),
+                                     "Recovery", QuestionButtons::YesNo, Answer::No},
+                        SD::Question{question(secondFolder, QString::fromStdString(defaultShown())),
+                                     "Recovery", QuestionButtons::YesNo, Answer::Yes}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("second window"));
         QVERIFY(!QDir(firstFolder).exists());
@@ -344,11 +349,13 @@ private slots:
         snapshot.close();
 
         Opening again = opening(true);
-        again.script = {SD::Message{"The recovery file \"" + folder.toStdString() +
-                                    "\" is damaged and cannot be read. It was moved to \"" +
-                                        QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root()))
-                                            .toStdString() + "/",
-                                    true}};
+        again.script = {SD::Message{
+            "The recovery file \"" + folder.toStdString() +
+                "\" is damaged and cannot be read. It was moved to \"" +
+                QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root()))
+                    .toStdString() +
+                "/",
+            true}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString());
         openWindow(opening(true));  // said once
@@ -366,9 +373,10 @@ private slots:
         journalFile.close();
 
         Opening again = opening(true);
-        again.script = {SD::Question{question(folder, QString::fromStdString(defaultShown())), "Recovery",
-                                     QuestionButtons::YesNo, Answer::Yes},
-                        SD::Message{"The last change to \"" + defaultShown() + "\" could not be recovered."}};
+        again.script = {
+            SD::Question{question(folder, QString::fromStdString(defaultShown())), "Recovery",
+                         QuestionButtons::YesNo, Answer::Yes},
+            SD::Message{"The last change to \"" + defaultShown() + "\" could not be recovered."}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("kept"));
     }
