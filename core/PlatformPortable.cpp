@@ -279,7 +279,16 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     if (!create && !QFileInfo::exists(q(path))) return nullptr;
     auto handle = std::make_unique<Handle>(q(path));
     handle->file.setStaleLockTime(0);
-    if (!handle->file.tryLock(0)) return nullptr;
+    if (!handle->file.tryLock(0)) {
+        // A lock file that names no process (left empty by a power cut) is
+        // nobody's.
+        qint64 pid = 0;
+        QString host, application;
+        if (handle->file.error() != QLockFile::LockFailedError ||
+            handle->file.getLockInfo(&pid, &host, &application) || !handle->file.removeStaleLockFile() ||
+            !handle->file.tryLock(0))
+            return nullptr;
+    }
     return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
 }
 

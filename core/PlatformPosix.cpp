@@ -128,7 +128,8 @@ std::string followLinks(const std::string& path)
 std::string uniqueSuffix()
 {
     static std::atomic<unsigned> counter{0};
-    static std::mt19937_64 random(std::random_device{}());
+    // Saves run on the window's thread and recovery snapshots on a worker.
+    thread_local std::mt19937_64 random(std::random_device{}());
     return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(random() % 1000000000);
 }

@@ -316,7 +316,13 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     // leaves it alone: it is empty and new.
     record->lock_ = Platform::OwnerLock::take(folder + "/lock", true);
     if (!record->lock_) throw AppError("Cannot lock \"" + folder + "/lock\".");
-    record->startGeneration(std::move(base));
+    try {
+        record->startGeneration(std::move(base));
+    } catch (const AppError&) {
+        record->lock_.reset();
+        removeTree(folder);
+        throw;
+    }
     return record;
 }
 
@@ -343,7 +349,10 @@ void Record::writeOut()
     try {
         journal_->append(pending_);
     } catch (const std::exception& error) {
+        // Part of an entry may be in the file, and what follows it could not
+        // be read: the next snapshot starts a clean journal.
         std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
+        broken_ = true;
     }
     pending_.clear();
 }
@@ -368,12 +377,17 @@ void Record::snapshot(Document document)
 void Record::startGeneration(Document document)
 {
     // The new journal takes the changes from here on, and the old one stays
-    // until the snapshot that holds its changes is on the disk.
-    const unsigned long long generation = ++generation_;
+    // until the snapshot that holds its changes is on the disk. The old one
+    // reaches the disk before anything of the new one can: a later journal
+    // is only ever read after a whole earlier one.
+    const unsigned long long generation = generation_ + 1;
     auto journal = std::make_shared<Platform::AppendFile>(folder_ + "/" + journalName(generation));
     journal->append(journalHeader(generation));
+    if (journal_) worker_.post([old = std::move(journal_)] { old->sync(); });
     journal_ = std::move(journal);
+    generation_ = generation;
     changesSinceSnapshot_ = false;
+    broken_ = false;
     worker_.post([folder = folder_, generation, document = std::move(document)]() mutable {
         Platform::writeFile(folder + "/" + snapshotName(generation),
                             encodeSnapshot(std::move(document)));
@@ -413,14 +427,20 @@ std::string discardedFolder(const std::string& root)
 
 namespace {
 
-std::string moveAside(const std::string& folder, const std::string& root, long long nowNs)
+// Moves a record to the discarded folder and lets go of it. It moves while
+// still held, so that no other window takes it meanwhile; where a folder with
+// an open file cannot move, it is let go of first.
+std::string moveAside(Found& found, const std::string& root, long long nowNs)
 {
     const std::string aside = discardedFolder(root);
-    if (!Platform::makeFolders(aside)) return {};
-    const size_t slash = folder.find_last_of('/');
+    const size_t slash = found.folder.find_last_of('/');
     const std::string target =
-        aside + "/" + std::to_string(nowNs / 1000000000LL) + "-" + folder.substr(slash + 1);
-    return moveTo(folder, target) ? target : std::string();
+        aside + "/" + std::to_string(nowNs / 1000000000LL) + "-" + found.folder.substr(slash + 1);
+    const bool made = Platform::makeFolders(aside);
+    bool moved = made && moveTo(found.folder, target);
+    found.lock.reset();
+    if (made && !moved) moved = moveTo(found.folder, target);
+    return moved ? target : std::string();
 }
 
 // The second a record's folder was made (or set aside), which its name starts
@@ -528,10 +548,7 @@ Scan scan(const std::string& root, long long nowNs)
                     removeTree(found.folder);
                 break;
             case ReadBack::Damaged: {
-                // Let go first: a folder with an open file cannot move on
-                // some systems.
-                found.lock.reset();
-                std::string movedTo = moveAside(found.folder, root, nowNs);
+                std::string movedTo = moveAside(found, root, nowNs);
                 out.damaged.push_back({found.folder, std::move(movedTo)});
                 break;
             }
@@ -544,8 +561,7 @@ Scan scan(const std::string& root, long long nowNs)
 
 std::string setAside(Found& found, const std::string& root, long long nowNs)
 {
-    found.lock.reset();
-    return moveAside(found.folder, root, nowNs);
+    return moveAside(found, root, nowNs);
 }
 
 }  // namespace Recovery

@@ -116,8 +116,13 @@ public:
     void sync();
     // Changes were noted since the last snapshot.
     bool hasChanges() const { return changesSinceSnapshot_; }
+    // The journal could not take a change: only a snapshot makes the record
+    // whole again.
+    bool broken() const { return broken_; }
     // Starts a new generation from `document`, the text as it is now: its
     // snapshot is written on the worker, and the older files go once it is.
+    // Throws AppError when the new journal cannot be made; the record then
+    // goes on as it was.
     void snapshot(Document document);
     // Removes the record (on the worker); the record takes no more changes.
     void discard();
@@ -136,6 +141,7 @@ private:
     unsigned long long generation_ = 0;
     std::string pending_;
     bool changesSinceSnapshot_ = false;
+    bool broken_ = false;
     bool discarded_ = false;
 };
 

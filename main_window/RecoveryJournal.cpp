@@ -48,7 +48,8 @@ RecoveryJournal::~RecoveryJournal()
 {
     editor_.setChangeWatcher(nullptr);
     if (record_) record_->writeOut();
-    // The worker's destructor runs what is still waiting.
+    // The record is held until the worker is done with its files.
+    worker_.drain();
 }
 
 std::string RecoveryJournal::root()
@@ -73,7 +74,18 @@ Recovery::Document RecoveryJournal::currentDocument() const
 
 void RecoveryJournal::pauseReached()
 {
-    if (record_ && record_->hasChanges()) record_->snapshot(currentDocument());
+    if (record_ && (record_->hasChanges() || record_->broken())) takeSnapshot();
+}
+
+void RecoveryJournal::takeSnapshot()
+{
+    // A journal that cannot be made leaves the record as it was: its journal
+    // still takes the changes.
+    try {
+        record_->snapshot(currentDocument());
+    } catch (const AppError& error) {
+        std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
+    }
 }
 
 void RecoveryJournal::changeComing(long position, long removed, std::string_view inserted)
@@ -89,6 +101,7 @@ void RecoveryJournal::changesDone()
         return;
     }
     record_->writeOut();
+    if (record_->broken()) takeSnapshot();
     pause_.start();
     if (!flush_.isActive()) flush_.start();
 }
@@ -96,13 +109,16 @@ void RecoveryJournal::changesDone()
 void RecoveryJournal::startRecord()
 {
     // A state folder that cannot be written leaves the program as it was
-    // without recovery; it says so once.
+    // without recovery; it says so once, and tries again now and then.
+    if (lastFailure_.isValid() && !lastFailure_.hasExpired(kRetryMs)) return;
     try {
         record_ = Recovery::Record::create(root_, worker_, currentDocument());
         record_->synced = [syncs = syncs_] { ++*syncs; };
+        lastFailure_.invalidate();
     } catch (const AppError& error) {
         if (!failed_) std::fprintf(stderr, "jovedit: no recovery file: %s\n", error.what());
         failed_ = true;
+        lastFailure_.start();
     }
 }
 

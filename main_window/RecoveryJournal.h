@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -24,6 +25,8 @@ public:
     // waits for the disk.
     static constexpr int kPauseMs = 1500;
     static constexpr int kFlushMs = 2000;
+    // How long a record that could not be made waits before the next try.
+    static constexpr int kRetryMs = 10000;
 
     RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject* parent = nullptr);
     // Lets the worker finish; the record stays for the next start unless
@@ -57,6 +60,7 @@ public:
 private:
     Recovery::Document currentDocument() const;
     void startRecord();
+    void takeSnapshot();
     void settle();
     void dropRecord();
     void restore(Recovery::Found&& found);
@@ -71,4 +75,5 @@ private:
     QTimer flush_;
     bool restoring_ = false;
     bool failed_ = false;
+    QElapsedTimer lastFailure_;
 };

@@ -361,6 +361,21 @@ private slots:
         openWindow(opening(true));  // said once
     }
 
+    void aRecordThatCannotBeWrittenLeavesTheWindowWorking()
+    {
+        type("text");
+        const QString folder = record();
+        journal().drain();
+        QVERIFY(QDir(folder).removeRecursively());
+        // The next snapshot cannot make its journal: the window goes on, and
+        // the text is still the user's to save.
+        type(" more");
+        journal().pauseReached();
+        journal().drain();
+        QCOMPARE(editor()->text(), QString("text more"));
+        QVERIFY(editor()->modified());
+    }
+
     void aTornLastChangeIsSaid()
     {
         type("kept");
