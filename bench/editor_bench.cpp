@@ -40,7 +40,10 @@ using Sci = QsciScintillaBase;
 
 std::string gFiles;
 
-std::string filePath(const std::string& name) { return gFiles + "/" + name; }
+std::string filePath(const std::string& name)
+{
+    return gFiles + "/" + name;
+}
 
 constexpr const char* kLastLinePhrase = "QUARTZ lantern Meridian";
 constexpr const char* kReplacePhrase = "replace me";
@@ -138,7 +141,10 @@ std::string readWhole(const std::string& path)
     return bytes;
 }
 
-const char* documentName(int64_t size) { return size == 0 ? "small100.map" : "mission20.map"; }
+const char* documentName(int64_t size)
+{
+    return size == 0 ? "small100.map" : "mission20.map";
+}
 
 // ---------------------------------------------------------------- Save
 
@@ -230,10 +236,10 @@ void BM_FindBaseline_CaseInsensitiveScan(benchmark::State& state)
     const std::string bytes = readWhole(filePath("mission20.map"));
     const std::string phrase = kLastLinePhrase;
     for (auto _ : state) {
-        const auto it =
-            std::search(bytes.begin(), bytes.end(), phrase.begin(), phrase.end(),
-                        [](char a, char b) { return std::toupper((unsigned char)a) ==
-                                                    std::toupper((unsigned char)b); });
+        const auto it = std::search(
+            bytes.begin(), bytes.end(), phrase.begin(), phrase.end(), [](char a, char b) {
+                return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
+            });
         if (it == bytes.end()) state.SkipWithError("phrase not found");
     }
 }
@@ -445,6 +451,16 @@ void BM_InsertLine200MB(benchmark::State& state)
 
 // ---------------------------------------------------------------- Recovery
 
+// The 20 MB document with the recovery journal on and the caret in the middle.
+RecoveryJournal& journalled20MB(World& w)
+{
+    w.load("mission20.map");
+    RecoveryJournal& journal = w.form().journal();
+    w.editor().setChangeWatcher(&journal);
+    caretTo(0);
+    return journal;
+}
+
 // One keystroke in the modified 20 MB document with its change journalled (the
 // iteration's time), and one without (the counter off_us), in turns, so that
 // both meet the same machine: it is shared and its speed moves from second to
@@ -452,11 +468,8 @@ void BM_InsertLine200MB(benchmark::State& state)
 void BM_RecoveryKeystroke20MB(benchmark::State& state)
 {
     World& w = world();
-    w.load("mission20.map");
+    RecoveryJournal& journal = journalled20MB(w);
     ScintillaEditor& editor = w.editor();
-    RecoveryJournal& journal = w.form().journal();
-    editor.setChangeWatcher(&journal);
-    caretTo(0);
     // Modified before the first timed key, so that the record exists and no
     // keystroke below brings the document back to its saved text.
     sendKey(&editor, Qt::Key_Y, "y");
@@ -489,11 +502,8 @@ void BM_RecoveryKeystroke20MB(benchmark::State& state)
 void BM_RecoverySnapshotStall20MB(benchmark::State& state)
 {
     World& w = world();
-    w.load("mission20.map");
+    RecoveryJournal& journal = journalled20MB(w);
     ScintillaEditor& editor = w.editor();
-    RecoveryJournal& journal = w.form().journal();
-    editor.setChangeWatcher(&journal);
-    caretTo(0);
     for (auto _ : state) {
         sendKey(&editor, Qt::Key_X, "x");
         QApplication::processEvents();

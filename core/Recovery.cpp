@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "DocumentCodec.h"
 #include "Error.h"
 
 namespace Recovery {
@@ -85,22 +86,6 @@ private:
     size_t at_ = 0;
     bool ok_ = true;
 };
-
-std::string readWhole(const std::string& path)
-{
-    Platform::FileReader file(path);
-    std::string bytes;
-    bytes.resize(size_t(file.size()));
-    size_t got = 0;
-    while (true) {
-        if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
-        const size_t n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.resize(got);
-    return bytes;
-}
 
 std::string snapshotName(unsigned long long generation)
 {
@@ -484,7 +469,7 @@ ReadBack readBack(Found& found)
         const std::string path = found.folder + "/" + snapshotName(generation);
         std::optional<Document> document;
         try {
-            document = decodeSnapshot(readWhole(path));
+            document = decodeSnapshot(DocumentCodec::readFileBytes(path));
         } catch (const AppError&) {
         }
         if (!document) continue;
@@ -501,7 +486,7 @@ ReadBack readBack(Found& found)
             std::string bytes;
             bool whole = true;
             try {
-                bytes = readWhole(journal);
+                bytes = DocumentCodec::readFileBytes(journal);
                 whole = replay(found.document.text, bytes, next, &found.caretPosition);
             } catch (const AppError&) {
                 whole = false;

@@ -505,7 +505,7 @@ void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int 
     if (caretPosition >= 0 && caretPosition <= length()) {
         sci(SCI_GOTOPOS, (unsigned long)caretPosition);
     } else {
-        const int line = std::clamp(caretLine - 1, 0, std::max(0, int(sci(SCI_GETLINECOUNT)) - 1));
+        const int line = lineIndex(caretLine);
         restore({line, caretColumn - 1}, {line, caretColumn - 1});
     }
     sci(SCI_SCROLLCARET);
@@ -527,10 +527,15 @@ int ScintillaEditor::caretColumn() const
     return caretPlace().column + 1;
 }
 
+int ScintillaEditor::lineIndex(int line) const
+{
+    return std::clamp(line - 1, 0, std::max(0, int(sci(SCI_GETLINECOUNT)) - 1));
+}
+
 void ScintillaEditor::moveCaretToLine(int line)
 {
     const int column = caretPlace().column;
-    const int target = std::clamp(line - 1, 0, std::max(0, int(sci(SCI_GETLINECOUNT)) - 1));
+    const int target = lineIndex(line);
     restore({target, column}, {target, column});
     sci(SCI_SCROLLCARET);
 }

@@ -109,6 +109,8 @@ private:
     void applyGutter();
     void applyDocumentSettings();
     Place caretPlace() const;
+    // The 0-based index of a 1-based line, within the component's lines.
+    int lineIndex(int line) const;
     Place anchorPlace() const;
     long positionOfColumn(int line, int column, long* virtualSpace) const;
     void restore(Place anchor, Place caret);

@@ -19,15 +19,7 @@ e2e_expect_geometry 100 100 600 600
 # No click first: the editor must have the keyboard focus from the start.
 e2e_type "$MAIN" 'go '
 
-e2e_key "$MAIN" Menu
-menu=$(e2e_wait_popup "the editor's context menu")
-# From the bottom up: counterpart, Select All, then the submenu, whatever
-# Cut, Copy and Paste above it are enabled for.
-e2e_menu_key Up Up Up Right
-submenu=$(e2e_wait_popup "the Template... submenu" "$menu")
-e2e_menu_key Return   # Header, the submenu's first item
-e2e_wait_gone "$submenu"
-e2e_wait_gone "$menu"
+e2e_insert_header_template
 
 # Save writes only a document loaded from the browser, never the one given on
 # the command line.

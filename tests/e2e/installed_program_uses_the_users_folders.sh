@@ -35,14 +35,7 @@ insert_header_and_save() {
     local titled
     titled=$(e2e_windows_titled "$MAIN_TITLE" | wc -l)
     [ "$titled" -eq 1 ] || e2e_fail "start-up showed a box beside the main window"
-    e2e_key "$MAIN" Menu
-    local menu submenu
-    menu=$(e2e_wait_popup "the editor's context menu")
-    e2e_menu_key Up Up Up Right
-    submenu=$(e2e_wait_popup "the Template... submenu" "$menu")
-    e2e_menu_key Return
-    e2e_wait_gone "$submenu"
-    e2e_wait_gone "$menu"
+    e2e_insert_header_template
     e2e_key "$MAIN" ctrl+F12
     local box dialog create box2
     box=$(e2e_wait_window "Confirm termination")

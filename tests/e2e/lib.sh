@@ -310,6 +310,22 @@ e2e_type()
     xdotool type --delay 30 -- "$2"
 }
 
+# e2e_insert_header_template: the Header template (the first of the
+# Template... submenu) from the editor's context menu. From the bottom up:
+# counterpart, Select All, then the submenu, whatever Cut, Copy and Paste
+# above it are enabled for.
+e2e_insert_header_template()
+{
+    e2e_key "$MAIN" Menu
+    local menu submenu
+    menu=$(e2e_wait_popup "the editor's context menu")
+    e2e_menu_key Up Up Up Right
+    submenu=$(e2e_wait_popup "the Template... submenu" "$menu")
+    e2e_menu_key Return
+    e2e_wait_gone "$submenu"
+    e2e_wait_gone "$menu"
+}
+
 # e2e_save_on_close FILE: the close question answered Yes and the text saved
 # as FILE through the save dialog, whose question (create the file, or
 # replace it) is answered Yes; the window stays. Under load a typed key may not reach the dialog, and the

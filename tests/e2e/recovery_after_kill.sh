@@ -27,13 +27,7 @@ run_step()
 {
     case $1 in
         template)
-            e2e_key "$MAIN" Menu
-            local menu submenu
-            menu=$(e2e_wait_popup "the editor's context menu")
-            e2e_menu_key Up Up Up Right
-            submenu=$(e2e_wait_popup "the Template... submenu" "$menu")
-            e2e_menu_key Return
-            e2e_wait_gone "$submenu"
+            e2e_insert_header_template
             sleep 0.2
             ;;
         replace)
