@@ -76,6 +76,10 @@ std::string homeFolder();
 // ~/.local/state/jovedit; the local application-data folder on Windows. Not
 // created here.
 std::string stateFolder();
+// A name for a new file that no other call returns, in this process or in
+// another one running now: the process id, a counter, and a random number
+// or the time.
+std::string uniqueName();
 
 // Reads a file a piece at a time. Opening and every read throw AppError
 // naming the file.

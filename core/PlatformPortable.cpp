@@ -60,12 +60,16 @@ bool writeAll(QFileDevice& file, std::string_view bytes)
     return file.flush();
 }
 
-std::string uniqueStem()
+}  // namespace
+
+std::string uniqueName()
 {
     static std::atomic<unsigned> counter{0};
     return std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(counter++) +
            "-" + std::to_string(QDateTime::currentMSecsSinceEpoch());
 }
+
+namespace {
 
 // As the POSIX platform does it: the backup of the old bytes, then a note
 // that names the file; the note goes first once the write is done.
@@ -82,7 +86,7 @@ void writeInPlace(const std::string& path, std::string_view bytes)
         cannot("Cannot write file", path, "There is not enough room on its disk.");
 
     const QString folder = q(stateFolder()) + "/backups";
-    const QString stem = folder + "/" + QString::fromStdString(uniqueStem());
+    const QString stem = folder + "/" + QString::fromStdString(uniqueName());
     const QString backup = stem + "-" + QFileInfo(file).fileName();
     const QString note = stem + ".writing";
     const auto keep = [&](const QString& where, const QByteArray& content) {

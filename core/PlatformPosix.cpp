@@ -125,7 +125,9 @@ std::string followLinks(const std::string& path)
     return target;
 }
 
-std::string uniqueSuffix()
+}  // namespace
+
+std::string uniqueName()
 {
     static std::atomic<unsigned> counter{0};
     // Saves run on the window's thread and recovery snapshots on a worker.
@@ -133,6 +135,8 @@ std::string uniqueSuffix()
     return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(random() % 1000000000);
 }
+
+namespace {
 
 [[noreturn]] void cannot(const char* what, const std::string& path, const std::string& why)
 {
@@ -150,7 +154,7 @@ public:
         if (!makeFolders(folder))
             cannot("Cannot write file", file,
                    "No backup of it could be made in \"" + folder + "\". " + reason());
-        const std::string stem = folder + "/" + uniqueSuffix();
+        const std::string stem = folder + "/" + uniqueName();
         backup_ = stem + "-" + nameOf(file);
         note_ = stem + ".writing";
         writeWhole(file, backup_, old);
@@ -482,7 +486,7 @@ void writeFile(const std::string& path, std::string_view bytes)
     // Several names share the file: a new file would leave the others behind.
     if (existed && old.st_nlink > 1) return writeInPlace(target, bytes);
 
-    const std::string temporary = folderOf(target) + "/." + nameOf(target) + "." + uniqueSuffix();
+    const std::string temporary = folderOf(target) + "/." + nameOf(target) + "." + uniqueName();
     // The new text goes into a file without a name where the system has them,
     // which gets its name only once it is whole: a process killed before then
     // leaves nothing behind. A new file gets 0666 less the umask, as any file

@@ -1,11 +1,9 @@
 #include "Recovery.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "DocumentCodec.h"
 #include "Error.h"
@@ -108,13 +106,23 @@ unsigned long long generationOf(const std::string& name, std::string_view prefix
     return value;
 }
 
-std::string uniqueName()
+// A record's folder name starts with the second it was made.
+std::string recordName()
 {
-    static std::atomic<unsigned> counter{0};
-    static std::mt19937_64 random(std::random_device{}());
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(random() % 1000000000);
+           Platform::uniqueName();
+}
+
+// Removes the files of `folder` whose names `remove` picks.
+template <typename Pick>
+void removeFiles(const std::string& folder, Pick remove)
+{
+    for (const std::string& name : Platform::listFolder(folder).files) {
+        if (!remove(name)) continue;
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(folder + "/" + name), ignored);
+    }
 }
 
 void removeTree(const std::string& path)
@@ -294,7 +302,7 @@ Record::~Record() = default;
 
 std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document base)
 {
-    const std::string folder = root + "/" + uniqueName();
+    const std::string folder = root + "/" + recordName();
     if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
     std::shared_ptr<Record> record(new Record(folder, worker));
     // Another window's start that finds the folder before it is locked
@@ -376,14 +384,11 @@ void Record::startGeneration(Document document)
     worker_.post([folder = folder_, generation, document = std::move(document)]() mutable {
         Platform::writeFile(folder + "/" + snapshotName(generation),
                             encodeSnapshot(std::move(document)));
-        for (const std::string& name : Platform::listFolder(folder).files) {
+        removeFiles(folder, [generation](const std::string& name) {
             const unsigned long long older =
                 std::max(generationOf(name, "snapshot-"), generationOf(name, "journal-"));
-            if (older != 0 && older < generation) {
-                std::error_code ignored;
-                std::filesystem::remove(std::filesystem::path(folder + "/" + name), ignored);
-            }
-        }
+            return older != 0 && older < generation;
+        });
     });
 }
 
@@ -395,11 +400,7 @@ void Record::discard()
     journal_.reset();
     // The lock goes last, so that no other window reads a record half gone.
     worker_.post([folder = folder_, lock = std::move(lock_)]() mutable {
-        for (const std::string& name : Platform::listFolder(folder).files) {
-            if (name == "lock") continue;
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(folder + "/" + name), ignored);
-        }
+        removeFiles(folder, [](const std::string& name) { return name != "lock"; });
         lock.reset();
         removeTree(folder);
     });

@@ -110,15 +110,29 @@ class RecoveryTest : public WindowTest {
         if (scan.found.size() != 1) return "<no record>";
         return scan.found.front().document.text;
     }
-    // The question for the record in `folder`, as it was last written.
-    static std::string question(const QString& folder, const QString& shown)
+    // The question for the record in `folder`, as it was last written,
+    // answered with `answer`.
+    static SD::Question recoverQuestion(const QString& folder, const std::string& shown,
+                                        Answer answer)
     {
         QDateTime newest;
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
             if (file.fileName() != "lock" && file.lastModified() > newest)
                 newest = file.lastModified();
-        return "Recover \"" + shown.toStdString() + "\" as it was at " +
-               newest.toString("yyyy-MM-dd HH:mm:ss").toStdString() + "?";
+        return SD::Question{"Recover \"" + shown + "\" as it was at " +
+                                newest.toString("yyyy-MM-dd HH:mm:ss").toStdString() + "?",
+                            "Recovery", QuestionButtons::YesNo, answer};
+    }
+    // The window dies and leaves its record, whose folder this returns.
+    QString crashWithRecord()
+    {
+        const QString folder = record();
+        crashWindow();
+        return folder;
+    }
+    static QString discarded()
+    {
+        return QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root()));
     }
 
 private slots:
@@ -250,13 +264,11 @@ private slots:
         press(Qt::Key_Down);
         press(Qt::Key_End);
         type(" more");
-        const QString folder = record();
         const std::string text = editor()->componentText();
-        crashWindow();
+        const QString folder = crashWithRecord();
 
         Opening again = opening(true);
-        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))),
-                                     "Recovery", QuestionButtons::YesNo, Answer::Yes}};
+        again.script = {recoverQuestion(folder, path("m.map"), Answer::Yes)};
         openWindow(again);
         QCOMPARE(editor()->componentText(), text);
         QVERIFY(editor()->modified());
@@ -278,14 +290,11 @@ private slots:
         DocumentCodec::writeFileBytes(path("m.map"), "one");
         browse(path("m.map"));
         type("my ");
-        const QString folder = record();
-        journal().drain();
-        crashWindow();
+        const QString folder = crashWithRecord();
         DocumentCodec::writeFileBytes(path("m.map"), "theirs");
 
         Opening again = opening(true);
-        again.script = {SD::Question{question(folder, QString::fromStdString(path("m.map"))),
-                                     "Recovery", QuestionButtons::YesNo, Answer::Yes}};
+        again.script = {recoverQuestion(folder, path("m.map"), Answer::Yes)};
         openWindow(again);
         dialogs->expect(SD::Question{
             path("m.map") + " has been changed on disk since it was opened. Overwrite it?",
@@ -315,24 +324,17 @@ private slots:
             third.journal().closed();
         }
         const QString firstFolder = QString::fromStdString(firstForm->journal().recordFolder());
-        const QString secondFolder = record();
-        firstForm->journal().drain();
-        journal().drain();
         firstForm.reset();
-        crashWindow();
+        const QString secondFolder = crashWithRecord();
 
         // Oldest first: No sets the first aside, Yes takes the second.
         Opening again = opening(true);
-        again.script = {SD::Question{question(firstFolder, QString::fromStdString(defaultShown())),
-                                     "Recovery", QuestionButtons::YesNo, Answer::No},
-                        SD::Question{question(secondFolder, QString::fromStdString(defaultShown())),
-                                     "Recovery", QuestionButtons::YesNo, Answer::Yes}};
+        again.script = {recoverQuestion(firstFolder, defaultShown(), Answer::No),
+                        recoverQuestion(secondFolder, defaultShown(), Answer::Yes)};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("second window"));
         QVERIFY(!QDir(firstFolder).exists());
-        const QStringList aside =
-            QDir(QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root())))
-                .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList aside = QDir(discarded()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(aside.size(), 1);
         QVERIFY(aside.front().endsWith(QFileInfo(firstFolder).fileName()));
     }
@@ -340,22 +342,17 @@ private slots:
     void aDamagedRecordIsReportedOnceAndStartUpGoesOn()
     {
         type("text");
-        const QString folder = record();
-        journal().drain();
-        crashWindow();
+        const QString folder = crashWithRecord();
         QFile snapshot(folder + "/snapshot-1");
         QVERIFY(snapshot.open(QIODevice::ReadWrite));
         snapshot.write("garbage");
         snapshot.close();
 
         Opening again = opening(true);
-        again.script = {SD::Message{
-            "The recovery file \"" + folder.toStdString() +
-                "\" is damaged and cannot be read. It was moved to \"" +
-                QString::fromStdString(Recovery::discardedFolder(RecoveryJournal::root()))
-                    .toStdString() +
-                "/",
-            true}};
+        again.script = {SD::Message{"The recovery file \"" + folder.toStdString() +
+                                        "\" is damaged and cannot be read. It was moved to \"" +
+                                        discarded().toStdString() + "/",
+                                    true}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString());
         openWindow(opening(true));  // said once
@@ -379,9 +376,7 @@ private slots:
     void aTornLastChangeIsSaid()
     {
         type("kept");
-        const QString folder = record();
-        journal().drain();
-        crashWindow();
+        const QString folder = crashWithRecord();
         QFile journalFile(folder + "/journal-1");
         QVERIFY(journalFile.open(QIODevice::Append));
         journalFile.write("C\x02\x00", 3);
@@ -389,8 +384,7 @@ private slots:
 
         Opening again = opening(true);
         again.script = {
-            SD::Question{question(folder, QString::fromStdString(defaultShown())), "Recovery",
-                         QuestionButtons::YesNo, Answer::Yes},
+            recoverQuestion(folder, defaultShown(), Answer::Yes),
             SD::Message{"The last change to \"" + defaultShown() + "\" could not be recovered."}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("kept"));
