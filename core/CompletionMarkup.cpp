@@ -258,4 +258,17 @@ std::vector<Item> parse(std::string_view display, const NameResolver& resolveNam
     return Parser(resolveName).run(display);
 }
 
+std::string plainText(std::string_view display)
+{
+    if (!hasCommands(display)) return std::string(display);
+    std::string plain;
+    for (const Item& item : parse(display)) {
+        if (item.kind == Item::Kind::Text)
+            plain += item.text;
+        else if (item.kind == Item::Kind::Space && !plain.empty() && plain.back() != ' ')
+            plain += ' ';
+    }
+    return plain;
+}
+
 }  // namespace CompletionMarkup

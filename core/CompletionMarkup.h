@@ -88,6 +88,10 @@ inline bool hasCommands(std::string_view display)
 // empty text makes no run.
 std::vector<Item> parse(std::string_view display, const NameResolver& resolveName = {});
 
+// The text a display text shows, without its commands: what a screen reader
+// says of the entry. A space is one blank between words.
+std::string plainText(std::string_view display);
+
 // The colour a COLOR argument stands for, or nothing when it is no colour.
 std::optional<Colour> colourOf(std::string_view argument, const NameResolver& resolveName = {});
 

@@ -35,7 +35,8 @@ class EntryModel : public QAbstractListModel {
 public:
     explicit EntryModel(const CompletionPopup& popup, const ScintillaEditor& editor)
         : popup_(popup), editor_(editor)
-    {}
+    {
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -49,6 +50,10 @@ public:
         if (role == Qt::UserRole) return entry;
         if (role == Qt::DisplayRole)
             return editor_.codePage().toUnicode(popup_.displayTexts()[size_t(entry)]);
+        // A screen reader says what the row shows, not its drawing commands.
+        if (role == Qt::AccessibleTextRole)
+            return editor_.codePage().toUnicode(
+                CompletionMarkup::plainText(popup_.displayTexts()[size_t(entry)]));
         return {};
     }
 
@@ -123,7 +128,8 @@ class EntryDelegate : public QStyledItemDelegate {
 public:
     EntryDelegate(const CompletionPopup& popup, const ScintillaEditor& editor, QObject* parent)
         : QStyledItemDelegate(parent), popup_(popup), editor_(editor)
-    {}
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {

@@ -1,6 +1,7 @@
 #include "FileBrowser.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -160,8 +161,11 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
     // under a pressed button is part of that click.
     filesViewport_ = files_->viewport();
     filesViewport_->installEventFilter(this);
+    files_->installEventFilter(this);
     connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0) return;
+        // The list makes its first row current, unselected, when the focus
+        // comes into it: that is no choice of the user's.
+        if (row < 0 || !files_->item(row)->isSelected()) return;
         if (pressing_)
             movedWhilePressing_ = true;
         else
@@ -173,6 +177,15 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
 bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
 {
     // Compared, not asked: events still arrive while the list is torn down.
+    if (watched == files_ && event->type() == QEvent::KeyPress) {
+        // Return on a file does what a double click does.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && files_->currentItem()) {
+            emit fileDoubleClicked();
+            return true;
+        }
+        return false;
+    }
     if (watched != filesViewport_) return false;
     if (event->type() == QEvent::MouseButtonPress) {
         pressing_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -249,6 +262,11 @@ void FileBrowser::fillFolders(const std::vector<Entry>& subfolders)
     auto add = [this](const QString& text, const std::string& full, int depth, bool open) {
         auto* item = new QListWidgetItem(folderGlyph(open), QString(depth * 2, ' ') + text);
         item->setData(kPathRole, asBytes(full));
+        // The blanks show the depth on screen; a screen reader says it.
+        item->setData(Qt::AccessibleTextRole, text);
+        item->setData(
+            Qt::AccessibleDescriptionRole,
+            (open ? QString("open folder, level %1") : QString("folder, level %1")).arg(depth + 1));
         folders_->addItem(item);
     };
     // The path from the drive down, then the current folder's own folders.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -41,6 +42,15 @@ protected:
         }
         QMessageBox::closeEvent(event);
     }
+};
+
+// A model of folders with their names alone.
+class NameColumnOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
 };
 
 }  // namespace
@@ -120,13 +130,19 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
     label->setWordWrap(true);
     layout->addWidget(label);
 
-    auto* model = new QFileSystemModel(&dialog);
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model->setRootPath(QString());
+    auto* files = new QFileSystemModel(&dialog);
+    files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    files->setRootPath(QString());
+    // The tree shows the names alone; the size, type and date columns are
+    // left out of the model, not merely hidden, so that assistive tools do
+    // not find them either.
+    auto* model = new NameColumnOnly(&dialog);
+    model->setSourceModel(files);
     auto* tree = new QTreeView;
     tree->setModel(model);
     tree->setHeaderHidden(true);
-    for (int column = 1; column < model->columnCount(); ++column) tree->hideColumn(column);
+    tree->setAccessibleName("Folders");
+    label->setBuddy(tree);
     layout->addWidget(tree, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -139,12 +155,13 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
 
     const QString startPath = QFile::decodeName(QByteArray::fromStdString(start));
     if (!startPath.isEmpty() && QFileInfo(startPath).isDir()) {
-        const QModelIndex at = model->index(QFileInfo(startPath).absoluteFilePath());
+        const QModelIndex at =
+            model->mapFromSource(files->index(QFileInfo(startPath).absoluteFilePath()));
         tree->setCurrentIndex(at);
         for (QModelIndex up = at.parent(); up.isValid(); up = up.parent()) tree->expand(up);
         // The folders load in the background; the start folder is brought
         // into view as soon as its parent is listed.
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree,
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, tree,
                          [tree] { tree->scrollTo(tree->currentIndex()); });
     }
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, buttons,
@@ -154,7 +171,8 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
     tree->setFocus();
 
     if (dialog.exec() != QDialog::Accepted || !tree->currentIndex().isValid()) return std::nullopt;
-    QString path = QDir::toNativeSeparators(QDir::cleanPath(model->filePath(tree->currentIndex())));
+    QString path = QDir::toNativeSeparators(
+        QDir::cleanPath(files->filePath(model->mapToSource(tree->currentIndex()))));
     while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
     return QFile::encodeName(path).toStdString();
 }

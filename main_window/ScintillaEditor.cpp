@@ -3,12 +3,14 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <cstddef>
 #include <utility>
 
 #include "DocumentCodec.h"
+#include "EditorAccessible.h"
 #include "EditorText.h"
 #include "Error.h"
 #include "Fonts.h"
@@ -33,24 +35,6 @@ const CodePage& defaultCodePage()
 {
     static const CodePage codePage;
     return codePage;
-}
-
-// The component's own accessible counts the characters from the start of the
-// document to the caret on every update of the view, a pass over the whole
-// file per keystroke near the end of a long one. The editor is offered to
-// assistive tools as a plain editable-text widget instead; being asked for a
-// class before its bases, this factory comes before the component's.
-QAccessibleInterface* plainAccessible(const QString& className, QObject* object)
-{
-    if (className != QLatin1String("ScintillaEditor") || !object || !object->isWidgetType())
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
-}
-
-void installPlainAccessible()
-{
-    static const bool installed = (QAccessible::installFactory(plainAccessible), true);
-    (void)installed;
 }
 
 // A file is read kReadPiece bytes at a time, so that the file's bytes and the
@@ -101,7 +85,7 @@ private:
 ScintillaEditor::ScintillaEditor(QWidget* parent)
     : QsciScintilla(parent), codePage_(&defaultCodePage())
 {
-    installPlainAccessible();
+    EditorAccessibility::installFactory();
     applyDocumentSettings();
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
@@ -135,18 +119,19 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
             [this](int position, int type, const char*, int length) {
                 changeComing(position, type, length);
             });
+    accessibility_ = new EditorAccessibility(this);
 }
 
 void ScintillaEditor::changeComing(int position, int type, int length)
 {
-    if (watcher_) {
+    if (watched()) {
         // The notice before an insertion has no text; the text is read once
         // the insertion is made, which it is by the next notice or report.
         tellInsertion();
         if (type & SC_MOD_BEFOREINSERT)
             insertion_ = {position, length};
         else if (type & SC_MOD_BEFOREDELETE)
-            watcher_->changeComing(position, length, {});
+            tellWatchers([&](ChangeWatcher& w) { w.changeComing(position, length, {}); });
     }
     hasNoLines_ = false;
     forcedModified_ = false;
@@ -167,22 +152,20 @@ void ScintillaEditor::changeComing(int position, int type, int length)
 
 void ScintillaEditor::tellInsertion()
 {
-    if (insertion_.length <= 0 || !watcher_) return;
     const Insertion made = std::exchange(insertion_, {});
+    if (made.length <= 0 || !watched()) return;
     std::string text(size_t(made.length) + 1, '\0');
     SendScintilla(SCI_GETTEXTRANGE, made.position, made.position + made.length, text.data());
     text.pop_back();
-    watcher_->changeComing(made.position, 0, text);
+    tellWatchers([&](ChangeWatcher& w) { w.changeComing(made.position, 0, text); });
 }
 
 void ScintillaEditor::reportChange()
 {
     if (!changePending_) return;
     changePending_ = false;
-    if (watcher_) {
-        tellInsertion();
-        watcher_->changesDone();
-    }
+    tellInsertion();
+    tellWatchers([](ChangeWatcher& w) { w.changesDone(); });
     emit textChanged();
 }
 
@@ -455,6 +438,7 @@ void ScintillaEditor::readFile(const std::string& path)
     piece = std::string();
 
     void* document = load.finish();
+    tellWatchers([](ChangeWatcher& w) { w.documentReplacing(); });
     SendScintilla(SCI_SETDOCPOINTER, 0ul, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul, document);  // the view's reference is enough
     applyDocumentSettings();
@@ -469,6 +453,7 @@ void ScintillaEditor::readFile(const std::string& path)
     // A new document sends no notice of change: the text was replaced all the same.
     changePending_ = true;
     reportChange();
+    tellWatchers([](ChangeWatcher& w) { w.documentReplaced(); });
 }
 
 std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const
@@ -565,6 +550,17 @@ void ScintillaEditor::beginUndoStep()
     if (undoDepth_++ == 0) sci(SCI_BEGINUNDOACTION);
 }
 
+void ScintillaEditor::replaceRange(long start, long end, std::string_view text)
+{
+    start = std::clamp(start, 0L, long(length()));
+    end = std::clamp(end, start, long(length()));
+    beginUndoStep();
+    sci(SCI_SETTARGETRANGE, (unsigned long)start, end);
+    SendScintilla(SCI_REPLACETARGET, text.size(), text.data());
+    sci(SCI_GOTOPOS, (unsigned long)(start + long(text.size())));
+    endUndoStep();
+}
+
 void ScintillaEditor::endUndoStep()
 {
     if (--undoDepth_ != 0) return;
@@ -638,6 +634,11 @@ void ScintillaEditor::keyPressEvent(QKeyEvent* event)
         QWidget::focusNextPrevChild(false);
         return;
     }
+    // Shift+F10 opens the context menu, as the Menu key does.
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        openContextMenuAtCaret();
+        return;
+    }
     // Alt with a character is a key for the menus, never text; the component
     // would type the character.
     if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !event->text().isEmpty() &&
@@ -669,4 +670,17 @@ ScintillaEditor::EditKind ScintillaEditor::editKind(const QKeyEvent& event)
     if (mods != Qt::NoModifier || event.text().isEmpty() || !event.text().front().isPrint())
         return EditKind::None;
     return EditKind::Typing;
+}
+
+void ScintillaEditor::openContextMenuAtCaret()
+{
+    const long pos = sci(SCI_GETCURRENTPOS);
+    const QPoint caret(
+        int(sci(SCI_POINTXFROMPOSITION, 0, pos)),
+        int(sci(SCI_POINTYFROMPOSITION, 0, pos)) +
+            int(sci(SCI_TEXTHEIGHT, (unsigned long)sci(SCI_LINEFROMPOSITION, (unsigned long)pos))));
+    const QPoint at = viewport()->rect().contains(caret) ? caret : QPoint(0, 0);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, viewport()->mapTo(this, at),
+                           viewport()->mapToGlobal(at));
+    QApplication::sendEvent(this, &menu);
 }

@@ -14,7 +14,13 @@ public:
     virtual ~ChangeWatcher() = default;
     virtual void changeComing(long position, long removed, std::string_view inserted) = 0;
     virtual void changesDone() = 0;
+    // A file read replaces the whole document at once, with no change told:
+    // before it, and once the new text is in.
+    virtual void documentReplacing() {}
+    virtual void documentReplaced() {}
 };
+
+class EditorAccessibility;
 
 // The document editor: QScintilla holding UTF-8 text with LF breaks, shown to
 // the rest of the program as 8-bit lines in the document's code page.
@@ -74,11 +80,23 @@ public:
     QsciDocument document() const = delete;
     void setDocument(const QsciDocument& document) = delete;
 
+    // The recovery journal's watcher, and the one of assistive tools; either
+    // may be null.
     void setChangeWatcher(ChangeWatcher* watcher)
     {
-        watcher_ = watcher;
-        insertion_ = {};
+        tellInsertion();
+        watchers_[0] = watcher;
     }
+    void setAccessibilityWatcher(ChangeWatcher* watcher)
+    {
+        tellInsertion();
+        watchers_[1] = watcher;
+    }
+    EditorAccessibility& accessibility() const { return *accessibility_; }
+
+    // Puts `text` (the component's own: UTF-8 with LF breaks) in place of the
+    // bytes from `start` to `end`, as one undo step.
+    void replaceRange(long start, long end, std::string_view text);
     // The component's own text, copied.
     std::string componentText() const;
     // Puts back a document kept in the component's own text: one undoable
@@ -124,9 +142,18 @@ private:
     std::string_view storedRange(long start, long end) const;
     void changeComing(int position, int type, int length);
     void tellInsertion();
+    bool watched() const { return watchers_[0] || watchers_[1]; }
+    template <typename Call>
+    void tellWatchers(Call call)
+    {
+        for (ChangeWatcher* watcher : watchers_)
+            if (watcher) call(*watcher);
+    }
+    void openContextMenuAtCaret();
 
     const CodePage* codePage_;
-    ChangeWatcher* watcher_ = nullptr;
+    ChangeWatcher* watchers_[2] = {};
+    EditorAccessibility* accessibility_ = nullptr;
     // An insertion the watcher has not been told of yet.
     struct Insertion {
         long position = 0, length = 0;

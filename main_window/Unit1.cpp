@@ -125,6 +125,18 @@ public:
     }
 };
 
+// Screen readers on Linux name a combo box by its current item and find what
+// it is for in the label that names it as its buddy; the window shows no such
+// label, so the box gets a hidden one (and its own accessible name, which the
+// other systems read).
+void nameForAssistiveTools(QComboBox* box, const QString& name)
+{
+    box->setAccessibleName(name);
+    auto* label = new QLabel(name, box->parentWidget());
+    label->setBuddy(box);
+    label->hide();
+}
+
 }  // namespace
 
 TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
@@ -138,6 +150,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
 
     SynEdit1 = new ScintillaEditor;
     SynEdit1->setObjectName("SynEdit1");
+    SynEdit1->setAccessibleName("Mission text");
     SynEdit1->setCodePage(all_.codePage);
     // Attached before any text can arrive: attaching styles the whole document
     // at once, which is only cheap while it is empty.
@@ -254,6 +267,7 @@ void TForm1::createLayout()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setAccessibleName("Commands");
     ToolBar1->setMovable(false);
     ToolBar1->setFixedHeight(33);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -294,12 +308,15 @@ void TForm1::createLayout()
     panel1Layout->setSpacing(2);
     Label1 = new PathLabel;
     Label1->setObjectName("Label1");
+    Label1->setAccessibleName("Save path: none");
     DriveComboBox1 = new QComboBox;
     DriveComboBox1->setObjectName("DriveComboBox1");
     DirectoryListBox1 = new QListWidget;
     DirectoryListBox1->setObjectName("DirectoryListBox1");
+    DirectoryListBox1->setAccessibleName("Folders");
     FileListBox1 = new QListWidget;
     FileListBox1->setObjectName("FileListBox1");
+    FileListBox1->setAccessibleName("Files");
     CheckBox1 = new QCheckBox("Fast view");
     CheckBox1->setObjectName("CheckBox1");
     // Where both families have the same stand-in, the browser simply keeps
@@ -326,6 +343,7 @@ void TForm1::createLayout()
     panel1Layout->addWidget(DirectoryListBox1, 1);
     panel1Layout->addWidget(FileListBox1, 1);
     panel1Layout->addWidget(CheckBox1);
+    nameForAssistiveTools(DriveComboBox1, "Drive");
 
     Panel2 = new QWidget;
     Panel2->setObjectName("Panel2");
@@ -346,6 +364,7 @@ void TForm1::createLayout()
     // free-structure list among it); this bar wraps instead.
     ToolBar2 = new QWidget;
     ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setAccessibleName("Templates");
     auto* templateRows = new FlowLayout(ToolBar2);
     templateRows->setContentsMargins(2, 1, 2, 1);
     std::vector<const TemplateRow*> byToolBar;
@@ -385,6 +404,7 @@ void TForm1::createLayout()
         if (index >= 0) runHandler(&TForm1::OnClickCB1);
     });
     templateRows->addWidget(ComboBox1);
+    nameForAssistiveTools(ComboBox1, "Free structures");
     page->addWidget(ToolBar2);
     page->addWidget(SynEdit1, 1);
 
@@ -399,6 +419,7 @@ void TForm1::createLayout()
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         StatusBar1->addWidget(StatusPanels[i]);
     }
+    StatusPanels[2]->setAccessibleName("Status");
     page->addWidget(StatusBar1);
 
     row->addWidget(Panel1);
@@ -580,8 +601,7 @@ void TForm1::fileDoubleClicked()
 void TForm1::FileDblclick()
 {
     const std::string path = browser->selectedPath();
-    if (!path.empty())
-        GameLaunch::start(GameLaunch::secondWindowCommand(all_, path));
+    if (!path.empty()) GameLaunch::start(GameLaunch::secondWindowCommand(all_, path));
 }
 
 void TForm1::OnClickCB1()
@@ -645,6 +665,12 @@ void TForm1::UpdateStatus()
                                  .arg(SynEdit1->caretColumn())
                                  .arg(SynEdit1->lineCount()));
     StatusPanels[1]->setText(SynEdit1->modified() ? "Modified" : "");
+    // What a screen reader says of the panels: their text in words.
+    StatusPanels[0]->setAccessibleName(QString("Line %1, column %2, %3 lines")
+                                           .arg(SynEdit1->caretLine())
+                                           .arg(SynEdit1->caretColumn())
+                                           .arg(SynEdit1->lineCount()));
+    StatusPanels[1]->setAccessibleName(SynEdit1->modified() ? "Modified" : "Not modified");
 }
 
 // Position is the frame's, size the window's own area: the frame is only known
@@ -710,6 +736,7 @@ void TForm1::setSavePath(const std::string& path)
 {
     savePath_ = path;
     Label1->setText(shownPath(path, all_.codePage));
+    Label1->setAccessibleName("Save path: " + (path.empty() ? QString("none") : Label1->text()));
 }
 
 std::string TForm1::documentCaption() const

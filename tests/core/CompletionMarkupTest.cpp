@@ -169,3 +169,18 @@ TEST(CompletionMarkup, OnlyABackslashMakesCommands)
     EXPECT_FALSE(CompletionMarkup::hasCommands("Wait( {x} )"));
     EXPECT_TRUE(CompletionMarkup::hasCommands("\\STYLE{+B}Ship"));
 }
+
+TEST(CompletionMarkup, PlainTextIsWhatTheRowShows)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Wait( {x} )", "Wait( {x} )"},
+        {"\\STYLE{+B}Mission\\STYLE{-B} \\COLOR{clGreen}block", "Mission block"},
+        {"Ship\\HSPACE{8}craft", "Ship craft"},
+        {"Ship \\COLUMN{}craft", "Ship craft"},
+        {"\\IMAGE{3}Base", "Base"},
+        {"a\\\\b", "a\\b"},
+        {"", ""},
+    };
+    for (const auto& [display, plain] : cases)
+        EXPECT_EQ(CompletionMarkup::plainText(display), plain) << display;
+}

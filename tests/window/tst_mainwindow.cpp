@@ -3,29 +3,29 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
-#include <QLayout>
 #include <QToolButton>
 #include <QToolTip>
-#include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QTreeView>
-#include <QFileSystemModel>
-#include <QDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QFileDialog>
-#include <QTimer>
 #include <QWidgetAction>
 
 #include "AllEdit.h"
@@ -41,7 +41,10 @@
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QStringList names(const QList<QAction*>& actions)
 {
@@ -67,7 +70,8 @@ QStringList expectedNames(std::span<const std::string_view> layout)
 // The white pixels of an icon's glyph at the tool bar's size.
 int whitePixels(const QIcon& icon)
 {
-    const QImage image = icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -86,7 +90,6 @@ QMenu* topMenu(QMenuBar* bar, const QString& title)
 
 class MainWindowTest : public WindowTest {
     Q_OBJECT
-
 
     ScintillaEditor* editor() { return form->SynEdit1; }
     // The template bar's buttons in the order they stand.
@@ -113,10 +116,7 @@ private slots:
         editor()->setFocus();
         QTRY_VERIFY(editor()->hasFocus());
     }
-    void cleanup()
-    {
-        closeWindow();
-    }
+    void cleanup() { closeWindow(); }
 
     void everyCommandIsBuiltFromItsRow()
     {
@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
         QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));
         QStringList menuBarTitles;
-        for (QAction* a : bar->actions()) menuBarTitles << (a->menu() ? a->menu()->title() : a->text());
+        for (QAction* a : bar->actions())
+            menuBarTitles << (a->menu() ? a->menu()->title() : a->text());
         QCOMPARE(menuBarTitles, (QStringList{"&File", "Run map!", "&Edit", "Option", "&Help"}));
     }
 
@@ -167,12 +168,15 @@ private slots:
         }
         QCOMPARE(int(rows.size()), 26);
         const QStringList expectedToolBar = {
-            "Header", "AIGoal", "Team", "Model", "Ship", "SingleShip", "Path", "Beacons",
-            "Messages", "Dialog", "Objective", "Music", "Execute", "Camera", "FreeCamera",
-            "Viewer", "ObjectPos", "Properties", "OverRideControl", "Subtitles", "Animation",
-            "AsteroidField", "Boom", "ParticleSystem", "CustomCue", "Mission End"};
+            "Header",     "AIGoal",        "Team",       "Model",           "Ship",
+            "SingleShip", "Path",          "Beacons",    "Messages",        "Dialog",
+            "Objective",  "Music",         "Execute",    "Camera",          "FreeCamera",
+            "Viewer",     "ObjectPos",     "Properties", "OverRideControl", "Subtitles",
+            "Animation",  "AsteroidField", "Boom",       "ParticleSystem",  "CustomCue",
+            "Mission End"};
         QStringList expectedSubmenu = expectedToolBar;
-        expectedSubmenu.move(expectedSubmenu.indexOf("Boom"), expectedSubmenu.indexOf("AsteroidField"));
+        expectedSubmenu.move(expectedSubmenu.indexOf("Boom"),
+                             expectedSubmenu.indexOf("AsteroidField"));
         for (QToolButton* b : templateButtons()) toolBar << b->defaultAction()->text();
         for (QAction* a : form->TemplateMenu->actions()) submenu << a->text();
         QCOMPARE(toolBar, expectedToolBar);
@@ -190,9 +194,9 @@ private slots:
             QVERIFY2(!icon.isNull(), row.name.data());
             QVERIFY2(whitePixels(icon) >= 10, row.name.data());
         }
-        for (const char* name : {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1", "EditUndo1",
-                                 "Redo1", "EditCut1", "EditCopy1", "EditPaste1", "Action33",
-                                 "Action34"}) {
+        for (const char* name :
+             {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1", "EditUndo1", "Redo1", "EditCut1",
+              "EditCopy1", "EditPaste1", "Action33", "Action34"}) {
             const QIcon icon = form->action(name)->icon();
             QVERIFY2(!icon.isNull(), name);
             if (QIcon::hasThemeIcon(icon.name())) continue;  // the desktop's own
@@ -235,8 +239,9 @@ private slots:
         QVERIFY(!form->CheckBox1->isChecked());
         QCOMPARE(form->windowTitle(), QString("JOV Mission Code Editor"));
         // A long save path stays on one line and leaves the panel's width alone.
-        const std::string longPath = "/home/author/games/jov/data/MISSIONS/campaign_two/"
-                                     "mission_with_a_very_long_name_indeed.map";
+        const std::string longPath =
+            "/home/author/games/jov/data/MISSIONS/campaign_two/"
+            "mission_with_a_very_long_name_indeed.map";
         form->setSavePath(longPath);
         QCOMPARE(form->savePath(), longPath);
         QTRY_COMPARE(form->Panel1->width(), 185);
@@ -439,7 +444,8 @@ private slots:
 
         for (QWidget* bar : {static_cast<QWidget*>(form->menuBar()),
                              static_cast<QWidget*>(form->ToolBar1), form->ToolBar2}) {
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), bar->mapToGlobal(QPoint(1, 1)));
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1),
+                                   bar->mapToGlobal(QPoint(1, 1)));
             QApplication::sendEvent(bar, &menu);
             QCOMPARE(QApplication::activePopupWidget(), nullptr);
         }
@@ -537,10 +543,18 @@ private slots:
             for (QLabel* l : box->findChildren<QLabel*>()) labels += l->text() + "|";
             auto* tree = box->findChild<QTreeView*>();
             QVERIFY(tree);
-            selected = static_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex());
+            selected = tree->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+            // Assistive tools see a tree of names, introduced by the instruction.
+            QCOMPARE(tree->model()->columnCount(), 1);
+            QLabel* instruction = nullptr;
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->buddy() == tree) instruction = l;
+            QVERIFY(instruction);
+            QCOMPARE(instruction->text(), QString("Indicate a path up to a folder JOV"));
             qobject_cast<QDialog*>(box)->accept();
         });
-        const auto chosen = real.pickFolder("Indicate a path up to a folder JOV", start.toStdString());
+        const auto chosen =
+            real.pickFolder("Indicate a path up to a folder JOV", start.toStdString());
         QVERIFY(labels.contains("Indicate a path up to a folder JOV|"));
         QCOMPARE(selected, start);
         QVERIFY(chosen.has_value());

@@ -1,0 +1,423 @@
+#include "EditorAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <string>
+
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// A document replaced whole is announced with its text up to this many
+// characters: a message on the accessibility bus may not pass 128 MiB, and
+// nobody listens to more.
+constexpr long kAnnouncedTextLimit = long(1) << 25;
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The component keeps LF breaks only.
+std::string componentLines(const QString& text)
+{
+    QString lf = text;
+    lf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lf.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lf.toStdString();
+}
+
+// The accessible of the editor: the Text and EditableText interfaces answered
+// from the component on demand, never from a copy of the document.
+class EditorAccessible : public QAccessibleWidget,
+                         public QAccessibleTextInterface,
+                         public QAccessibleEditableTextInterface {
+public:
+    EditorAccessible(ScintillaEditor* editor, EditorAccessibility& text)
+        : QAccessibleWidget(editor, QAccessible::EditableText), text_(text)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text is read through the Text interface, never as one value.
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value) return {};
+        return QAccessibleWidget::text(kind);
+    }
+
+    // QAccessibleTextInterface
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (index != 0 || selectionCount() == 0) return;
+        *startOffset = int(text_.offsetOf(sci(Sci::SCI_GETSELECTIONSTART)));
+        *endOffset = int(text_.offsetOf(sci(Sci::SCI_GETSELECTIONEND)));
+    }
+    int selectionCount() const override
+    {
+        return sci(Sci::SCI_GETSELECTIONSTART) != sci(Sci::SCI_GETSELECTIONEND) ? 1 : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0) sci(Sci::SCI_SETEMPTYSELECTION, sci(Sci::SCI_GETCURRENTPOS));
+    }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        if (index != 0) return;
+        sci(Sci::SCI_SETSELECTION, text_.positionOf(endOffset), text_.positionOf(startOffset));
+        sci(Sci::SCI_SCROLLCARET);
+    }
+    int cursorPosition() const override { return int(text_.offsetOf(sci(Sci::SCI_GETCURRENTPOS))); }
+    void setCursorPosition(int position) override
+    {
+        sci(Sci::SCI_GOTOPOS, text_.positionOf(position));
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return text_.text(startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override
+    {
+        const Span at = unitAt(offset, type);
+        return answer(at.start > 0 ? unitAt(at.start - 1, type) : Span{0, 0}, startOffset,
+                      endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override
+    {
+        const Span at = unitAt(offset, type);
+        const long count = text_.characterCount();
+        return answer(
+            at.end < count && at.end > at.start ? unitAt(at.end, type) : Span{count, count},
+            startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override
+    {
+        return answer(unitAt(offset, type), startOffset, endOffset);
+    }
+    int characterCount() const override { return int(text_.characterCount()); }
+    QRect characterRect(int offset) const override
+    {
+        const long pos = text_.positionOf(offset);
+        const int x = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, pos));
+        const int y = int(sci(Sci::SCI_POINTYFROMPOSITION, 0, pos));
+        const long line = sci(Sci::SCI_LINEFROMPOSITION, pos);
+        const long next = sci(Sci::SCI_POSITIONAFTER, pos);
+        int width = 0;
+        if (next > pos && sci(Sci::SCI_LINEFROMPOSITION, next) == line)
+            width = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
+        if (width <= 0) width = int(sci(Sci::SCI_TEXTWIDTH, 0, long(" ")));
+        const int height = int(sci(Sci::SCI_TEXTHEIGHT, line));
+        const QPoint topLeft = text_.editor().viewport()->mapToGlobal(QPoint(x, y));
+        return {topLeft, QSize(width, height)};
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = text_.editor().viewport()->mapFromGlobal(point);
+        const long pos = sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+        return pos < 0 ? -1 : int(text_.offsetOf(pos));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        sci(Sci::SCI_SCROLLRANGE, text_.positionOf(endIndex), text_.positionOf(startIndex));
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        // The colours are the highlighter's, not the document's: none is told.
+        (void)offset;
+        *startOffset = 0;
+        *endOffset = int(text_.characterCount());
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override
+    {
+        text_.replace(startOffset, endOffset, {});
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        text_.replace(offset, offset, text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        text_.replace(startOffset, endOffset, text);
+    }
+
+private:
+    struct Span {
+        long start, end;
+    };
+
+    long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const
+    {
+        return text_.editor().sci(message, wParam, lParam);
+    }
+
+    QString answer(Span span, int* startOffset, int* endOffset) const
+    {
+        *startOffset = int(span.start);
+        *endOffset = int(span.end);
+        return text_.text(span.start, span.end);
+    }
+
+    // The unit of the given kind that holds the character at `offset`. Words
+    // and sentences never run across a line break, so each is found within
+    // its line alone; a line is a paragraph too.
+    Span unitAt(long offset, QAccessible::TextBoundaryType type) const
+    {
+        const long count = text_.characterCount();
+        offset = std::clamp(offset, 0L, count);
+        if (type == QAccessible::NoBoundary) return {0, count};
+        const EditorAccessibility::LineSpan line = text_.lineAt(offset);
+        if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary)
+            return {line.start, line.end};
+        const QString lineText = text_.text(line.start, line.end);
+        const auto local = qsizetype(offset - line.start);
+        if (local >= lineText.size()) return {offset, offset};
+        if (type == QAccessible::CharBoundary) {
+            const qsizetype width = lineText.at(local).isHighSurrogate() ? 2 : 1;
+            return {offset, offset + width};
+        }
+        QTextBoundaryFinder finder(type == QAccessible::WordBoundary
+                                       ? QTextBoundaryFinder::Word
+                                       : QTextBoundaryFinder::Sentence,
+                                   lineText);
+        finder.setPosition(local);
+        qsizetype start = finder.isAtBoundary() ? local : finder.toPreviousBoundary();
+        finder.setPosition(local);
+        qsizetype end = finder.toNextBoundary();
+        if (start < 0) start = 0;
+        if (end < 0) end = lineText.size();
+        return {line.start + start, line.start + end};
+    }
+
+    EditorAccessibility& text_;
+};
+
+QAccessibleInterface* editorAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("ScintillaEditor") || !object) return nullptr;
+    auto* editor = static_cast<ScintillaEditor*>(object);
+    return new EditorAccessible(editor, editor->accessibility());
+}
+
+}  // namespace
+
+void EditorAccessibility::installFactory()
+{
+    // Asked for a class before its bases, this factory comes before the
+    // component's own, which counts the characters from the start of the
+    // document on every change, listened to or not.
+    static const bool installed = (QAccessible::installFactory(editorAccessible), true);
+    (void)installed;
+}
+
+EditorAccessibility::EditorAccessibility(ScintillaEditor* editor) : QObject(editor), editor_(editor)
+{
+    QAccessible::installActivationObserver(this);
+    connect(editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (active_ && (updated & (QsciScintillaBase::SC_UPDATE_SELECTION |
+                                   QsciScintillaBase::SC_UPDATE_CONTENT)))
+            selectionMoved();
+    });
+    if (QAccessible::isActive()) start();
+}
+
+EditorAccessibility::~EditorAccessibility()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void EditorAccessibility::accessibilityActiveChanged(bool active)
+{
+    if (active == active_) return;
+    if (active)
+        start();
+    else
+        stop();
+}
+
+void EditorAccessibility::start()
+{
+    active_ = true;
+    editor_->setAccessibilityWatcher(this);
+    ensureIndex();
+    caret_ = selectionStart_ = selectionEnd_ = -1;
+}
+
+void EditorAccessibility::stop()
+{
+    active_ = false;
+    editor_->setAccessibilityWatcher(nullptr);
+    if (indexed_)
+        editor_->sci(Sci::SCI_RELEASELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+    indexed_ = false;
+}
+
+void EditorAccessibility::ensureIndex() const
+{
+    // A tool may ask before Qt has told the observers that it is there.
+    if (indexed_) return;
+    editor_->sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+    indexed_ = true;
+}
+
+long EditorAccessibility::offsetOf(long position) const
+{
+    ensureIndex();
+    position = std::clamp(position, 0L, editor_->sci(Sci::SCI_GETLENGTH));
+    const long line = editor_->sci(Sci::SCI_LINEFROMPOSITION, position);
+    const long lineStart = editor_->sci(Sci::SCI_POSITIONFROMLINE, line);
+    return editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16) +
+           editor_->sci(Sci::SCI_COUNTCODEUNITS, lineStart, position);
+}
+
+long EditorAccessibility::positionOf(long offset) const
+{
+    ensureIndex();
+    offset = std::clamp(offset, 0L, characterCount());
+    const long line =
+        editor_->sci(Sci::SCI_LINEFROMINDEXPOSITION, offset, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long lineOffset =
+        editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+    return editor_->sci(Sci::SCI_POSITIONRELATIVECODEUNITS,
+                        editor_->sci(Sci::SCI_POSITIONFROMLINE, line), offset - lineOffset);
+}
+
+long EditorAccessibility::characterCount() const
+{
+    ensureIndex();
+    const long last = editor_->sci(Sci::SCI_GETLINECOUNT) - 1;
+    return editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, last, Sci::SC_LINECHARACTERINDEX_UTF16) +
+           editor_->sci(Sci::SCI_COUNTCODEUNITS, editor_->sci(Sci::SCI_POSITIONFROMLINE, last),
+                        editor_->sci(Sci::SCI_GETLENGTH));
+}
+
+EditorAccessibility::LineSpan EditorAccessibility::lineAt(long offset) const
+{
+    ensureIndex();
+    const long line =
+        editor_->sci(Sci::SCI_LINEFROMINDEXPOSITION, std::clamp(offset, 0L, characterCount()),
+                     Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long start =
+        editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long lineStart = editor_->sci(Sci::SCI_POSITIONFROMLINE, line);
+    const long nextStart = line + 1 < editor_->sci(Sci::SCI_GETLINECOUNT)
+                               ? editor_->sci(Sci::SCI_POSITIONFROMLINE, line + 1)
+                               : editor_->sci(Sci::SCI_GETLENGTH);
+    return {line, start, start + editor_->sci(Sci::SCI_COUNTCODEUNITS, lineStart, nextStart)};
+}
+
+QString EditorAccessibility::text(long start, long end) const
+{
+    const long from = positionOf(start), to = positionOf(end);
+    if (to <= from) return {};
+    std::string bytes(size_t(to - from) + 1, '\0');
+    editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, from, to, bytes.data());
+    bytes.pop_back();
+    return fromUtf8(bytes);
+}
+
+void EditorAccessibility::replace(long start, long end, const QString& text)
+{
+    const long from = positionOf(std::min(start, end)), to = positionOf(std::max(start, end));
+    editor_->replaceRange(from, to, componentLines(text));
+}
+
+void EditorAccessibility::changeComing(long position, long removed, std::string_view inserted)
+{
+    if (!active_) return;
+    if (removed > 0) {
+        // Told before the text goes: it can still be read.
+        const long start = offsetOf(position);
+        std::string bytes(size_t(removed) + 1, '\0');
+        editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, position, position + removed, bytes.data());
+        bytes.pop_back();
+        QAccessibleTextRemoveEvent event(editor_, int(start), fromUtf8(bytes));
+        QAccessible::updateAccessibility(&event);
+    }
+    if (!inserted.empty()) {
+        // Told once the text is in: the offset of its start is as before.
+        QAccessibleTextInsertEvent event(editor_, int(offsetOf(position)), fromUtf8(inserted));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void EditorAccessibility::documentReplacing()
+{
+    if (!active_) return;
+    replacedTextKept_ = characterCount() <= kAnnouncedTextLimit;
+    replacedText_ = replacedTextKept_ ? text(0, characterCount()) : QString();
+}
+
+void EditorAccessibility::documentReplaced()
+{
+    // The component's index belongs to the document it was made for.
+    indexed_ = false;
+    if (!active_) return;
+    ensureIndex();
+    const long count = characterCount();
+    if (replacedTextKept_ && count <= kAnnouncedTextLimit) {
+        QAccessibleTextUpdateEvent event(editor_, 0, replacedText_, text(0, count));
+        QAccessible::updateAccessibility(&event);
+    }
+    replacedText_.clear();
+    replacedTextKept_ = false;
+    selectionMoved();
+}
+
+void EditorAccessibility::selectionMoved()
+{
+    if (caretQueued_) return;
+    caretQueued_ = true;
+    QMetaObject::invokeMethod(this, &EditorAccessibility::reportCaret, Qt::QueuedConnection);
+}
+
+void EditorAccessibility::reportCaret()
+{
+    caretQueued_ = false;
+    if (!active_) return;
+    const long caret = offsetOf(editor_->sci(Sci::SCI_GETCURRENTPOS));
+    const long start = offsetOf(editor_->sci(Sci::SCI_GETSELECTIONSTART));
+    const long end = offsetOf(editor_->sci(Sci::SCI_GETSELECTIONEND));
+    if (start != selectionStart_ || end != selectionEnd_) {
+        // An empty selection that merely moved with the caret is no news.
+        const bool wasEmpty = selectionStart_ == selectionEnd_;
+        selectionStart_ = start;
+        selectionEnd_ = end;
+        if (start != end || !wasEmpty) {
+            QAccessibleTextSelectionEvent event(editor_, int(start), int(end));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    if (caret != caret_) {
+        caret_ = caret;
+        QAccessibleTextCursorEvent event(editor_, int(caret));
+        QAccessible::updateAccessibility(&event);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAccessible>
+#include <QObject>
+#include <QString>
+#include <string_view>
+
+#include "ScintillaEditor.h"
+
+// What assistive tools (screen readers, magnifiers, braille displays) learn of
+// the editor's text. Offsets are characters (UTF-16 units, as Qt counts them)
+// from the start of the component's text, where every line break is one
+// character. They come from the component's own index of each line's first
+// character, which it keeps up to date on every change at a cost per change;
+// the index exists only while an assistive tool is active, so that a keystroke
+// costs the same as ever when none is.
+//
+// Events go out only while a tool is active: one per change, carrying the
+// changed text alone; a document replaced whole (a file read) as one change;
+// the caret's and the selection's moves at most once per turn of the event
+// loop, however many keys the turn handled.
+class EditorAccessibility : public QObject,
+                            public QAccessible::ActivationObserver,
+                            public ChangeWatcher {
+public:
+    explicit EditorAccessibility(ScintillaEditor* editor);
+    ~EditorAccessibility() override;
+
+    // Makes assistive tools see every ScintillaEditor through EditorAccessible.
+    static void installFactory();
+
+    ScintillaEditor& editor() const { return *editor_; }
+
+    // Conversions between offsets and the component's byte positions; both
+    // clamp to the text. Each costs a walk along one line at most.
+    long offsetOf(long position) const;
+    long positionOf(long offset) const;
+    long characterCount() const;
+    // The line (0-based) that holds the character at `offset`, and the
+    // offsets where it starts and ends, its line break included.
+    struct LineSpan {
+        long line, start, end;
+    };
+    LineSpan lineAt(long offset) const;
+    // The component's text between two offsets.
+    QString text(long start, long end) const;
+
+    // Puts `text` in place of the characters between two offsets, as one undo
+    // step of the editor; any line break becomes the editor's own.
+    void replace(long start, long end, const QString& text);
+
+    // QAccessible::ActivationObserver
+    void accessibilityActiveChanged(bool active) override;
+
+    // ChangeWatcher
+    void changeComing(long position, long removed, std::string_view inserted) override;
+    void changesDone() override {}
+    void documentReplacing() override;
+    void documentReplaced() override;
+
+private:
+    void start();
+    void stop();
+    void ensureIndex() const;
+    void selectionMoved();
+    void reportCaret();
+
+    ScintillaEditor* editor_;
+    bool active_ = false;
+    mutable bool indexed_ = false;
+    bool caretQueued_ = false;
+    // What the tools were last told of the caret and the selection.
+    long caret_ = -1, selectionStart_ = -1, selectionEnd_ = -1;
+    // The text of a document about to be replaced whole, when small enough to
+    // be announced.
+    QString replacedText_;
+    bool replacedTextKept_ = false;
+};
