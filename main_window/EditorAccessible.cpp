@@ -14,6 +14,17 @@ namespace {
 // nobody listens to more.
 constexpr long kAnnouncedTextLimit = long(1) << 25;
 
+EditorAccessibility::EventSink gSink = nullptr;
+
+// Whether Qt's platform layer last said a tool was there: an editor made
+// afterwards starts from it.
+bool gToolsActive = false;
+
+class ToolsObserver : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override { gToolsActive = active; }
+};
+
 QString fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -233,7 +244,9 @@ void EditorAccessibility::installFactory()
     // Asked for a class before its bases, this factory comes before the
     // component's own, which counts the characters from the start of the
     // document on every change, listened to or not.
-    static const bool installed = (QAccessible::installFactory(editorAccessible), true);
+    static ToolsObserver observer;
+    static const bool installed = (QAccessible::installFactory(editorAccessible),
+                                   QAccessible::installActivationObserver(&observer), true);
     (void)installed;
 }
 
@@ -245,7 +258,21 @@ EditorAccessibility::EditorAccessibility(ScintillaEditor* editor) : QObject(edit
                                    QsciScintillaBase::SC_UPDATE_CONTENT)))
             selectionMoved();
     });
-    if (QAccessible::isActive()) start();
+    if (gToolsActive || QAccessible::isActive()) start();
+}
+
+void EditorAccessibility::setEventSink(EventSink sink)
+{
+    installFactory();
+    gSink = sink;
+}
+
+void EditorAccessibility::send(QAccessibleEvent& event) const
+{
+    if (gSink)
+        gSink(&event);
+    else
+        QAccessible::updateAccessibility(&event);
 }
 
 EditorAccessibility::~EditorAccessibility()
@@ -359,12 +386,12 @@ void EditorAccessibility::changeComing(long position, long removed, std::string_
         editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, position, position + removed, bytes.data());
         bytes.pop_back();
         QAccessibleTextRemoveEvent event(editor_, int(start), fromUtf8(bytes));
-        QAccessible::updateAccessibility(&event);
+        send(event);
     }
     if (!inserted.empty()) {
         // Told once the text is in: the offset of its start is as before.
         QAccessibleTextInsertEvent event(editor_, int(offsetOf(position)), fromUtf8(inserted));
-        QAccessible::updateAccessibility(&event);
+        send(event);
     }
 }
 
@@ -384,7 +411,7 @@ void EditorAccessibility::documentReplaced()
     const long count = characterCount();
     if (replacedTextKept_ && count <= kAnnouncedTextLimit) {
         QAccessibleTextUpdateEvent event(editor_, 0, replacedText_, text(0, count));
-        QAccessible::updateAccessibility(&event);
+        send(event);
     }
     replacedText_.clear();
     replacedTextKept_ = false;
@@ -412,12 +439,12 @@ void EditorAccessibility::reportCaret()
         selectionEnd_ = end;
         if (start != end || !wasEmpty) {
             QAccessibleTextSelectionEvent event(editor_, int(start), int(end));
-            QAccessible::updateAccessibility(&event);
+            send(event);
         }
     }
     if (caret != caret_) {
         caret_ = caret;
         QAccessibleTextCursorEvent event(editor_, int(caret));
-        QAccessible::updateAccessibility(&event);
+        send(event);
     }
 }

@@ -31,6 +31,12 @@ public:
 
     ScintillaEditor& editor() const { return *editor_; }
 
+    // Where the events go: to the assistive tools through Qt, or to a
+    // listener of a test's or a benchmark's own (null puts Qt's back). Qt
+    // hands its update handlers nothing unless its platform has found a tool.
+    using EventSink = void (*)(QAccessibleEvent* event);
+    static void setEventSink(EventSink sink);
+
     // Conversions between offsets and the component's byte positions; both
     // clamp to the text. Each costs a walk along one line at most.
     long offsetOf(long position) const;
@@ -62,6 +68,7 @@ private:
     void start();
     void stop();
     void ensureIndex() const;
+    void send(QAccessibleEvent& event) const;
     void selectionMoved();
     void reportCaret();
 

@@ -419,6 +419,8 @@ void TForm1::createLayout()
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         StatusBar1->addWidget(StatusPanels[i]);
     }
+    StatusPanels[0]->setAccessibleName("Line, column and line count");
+    StatusPanels[1]->setAccessibleName("Not modified");
     StatusPanels[2]->setAccessibleName("Status");
     page->addWidget(StatusBar1);
 

@@ -18,8 +18,8 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
-#include "WindowTestSupport.h"
 #include "WindowTest.h"
+#include "WindowTestSupport.h"
 
 using SD = ScriptedDialogs;
 
@@ -37,7 +37,8 @@ QString makeStub(const QString& path)
     write(path,
           "#!/bin/sh\n"
           "out=\"$(dirname \"$0\")/record.txt\"\n"
-          "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+          "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"$out.tmp\" && mv \"$out.tmp\" "
+          "\"$out\"\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFileInfo(path).absolutePath() + "/record.txt";
 }
@@ -54,7 +55,8 @@ QStringList waitForRecord(const QString& record)
     if (!QTest::qWaitFor([&] { return QFile::exists(record); }, 10000)) return {"<never started>"};
     QFile file(record);
     file.open(QIODevice::ReadOnly);
-    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
     file.remove();
     return lines;
 }
@@ -99,15 +101,13 @@ private slots:
         form->showFolder(missions().toStdString());
         form->CheckBox1->setChecked(true);
     }
-    void cleanup()
-    {
-        closeWindow();
-    }
+    void cleanup() { closeWindow(); }
 
     void listsTheOrdinaryFilesAndFolders()
     {
         QStringList files;
-        for (int i = 0; i < form->FileListBox1->count(); ++i) files << form->FileListBox1->item(i)->text();
+        for (int i = 0; i < form->FileListBox1->count(); ++i)
+            files << form->FileListBox1->item(i)->text();
         QCOMPARE(files, (QStringList{"a.map", "b.map", "c.map", "with blank \xC3\xA9.map"}));
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
         QCOMPARE(QDir::currentPath(), QDir(missions()).absolutePath());
@@ -132,12 +132,14 @@ private slots:
 
         const FileBrowser::Listing listing =
             FileBrowser::listFolder(folder.toStdString(), all->codePage);
-        QCOMPARE(shownNames(listing.files), (QStringList{"A.map", "b.map", "c.MAP", "link to b.map"}));
+        QCOMPARE(shownNames(listing.files),
+                 (QStringList{"A.map", "b.map", "c.MAP", "link to b.map"}));
         QCOMPARE(shownNames(listing.folders), (QStringList{"alpha", "link to alpha", "Zeta"}));
 
         form->showFolder(folder.toStdString());
         QStringList shown;
-        for (int i = 0; i < form->FileListBox1->count(); ++i) shown << form->FileListBox1->item(i)->text();
+        for (int i = 0; i < form->FileListBox1->count(); ++i)
+            shown << form->FileListBox1->item(i)->text();
         QCOMPARE(shown, shownNames(listing.files));
         QCOMPARE(form->FileListBox1->sizeHintForRow(0), 16);
         QCOMPARE(form->DirectoryListBox1->findItems("Zeta", Qt::MatchEndsWith).size(), 1);
@@ -179,7 +181,8 @@ private slots:
         QTest::addColumn<bool>("loads");
         QTest::newRow("No drops the changes") << int(Answer::No) << false << true;
         QTest::newRow("Yes and saved") << int(Answer::Yes) << true << true;
-        QTest::newRow("Yes and the save dialog cancelled keeps the text") << int(Answer::Yes) << false << false;
+        QTest::newRow("Yes and the save dialog cancelled keeps the text")
+            << int(Answer::Yes) << false << false;
     }
     void fastViewWithChanges()
     {
@@ -191,12 +194,14 @@ private slots:
         const QString savedAs = dir.filePath("saved-as.map");
         dialogs->expect(unsaved(QuestionButtons::YesNo, Answer(answer)));
         if (Answer(answer) == Answer::Yes)
-            dialogs->expect(SD::SaveFileName{saveConfirmed ? std::optional(savedAs.toStdString()) : std::nullopt});
+            dialogs->expect(SD::SaveFileName{saveConfirmed ? std::optional(savedAs.toStdString())
+                                                           : std::nullopt});
         click("b.map");
         QCOMPARE(text(), loads ? QString("bravo") : QString("my work"));
         QCOMPARE(form->SynEdit1->modified(), !loads);
         QCOMPARE(all->MapName, loads ? std::string("b.map") : std::string("jovtemp.map"));
-        if (saveConfirmed) QCOMPARE(DocumentCodec::readFileBytes(savedAs.toStdString()), std::string("my work"));
+        if (saveConfirmed)
+            QCOMPARE(DocumentCodec::readFileBytes(savedAs.toStdString()), std::string("my work"));
     }
 
     void aFileThatCannotBeReadChangesNothing()
@@ -290,6 +295,26 @@ private slots:
         QCOMPARE(text(), QString("charlie"));
     }
 
+    void theFocusComingInIsNoChoiceAndReturnOpensTheFileInASecondWindow()
+    {
+        const QString stub = dir.filePath("program/jovedit");
+        const QString record = makeStub(stub);
+        all->executablePath = stub.toStdString();
+        all->InitExeDir();
+        // A load would ask about this text: no box may come.
+        change(form->SynEdit1, "my work");
+        QApplication::setActiveWindow(form.get());
+        form->FileListBox1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->FileListBox1->hasFocus());
+        // The list made its first row current on its own.
+        QCOMPARE(form->FileListBox1->currentRow(), 0);
+        QCOMPARE(text(), QString("my work"));
+        QTest::keyClick(form->FileListBox1, Qt::Key_Return);
+        QCOMPARE(waitForRecord(record),
+                 (QStringList{dir.filePath("program"), "[" + missions() + "/a.map]"}));
+        QCOMPARE(text(), QString("my work"));
+    }
+
     void withNoGameFolderTheListsShowTheCurrentFolder_data()
     {
         QTest::addColumn<QString>("jov");
@@ -309,11 +334,13 @@ private slots:
         }
         write(program + "/jovedit.INI", "[Path]\nJOV=" + jov.toStdString() + "\n");
         QVERIFY(QDir::setCurrent(missions()));
-        openWindow({.prepare = [&](AllEdit& a) { a.executablePath = (program + "/jovedit").toStdString(); },
-                    .arguments = std::vector<std::string>{},
-                    .errors = reported ? std::vector<std::string>{"/no/such/folder"}
-                                       : std::vector<std::string>{},
-                    .show = false});
+        openWindow(
+            {.prepare =
+                 [&](AllEdit& a) { a.executablePath = (program + "/jovedit").toStdString(); },
+             .arguments = std::vector<std::string>{},
+             .errors = reported ? std::vector<std::string>{"/no/such/folder"}
+                                : std::vector<std::string>{},
+             .show = false});
         QVERIFY(dialogs->done());
         QCOMPARE(QString::fromStdString(form->browser->folder()), QDir(missions()).absolutePath());
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
@@ -379,8 +406,9 @@ private slots:
         form->CheckBox1->setChecked(false);
         click("with blank \xC3\xA9.map");
         form->FileDblclick();
-        QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + missions() + "/with blank \xC3\xA9.map]"}));
+        QCOMPARE(
+            waitForRecord(record),
+            (QStringList{dir.filePath("program"), "[" + missions() + "/with blank \xC3\xA9.map]"}));
     }
 
     void runMapStartsTheGame_data()
@@ -389,11 +417,15 @@ private slots:
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("default") << "jovtemp.map" << false << -1 << QStringList{"[+run]", "[jovtemp.map]"};
-        QTest::newRow("blanks stay one argument") << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"};
+        QTest::newRow("default") << "jovtemp.map" << false << -1
+                                 << QStringList{"[+run]", "[jovtemp.map]"};
+        QTest::newRow("blanks stay one argument")
+            << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"};
         QTest::newRow("empty map name") << "" << false << -1 << QStringList{"[+run]"};
-        QTest::newRow("Cancel still starts") << "m.map" << true << int(Answer::Cancel) << QStringList{"[+run]", "[m.map]"};
-        QTest::newRow("Yes without a save path saves nothing") << "m.map" << true << int(Answer::Yes) << QStringList{"[+run]", "[m.map]"};
+        QTest::newRow("Cancel still starts")
+            << "m.map" << true << int(Answer::Cancel) << QStringList{"[+run]", "[m.map]"};
+        QTest::newRow("Yes without a save path saves nothing")
+            << "m.map" << true << int(Answer::Yes) << QStringList{"[+run]", "[m.map]"};
     }
     void runMapStartsTheGame()
     {
@@ -434,8 +466,8 @@ private slots:
         form->Action30Execute();
         QCOMPARE(all->GamePath, std::string());
         all->GamePath = missions().toStdString();
-        dialogs->expect(SD::PickFolder{"Indicate a path up to a folder JOV", missions().toStdString(),
-                                       dir.path().toStdString()});
+        dialogs->expect(SD::PickFolder{"Indicate a path up to a folder JOV",
+                                       missions().toStdString(), dir.path().toStdString()});
         form->Action30Execute();
         QCOMPARE(all->GamePath, dir.path().toStdString());
     }
