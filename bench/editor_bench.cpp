@@ -28,6 +28,7 @@
 #include "Dialogs.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "EditorAccessible.h"
 #include "FileBrowser.h"
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
@@ -524,8 +525,93 @@ void BM_RecoverySnapshotStall20MB(benchmark::State& state)
     w.forget();
 }
 
+// ---------------------------------------------------------------- Assistive tools
+
+// What a tool does with each event, as Qt's bridge to the Linux tools does
+// before the event leaves the process: the changed text taken, the caret's
+// offset asked for.
+long gToolTook = 0;
+void toolListening(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::TextInserted)
+        gToolTook += static_cast<QAccessibleTextInsertEvent*>(event)->textInserted().size();
+    else if (event->type() == QAccessible::TextRemoved)
+        gToolTook += static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved().size();
+    else if (event->type() == QAccessible::TextCaretMoved)
+        gToolTook += event->accessibleInterface()->textInterface()->cursorPosition();
+}
+
+// Keystrokes at the end of the 20 MB document with a tool listening (the
+// iteration's time, a mean over a run of keys) and with none (the counter
+// none_us), in turns, so that both meet the same machine. A tool's coming
+// makes the component index the whole document once; the first key after
+// each switch is left out, as the index's pass leaves the caches cold.
+void BM_AccessibleKeystroke20MB(benchmark::State& state)
+{
+    World& w = world();
+    w.load("mission20.map");
+    caretTo(1);
+    ScintillaEditor& editor = w.editor();
+    EditorAccessibility::setEventSink(toolListening);
+    const auto keystroke = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        sendKey(&editor, Qt::Key_X, "x");
+        QApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        sendKey(&editor, Qt::Key_Backspace, "\b");
+        QApplication::processEvents();
+        return std::chrono::duration<double>(end - start).count();
+    };
+    constexpr int kRun = 20;
+    const auto run = [&](bool tool) {
+        QAccessible::setActive(tool);
+        keystroke();
+        double total = 0;
+        for (int i = 0; i < kRun; ++i) total += keystroke();
+        return total / kRun;
+    };
+    double none = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(run(true));
+        none += run(false);
+    }
+    state.counters["none_us"] = benchmark::Counter(none * 1e6, benchmark::Counter::kAvgIterations);
+    if (gToolTook == 0) state.SkipWithError("the tool heard nothing");
+    EditorAccessibility::setEventSink(nullptr);
+    w.forget();
+}
+
+// A tool's questions with the caret at the end of the 20 MB document:
+// argument 0 the caret's offset, 1 the character count, 2 the caret's line.
+void BM_AccessibleQuery20MB(benchmark::State& state)
+{
+    World& w = world();
+    w.load("mission20.map");
+    caretTo(1);
+    EditorAccessibility::setEventSink(toolListening);
+    QAccessible::setActive(true);
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(&w.editor())->textInterface();
+    for (auto _ : state) {
+        int start = 0, end = 0;
+        switch (state.range(0)) {
+            case 0: benchmark::DoNotOptimize(text->cursorPosition()); break;
+            case 1: benchmark::DoNotOptimize(text->characterCount()); break;
+            default:
+                benchmark::DoNotOptimize(text->textAtOffset(
+                    text->cursorPosition(), QAccessible::LineBoundary, &start, &end));
+        }
+    }
+    const char* labels[] = {"caret offset", "character count", "caret's line"};
+    state.SetLabel(labels[std::clamp<int64_t>(state.range(0), 0, 2)]);
+    QAccessible::setActive(false);
+    EditorAccessibility::setEventSink(nullptr);
+}
+
 }  // namespace
 
+BENCHMARK(BM_AccessibleKeystroke20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccessibleQuery20MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBaseline_WriteBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePart_Convert)->Unit(benchmark::kMillisecond);

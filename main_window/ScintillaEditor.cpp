@@ -557,7 +557,6 @@ void ScintillaEditor::replaceRange(long start, long end, std::string_view text)
     beginUndoStep();
     sci(SCI_SETTARGETRANGE, (unsigned long)start, end);
     SendScintilla(SCI_REPLACETARGET, text.size(), text.data());
-    sci(SCI_GOTOPOS, (unsigned long)(start + long(text.size())));
     endUndoStep();
 }
 

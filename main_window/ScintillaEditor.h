@@ -95,7 +95,8 @@ public:
     EditorAccessibility& accessibility() const { return *accessibility_; }
 
     // Puts `text` (the component's own: UTF-8 with LF breaks) in place of the
-    // bytes from `start` to `end`, as one undo step.
+    // bytes from `start` to `end`, as one undo step; the caret stays with the
+    // text it was at.
     void replaceRange(long start, long end, std::string_view text);
     // The component's own text, copied.
     std::string componentText() const;

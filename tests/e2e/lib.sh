@@ -29,6 +29,7 @@ WORK=""
 APP_DIR=""
 APP_PID=""
 XVFB_PID=""
+BUS_PID=""
 WATCHDOG_PID=""
 MAIN=""
 E2E_FAILED=1
@@ -73,6 +74,10 @@ e2e_cleanup()
         kill "$APP_PID" 2>/dev/null || true
         sleep 0.3
         kill -9 "$APP_PID" 2>/dev/null || true
+    fi
+    # The accessibility bus and its registry end with the session bus.
+    if [ -n "$BUS_PID" ]; then
+        kill "$BUS_PID" 2>/dev/null || true
     fi
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
@@ -170,6 +175,38 @@ e2e_setup()
     # The pointer waits in a corner, away from anything with a tooltip.
     xdotool mousemove 1279 1023
     e2e_log "display $DISPLAY, files in $WORK"
+}
+
+# e2e_start_accessibility: a D-Bus session bus of the scenario's own, and
+# assistive technologies switched on there (org.a11y.Status IsEnabled), as a
+# screen reader does; a program started afterwards speaks to the accessibility
+# bus, which the session bus starts on the first request for it, and which
+# ends with it. Programs started from here on find both through the
+# environment and the display.
+e2e_start_accessibility()
+{
+    local tool
+    for tool in dbus-daemon dbus-send; do
+        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/deps.sh)"
+    done
+    [ -x /usr/libexec/at-spi-bus-launcher ] || e2e_fail "at-spi2-core is not installed (scripts/deps.sh)"
+    unset AT_SPI_BUS_ADDRESS
+    # Its services see what the bus sees: the scenario's home and runtime
+    # folders, where the accessibility bus puts its socket, and settings kept
+    # in memory only.
+    env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_RUNTIME_DIR="$WORK/runtime" \
+        GSETTINGS_BACKEND=memory \
+        dbus-daemon --session --fork --address="unix:path=$WORK/runtime/bus" \
+        --print-address=3 --print-pid=4 3>"$WORK/bus.address" 4>"$WORK/bus.pid" \
+        </dev/null >/dev/null 2>"$WORK/bus.log" || { cat "$WORK/bus.log" >&2; e2e_fail "the session bus did not start"; }
+    BUS_PID=$(cat "$WORK/bus.pid")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    dbus-send --session --print-reply=literal --reply-timeout=$((E2E_WAIT * 1000)) \
+        --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+        e2e_fail "assistive technologies could not be switched on"
+    e2e_log "session bus $DBUS_SESSION_BUS_ADDRESS, accessibility on"
 }
 
 # e2e_start_app ARGUMENTS...: starts the copy in $WORK and waits for its main
