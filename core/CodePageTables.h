@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+
+// The single-byte code pages the editor carries itself.
+namespace CodePageTables {
+
+struct Table {
+    const char* name;
+    // Other names for it, separated by blanks; names compare without regard
+    // to case.
+    const char* aliases;
+    // The IBM PC code pages show three control bytes of the lower half as
+    // other control characters.
+    bool pcControls;
+    char16_t upperHalf[128];
+};
+
+std::span<const Table> all();
+
+}  // namespace CodePageTables

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <QStringDecoder>
+#include <string>
+
+#include "CodePage.h"
+#include "CodePageTables.h"
+#include "Error.h"
+
+namespace {
+
+std::string everyByte()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += char(b);
+    return bytes;
+}
+
+}  // namespace
+
+// The code pages the editor carries work the same whatever converters Qt was
+// built with: every byte comes back, and where this Qt knows the code page
+// (its ICU converters on Linux) the editor shows each byte as Qt does.
+TEST(CodePage, EveryCarriedCodePageKeepsEveryByteAndAgreesWithQt)
+{
+    const std::string bytes = everyByte();
+    for (const CodePageTables::Table& table : CodePageTables::all()) {
+        SCOPED_TRACE(table.name);
+        const CodePage page(table.name);
+        const QString text = page.toUnicode(bytes);
+        const CodePage::Encoded back = page.fromUnicode(text);
+        ASSERT_FALSE(back.badCharacter.has_value());
+        EXPECT_EQ(back.bytes, bytes);
+        QStringDecoder qt(table.name, QStringConverter::Flag::Stateless);
+        if (qt.isValid()) EXPECT_EQ(text, qt.decode(QByteArray::fromStdString(bytes)));
+    }
+}
+
+TEST(CodePage, NamesAndAliasesWithoutRegardToCase)
+{
+    const struct {
+        const char* name;
+        unsigned char byte;
+        char16_t shown;
+    } cases[] = {
+        {"windows-1252", 0x80, u'\u20AC'}, {"Windows-1251", 0xC6, u'\u0416'},
+        {"CP1251", 0xC6, u'\u0416'},       {"latin1", 0xE9, u'\u00E9'},
+        {"iso-8859-15", 0xA4, u'\u20AC'},  {"koi8-r", 0xF6, u'\u0416'},
+        {"cp866", 0x86, u'\u0416'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodePage(c.name).character(c.byte), c.shown) << c.name;
+    EXPECT_THROW(CodePage("no-such-page"), AppError);
+    EXPECT_THROW(CodePage("windows-125"), AppError);
+}
