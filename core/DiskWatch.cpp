@@ -34,7 +34,12 @@ bool DiskWatch::worthReloading() const
 {
     if (path_.empty()) return false;
     const Platform::FileIdentity now = Platform::identityOf(path_);
-    return now.exists && now != seen_ && now != declined_;
+    // A path that is no longer a file (a folder in its place) is as good as
+    // deleted: nothing to reload.
+    return now.exists && now != seen_ && now != declined_ && Platform::isFile(path_);
 }
 
-void DiskWatch::decline() { declined_ = Platform::identityOf(path_); }
+void DiskWatch::decline()
+{
+    declined_ = Platform::identityOf(path_);
+}

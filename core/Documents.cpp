@@ -41,11 +41,16 @@ void fileNew(AllEdit& all)
         // Changes the user asked to keep go only once they are written; after
         // the question, the paths and the focus stay as they are.
         case Unsaved::Saved:
-        case Unsaved::Dropped: clearDocument(editor); return;
+        case Unsaved::Dropped:
+            clearDocument(editor);
+            all.disk.forget();
+            return;
         case Unsaved::NotSaved:
         case Unsaved::Cancelled: return;
     }
     editor.clear();
+    // The new document has no file: nothing on the disk is its to watch.
+    all.disk.forget();
     all.window().setDocumentCaption(defaultDocumentPath(all.GamePath, all.MapName));
     editor.setModified(false);
     editor.focus();
@@ -54,8 +59,9 @@ void fileNew(AllEdit& all)
 bool mayOverwrite(AllEdit& all, const std::string& path)
 {
     if (!all.disk.watches(path) || !all.disk.changed()) return true;
-    return all.dialogs().question(path + " has been changed on disk since it was opened. Overwrite it?",
-                                  kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::Yes;
+    return all.dialogs().question(
+               path + " has been changed on disk since it was opened. Overwrite it?",
+               kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::Yes;
 }
 
 namespace {
@@ -91,8 +97,8 @@ void offerReload(AllEdit& all)
 {
     if (!all.disk.worthReloading()) return;
     const std::string path = all.disk.path();
-    if (all.dialogs().question(path + " has been changed on disk. Reload it?",
-                               kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::No) {
+    if (all.dialogs().question(path + " has been changed on disk. Reload it?", kChangedOnDiskTitle,
+                               QuestionButtons::YesNo) == Answer::No) {
         all.disk.decline();
         return;
     }
@@ -101,6 +107,9 @@ void offerReload(AllEdit& all)
         case Unsaved::Cancelled: all.disk.decline(); return;
         default: break;
     }
+    // A file that cannot be read is told of once, not asked about again
+    // until it changes again.
+    all.disk.decline();
     Editor& editor = all.editor();
     editor.readFile(path);
     all.disk.remember(path);

@@ -4,31 +4,35 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
+#include "CodePage.h"
 #include "DocumentCodec.h"
+#include "EditorText.h"
 #include "Error.h"
 
 namespace Recovery {
 
-namespace {
-
-constexpr std::string_view kSnapshotMagic = "JOVSNAP1";
-constexpr std::string_view kJournalMagic = "JOVJRNL1";
-constexpr char kChange = 'C';
-// Noted changes wait in memory for the next writeOut up to this size.
-constexpr size_t kPendingLimit = 64 * 1024;
-constexpr long long kWeekNs = 7LL * 24 * 3600 * 1000000000LL;
-
 // FNV-1a, 64 bits: enough to tell a torn or damaged entry from a whole one.
-unsigned long long checksum(std::string_view bytes)
+unsigned long long checksum(std::string_view bytes, unsigned long long seed)
 {
-    unsigned long long hash = 0xcbf29ce484222325ULL;
+    unsigned long long hash = seed;
     for (const unsigned char c : bytes) {
         hash ^= c;
         hash *= 0x100000001b3ULL;
     }
     return hash;
 }
+
+namespace {
+
+constexpr std::string_view kSnapshotMagic = "JOVSNAP1";
+constexpr std::string_view kJournalMagic = "JOVJRNL2";
+constexpr std::string_view kBaseMagic = "JOVBASE1";
+constexpr char kChange = 'C';
+// Noted changes wait in memory for the next writeOut up to this size.
+constexpr size_t kPendingLimit = 64 * 1024;
+constexpr long long kWeekNs = 7LL * 24 * 3600 * 1000000000LL;
 
 void putNumber(std::string& out, unsigned long long value)
 {
@@ -92,6 +96,36 @@ std::string snapshotName(unsigned long long generation)
 std::string journalName(unsigned long long generation)
 {
     return "journal-" + std::to_string(generation);
+}
+std::string baseName(unsigned long long generation)
+{
+    return "base-" + std::to_string(generation);
+}
+
+// A copy of the file a journal starts from: its bytes first (so that the copy
+// is made by appending to them), then their length, a mark and a checksum.
+std::string encodeBase(std::string bytes)
+{
+    const size_t size = bytes.size();
+    putNumber(bytes, size);
+    bytes.append(kBaseMagic);
+    putNumber(bytes, checksum(bytes));
+    return bytes;
+}
+
+std::optional<std::string> decodeBase(std::string bytes)
+{
+    const size_t tail = 8 + kBaseMagic.size() + 8;
+    if (bytes.size() < tail) return std::nullopt;
+    Reader end(std::string_view(bytes).substr(bytes.size() - tail));
+    const unsigned long long size = end.number();
+    end.expect(kBaseMagic);
+    const unsigned long long sum = end.number();
+    if (!end.ok() || size != bytes.size() - tail ||
+        sum != checksum(std::string_view(bytes).substr(0, bytes.size() - 8)))
+        return std::nullopt;
+    bytes.resize(size_t(size));
+    return bytes;
 }
 
 // The generation a file of the record is for, or 0 for another file.
@@ -200,11 +234,48 @@ std::optional<Document> decodeSnapshot(std::string_view bytes)
     return document;
 }
 
-std::string journalHeader(unsigned long long generation)
+std::string encodeJournalHeader(const JournalHeader& header)
 {
+    Document particulars = header.document;
+    particulars.text.clear();
+    std::string body;
+    putNumber(body, header.generation);
+    putNumber(body, (unsigned long long)header.base.kind);
+    putNumber(body, header.base.follows);
+    putNumber(body, header.base.cutLength);
+    putNumber(body, header.base.cutChecksum);
+    putText(body, header.base.codePage);
+    putText(body, encodeSnapshot(std::move(particulars)));
     std::string out(kJournalMagic);
-    putNumber(out, generation);
+    putText(out, body);
+    putNumber(out, checksum(out));
     return out;
+}
+
+std::optional<JournalHeader> decodeJournalHeader(std::string_view bytes, size_t* size)
+{
+    Reader in(bytes);
+    in.expect(kJournalMagic);
+    const std::string_view body = in.text();
+    const size_t summed = in.at();
+    const unsigned long long sum = in.number();
+    if (!in.ok() || sum != checksum(bytes.substr(0, summed))) return std::nullopt;
+    Reader fields(body);
+    JournalHeader header;
+    header.generation = fields.number();
+    const unsigned long long kind = fields.number();
+    header.base.follows = fields.number();
+    header.base.cutLength = fields.number();
+    header.base.cutChecksum = fields.number();
+    header.base.codePage = fields.text();
+    const std::optional<Document> particulars = decodeSnapshot(fields.text());
+    if (!fields.ok() || !fields.atEnd() || !particulars ||
+        kind > (unsigned long long)Base::Kind::Snapshot)
+        return std::nullopt;
+    header.base.kind = Base::Kind(kind);
+    header.document = *particulars;
+    if (size) *size = in.at();
+    return header;
 }
 
 void appendChange(std::string& journal, long long position, long long removed,
@@ -218,27 +289,58 @@ void appendChange(std::string& journal, long long position, long long removed,
     putNumber(journal, checksum(std::string_view(journal).substr(start)));
 }
 
-bool replay(std::string& text, std::string_view journal, unsigned long long generation,
-            long long* caret)
+namespace {
+
+struct Change {
+    unsigned long long position = 0, removed = 0;
+    std::string_view inserted;
+};
+
+// The whole change at the start of `in`'s bytes, or nothing.
+std::optional<Change> nextChange(Reader& in, std::string_view bytes)
 {
-    Reader in(journal);
-    in.expect(kJournalMagic);
-    if (in.number() != generation || !in.ok()) return false;
+    const size_t start = in.at();
+    in.expect(std::string_view(&kChange, 1));
+    Change change;
+    change.position = in.number();
+    change.removed = in.number();
+    change.inserted = in.text();
+    const size_t summed = in.at();
+    const unsigned long long sum = in.number();
+    if (!in.ok() || sum != checksum(bytes.substr(start, summed - start))) return std::nullopt;
+    return change;
+}
+
+}  // namespace
+
+Replayed replay(std::string& text, std::string_view journal, size_t headerSize, long long* caret)
+{
+    Replayed out;
+    out.length = std::min(headerSize, journal.size());
+    const std::string_view entries = journal.substr(out.length);
+    Reader in(entries);
     while (!in.atEnd()) {
-        const size_t start = in.at();
-        in.expect(std::string_view(&kChange, 1));
-        const unsigned long long position = in.number();
-        const unsigned long long removed = in.number();
-        const std::string_view inserted = in.text();
-        const size_t summed = in.at();
-        const unsigned long long sum = in.number();
-        if (!in.ok() || sum != checksum(journal.substr(start, summed - start)) ||
-            position > text.size() || removed > text.size() - position)
-            return false;
-        text.replace(size_t(position), size_t(removed), inserted);
-        if (caret) *caret = (long long)(position + inserted.size());
+        const std::optional<Change> change = nextChange(in, entries);
+        if (!change || change->position > text.size() ||
+            change->removed > text.size() - change->position) {
+            out.stopped = true;
+            break;
+        }
+        text.replace(size_t(change->position), size_t(change->removed), change->inserted);
+        if (caret) *caret = (long long)(change->position + change->inserted.size());
+        ++out.changes;
+        out.length = headerSize + in.at();
     }
-    return true;
+    out.checksum = checksum(journal.substr(0, out.length));
+    return out;
+}
+
+long long countChanges(std::string_view entries)
+{
+    Reader in(entries);
+    long long count = 0;
+    while (!in.atEnd() && nextChange(in, entries)) ++count;
+    return count;
 }
 
 Worker::Worker() : thread_([this] { run(); }) {}
@@ -296,11 +398,50 @@ void Worker::run()
     }
 }
 
-Record::Record(std::string folder, Worker& worker) : folder_(std::move(folder)), worker_(worker) {}
+namespace {
+
+// Calls a record's `settled` once a job on the worker is over, however it
+// ended.
+struct Settle {
+    const std::function<void()>& call;
+    ~Settle()
+    {
+        if (call) call();
+    }
+};
+
+}  // namespace
+
+struct Record::Shared {
+    std::mutex mutex;
+    std::string failure;
+
+    void fail(const std::string& reason)
+    {
+        std::lock_guard lock(mutex);
+        if (failure.empty()) failure = reason;
+    }
+    std::string read()
+    {
+        std::lock_guard lock(mutex);
+        return failure;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        failure.clear();
+    }
+};
+
+Record::Record(std::string folder, Worker& worker)
+    : folder_(std::move(folder)), worker_(worker), shared_(std::make_shared<Shared>())
+{
+}
 
 Record::~Record() = default;
 
-std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document base)
+std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document document,
+                                       Base base)
 {
     const std::string folder = root + "/" + recordName();
     if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
@@ -308,9 +449,9 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.
     record->lock_ = Platform::OwnerLock::take(folder + "/lock", true);
-    if (!record->lock_) throw AppError("Cannot lock \"" + folder + "/lock\".");
     try {
-        record->startGeneration(std::move(base));
+        if (!record->lock_) throw AppError("Cannot lock \"" + folder + "/lock\".");
+        record->startGeneration(std::move(document), std::move(base));
     } catch (const AppError&) {
         record->lock_.reset();
         removeTree(folder);
@@ -319,19 +460,30 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     return record;
 }
 
-std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document base)
+std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document document)
 {
     std::shared_ptr<Record> record(new Record(found.folder, worker));
     record->lock_ = std::move(found.lock);
-    record->generation_ = found.generation;
-    record->startGeneration(std::move(base));
+    record->generation_ = found.lastGeneration;
+    // The journal goes on from exactly where the text brought back ends;
+    // what lay past that point is left behind for good.
+    Base base;
+    if (found.generation != 0) {
+        base.kind = Base::Kind::Follows;
+        base.follows = found.generation;
+        base.cutLength = found.cutLength;
+        base.cutChecksum = found.cutChecksum;
+    }
+    record->startGeneration(std::move(document), std::move(base));
     return record;
 }
 
 void Record::change(long long position, long long removed, std::string_view inserted)
 {
     if (discarded_) return;
+    const size_t before = pending_.size();
     appendChange(pending_, position, removed, inserted);
+    changeBytes_ += (long long)(pending_.size() - before);
     changesSinceSnapshot_ = true;
     if (pending_.size() >= kPendingLimit) writeOut();
 }
@@ -339,23 +491,45 @@ void Record::change(long long position, long long removed, std::string_view inse
 void Record::writeOut()
 {
     if (pending_.empty() || !journal_) return;
+    // What a reader will find, were every byte to arrive: a later journal
+    // follows this one as far as that.
+    journalSum_ = checksum(pending_, journalSum_);
+    journalBytes_ += pending_.size();
     try {
         journal_->append(pending_);
     } catch (const std::exception& error) {
-        // Part of an entry may be in the file, and what follows it could not
-        // be read: the next snapshot starts a clean journal.
-        std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
-        broken_ = true;
+        // Part of an entry may be in the file: no later journal may follow
+        // this one, and the next generation starts from a snapshot.
+        fail(error.what());
     }
     pending_.clear();
+}
+
+void Record::fail(const std::string& reason)
+{
+    if (failure_.empty()) failure_ = reason;
+}
+
+bool Record::broken() const
+{
+    return !failure_.empty() || !shared_->read().empty();
+}
+
+std::string Record::brokenReason() const
+{
+    return failure_.empty() ? shared_->read() : failure_;
 }
 
 void Record::sync()
 {
     writeOut();
     if (!journal_) return;
-    worker_.post([journal = journal_, synced = synced] {
-        journal->sync();
+    worker_.post([journal = journal_, synced = synced, shared = shared_] {
+        try {
+            journal->sync();
+        } catch (const std::exception& error) {
+            shared->fail(error.what());
+        }
         if (synced) synced();
     });
 }
@@ -364,32 +538,92 @@ void Record::snapshot(Document document)
 {
     if (discarded_) return;
     writeOut();
-    startGeneration(std::move(document));
+    Base base;
+    if (!broken()) {
+        base.kind = Base::Kind::Follows;
+        base.follows = generation_;
+        base.cutLength = journalBytes_;
+        base.cutChecksum = journalSum_;
+    }
+    startGeneration(std::move(document), std::move(base));
 }
 
-void Record::startGeneration(Document document)
+void Record::startGeneration(Document document, Base base)
 {
     // The new journal takes the changes from here on, and the old one stays
     // until the snapshot that holds its changes is on the disk. The old one
-    // reaches the disk before anything of the new one can: a later journal
-    // is only ever read after a whole earlier one.
+    // reaches the disk before anything of the new one can.
     const unsigned long long generation = generation_ + 1;
+    const std::string header = encodeJournalHeader({generation, base, document});
     auto journal = std::make_shared<Platform::AppendFile>(folder_ + "/" + journalName(generation));
-    journal->append(journalHeader(generation));
-    if (journal_) worker_.post([old = std::move(journal_)] { old->sync(); });
+    journal->append(header);
+    if (journal_)
+        worker_.post([old = std::move(journal_), shared = shared_] {
+            try {
+                old->sync();
+            } catch (const std::exception& error) {
+                shared->fail(error.what());
+            }
+        });
     journal_ = std::move(journal);
     generation_ = generation;
+    journalBytes_ = header.size();
+    journalSum_ = checksum(header);
+    changeBytes_ = 0;
     changesSinceSnapshot_ = false;
-    broken_ = false;
-    worker_.post([folder = folder_, generation, document = std::move(document)]() mutable {
-        Platform::writeFile(folder + "/" + snapshotName(generation),
-                            encodeSnapshot(std::move(document)));
+    // A generation that starts from a snapshot is whole once the snapshot is
+    // on the disk: until then a failure before it still stands.
+    if (base.kind == Base::Kind::Snapshot && !failure_.empty()) shared_->fail(failure_);
+    failure_.clear();
+    if (base.kind != Base::Kind::Snapshot) shared_->clear();
+    const auto removeOlder = [folder = folder_, generation] {
         removeFiles(folder, [generation](const std::string& name) {
             const unsigned long long older =
-                std::max(generationOf(name, "snapshot-"), generationOf(name, "journal-"));
+                std::max({generationOf(name, "snapshot-"), generationOf(name, "journal-"),
+                          generationOf(name, "base-")});
             return older != 0 && older < generation;
         });
-    });
+    };
+    switch (base.kind) {
+        case Base::Kind::Empty: worker_.post(removeOlder); break;
+        case Base::Kind::File:
+            // The file is the text, as long as it stays as it was. A copy of
+            // it is kept too, made off the window's thread, so that the text
+            // comes back even once another program has changed the file.
+            worker_.post([folder = folder_, generation, path = document.diskPath,
+                          seen = document.diskSeen, shared = shared_, removeOlder,
+                          settled = settled] {
+                const Settle done{settled};
+                try {
+                    std::string copy = DocumentCodec::readFileBytes(path);
+                    if (Platform::identityOf(path) != seen) {
+                        shared->fail("\"" + path + "\" changed while it was read.");
+                        return;
+                    }
+                    Platform::writeFile(folder + "/" + baseName(generation),
+                                        encodeBase(std::move(copy)));
+                    removeOlder();
+                } catch (const std::exception& error) {
+                    shared->fail(error.what());
+                }
+            });
+            break;
+        case Base::Kind::Follows:
+        case Base::Kind::Snapshot:
+            worker_.post([folder = folder_, generation, document = std::move(document),
+                          shared = shared_, removeOlder, settled = settled]() mutable {
+                const Settle done{settled};
+                try {
+                    Platform::writeFile(folder + "/" + snapshotName(generation),
+                                        encodeSnapshot(std::move(document)));
+                    shared->clear();
+                    removeOlder();
+                } catch (const std::exception& error) {
+                    shared->fail(error.what());
+                }
+            });
+            break;
+    }
 }
 
 void Record::discard()
@@ -454,51 +688,143 @@ void pruneDiscarded(const std::string& root, long long nowNs)
 
 enum class ReadBack { Whole, Empty, Damaged };
 
-ReadBack readBack(Found& found)
+// The document a record was for, as far as it can be told.
+std::string documentOf(const Found& found)
 {
-    std::vector<unsigned long long> snapshots;
-    std::vector<std::string> names;
-    for (const std::string& name : Platform::listFolder(found.folder).files) {
-        if (name == "lock") continue;
-        names.push_back(name);
-        if (const unsigned long long generation = generationOf(name, "snapshot-"))
-            snapshots.push_back(generation);
+    const Document& document = found.document;
+    if (!document.savePath.empty()) return document.savePath;
+    if (!document.diskPath.empty()) return document.diskPath;
+    return document.shownPath;
+}
+
+std::string readOrEmpty(const std::string& path)
+{
+    try {
+        return DocumentCodec::readFileBytes(path);
+    } catch (const AppError&) {
+        return {};
     }
-    if (names.empty()) return ReadBack::Empty;
-    std::sort(snapshots.rbegin(), snapshots.rend());
-    for (const unsigned long long generation : snapshots) {
-        const std::string path = found.folder + "/" + snapshotName(generation);
-        std::optional<Document> document;
+}
+
+// The text a first journal's header names as its base, or why it cannot be
+// had.
+std::optional<std::string> baseText(const std::string& folder, const JournalHeader& header,
+                                    std::string* why)
+{
+    if (header.base.kind == Base::Kind::Empty) return std::string();
+    if (header.base.kind != Base::Kind::File) return std::nullopt;
+    const std::string& path = header.document.diskPath;
+    // The copy kept in the record, or else the file itself while it is still
+    // as it was.
+    std::optional<std::string> bytes =
+        decodeBase(readOrEmpty(folder + "/" + baseName(header.generation)));
+    if (!bytes && Platform::identityOf(path) == header.document.diskSeen) {
         try {
-            document = decodeSnapshot(DocumentCodec::readFileBytes(path));
+            bytes = DocumentCodec::readFileBytes(path);
         } catch (const AppError&) {
         }
+    }
+    if (!bytes) {
+        *why = "it was made from \"" + path + "\", which has changed since.";
+        return std::nullopt;
+    }
+    try {
+        return EditorText::fromDocument(*bytes, CodePage(header.base.codePage));
+    } catch (const AppError&) {
+        *why = "its code page \"" + header.base.codePage + "\" is not known.";
+        return std::nullopt;
+    }
+}
+
+struct JournalFile {
+    std::string bytes;
+    std::optional<JournalHeader> header;
+    size_t headerSize = 0;
+};
+
+ReadBack readBack(Found& found, std::string* why)
+{
+    std::vector<unsigned long long> snapshots;
+    std::vector<unsigned long long> journals;
+    bool any = false;
+    for (const std::string& name : Platform::listFolder(found.folder).files) {
+        if (name == "lock") continue;
+        any = true;
+        const std::string path = found.folder + "/" + name;
+        found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(path).modifiedNs);
+        for (const char* prefix : {"snapshot-", "journal-", "base-"})
+            found.lastGeneration = std::max(found.lastGeneration, generationOf(name, prefix));
+        if (const unsigned long long g = generationOf(name, "snapshot-")) snapshots.push_back(g);
+        if (const unsigned long long g = generationOf(name, "journal-")) journals.push_back(g);
+    }
+    if (!any) return ReadBack::Empty;
+    std::sort(snapshots.rbegin(), snapshots.rend());
+    std::sort(journals.begin(), journals.end());
+    const auto journal = [&found](unsigned long long generation) {
+        JournalFile file;
+        file.bytes = readOrEmpty(found.folder + "/" + journalName(generation));
+        file.header = decodeJournalHeader(file.bytes, &file.headerSize);
+        return file;
+    };
+
+    // The base: the newest snapshot that reads back whole, or else what the
+    // first journal starts from.
+    unsigned long long current = 0;
+    for (const unsigned long long generation : snapshots) {
+        std::optional<Document> document =
+            decodeSnapshot(readOrEmpty(found.folder + "/" + snapshotName(generation)));
         if (!document) continue;
         found.document = std::move(*document);
-        found.changedAtNs = Platform::identityOf(path).modifiedNs;
-        found.generation = generation;
-        // A journal that stops short is the last one, unless a window took
-        // the record over after that: its journal goes on from the text as
-        // it was brought back, and the loss was told then.
-        for (unsigned long long next = generation;; ++next) {
-            const std::string journal = found.folder + "/" + journalName(next);
-            if (!Platform::isFile(journal)) break;
-            found.generation = next;
-            std::string bytes;
-            bool whole = true;
-            try {
-                bytes = DocumentCodec::readFileBytes(journal);
-                whole = replay(found.document.text, bytes, next, &found.caretPosition);
-            } catch (const AppError&) {
-                whole = false;
-            }
-            found.changedAtNs =
-                std::max(found.changedAtNs, Platform::identityOf(journal).modifiedNs);
-            found.lastChangeLost = !whole;
-        }
-        return ReadBack::Whole;
+        current = generation;
+        break;
     }
-    return ReadBack::Damaged;
+    if (current == 0) {
+        *why = "it holds no text that can be read.";
+        if (journals.empty()) return ReadBack::Damaged;
+        const JournalFile first = journal(journals.front());
+        if (!first.header) return ReadBack::Damaged;
+        found.document = first.header->document;
+        std::optional<std::string> text = baseText(found.folder, *first.header, why);
+        if (!text) return ReadBack::Damaged;
+        found.document.text = std::move(*text);
+        current = journals.front();
+    }
+
+    // Each journal in turn, as long as it starts where the text stands.
+    bool going = true;
+    for (const unsigned long long generation : journals) {
+        if (generation < current) continue;
+        const JournalFile file = journal(generation);
+        if (!file.header) {
+            found.lostMore = true;
+            going = false;
+            continue;
+        }
+        const Base& base = file.header->base;
+        const bool fits =
+            generation == current ||
+            (base.kind == Base::Kind::Follows && base.follows == found.generation &&
+             base.cutLength == found.cutLength && base.cutChecksum == found.cutChecksum);
+        if (!going || !fits) {
+            going = false;
+            found.lostChanges += countChanges(std::string_view(file.bytes).substr(file.headerSize));
+            continue;
+        }
+        const Replayed replayed =
+            replay(found.document.text, file.bytes, file.headerSize, &found.caretPosition);
+        const std::string text = std::move(found.document.text);
+        found.document = file.header->document;
+        found.document.text = std::move(text);
+        found.generation = generation;
+        found.cutLength = replayed.length;
+        found.cutChecksum = replayed.checksum;
+        if (replayed.stopped) {
+            // The rest of this journal is a torn or damaged write.
+            found.lostMore = true;
+            going = false;
+        }
+    }
+    return ReadBack::Whole;
 }
 
 }  // namespace
@@ -518,9 +844,11 @@ Scan scan(const std::string& root, long long nowNs)
         found.lock = Platform::OwnerLock::take(found.folder + "/lock", true);
         if (!found.lock) continue;
         ReadBack result;
+        std::string why;
         try {
-            result = readBack(found);
-        } catch (const AppError&) {
+            result = readBack(found, &why);
+        } catch (const AppError& error) {
+            why = error.what();
             result = ReadBack::Damaged;
         }
         switch (result) {
@@ -535,7 +863,7 @@ Scan scan(const std::string& root, long long nowNs)
                 break;
             case ReadBack::Damaged: {
                 std::string movedTo = moveAside(found, root, nowNs);
-                out.damaged.push_back({found.folder, std::move(movedTo)});
+                out.damaged.push_back({found.folder, std::move(movedTo), documentOf(found), why});
                 break;
             }
         }

@@ -20,12 +20,20 @@
 // Each window that has unsaved text keeps a record: a folder of its own under
 // the recovery folder, holding
 //   lock        held by the window for as long as it runs;
-//   snapshot-N  the document as it was at one moment, with a checksum;
-//   journal-N   every change made to the text since snapshot N was taken.
-// Snapshots are written whole under another name first, so that the last
-// good one is always there; a journal is only removed once a later snapshot
-// is on the disk. Recovery takes the newest snapshot that reads back whole
-// and replays the journals from its number on.
+//   journal-N   every change made to the text since generation N began,
+//               after a header that says what text the changes start from:
+//               the journal before it as far as a given length (whose
+//               checksum it carries), an empty text, the file the document
+//               was read from (as it was then), or snapshot N;
+//   snapshot-N  the document as it was when generation N began, with a
+//               checksum: taken when a journal has grown long, never needed
+//               for the first changes to a document read from a file;
+//   base-N      the checksum of the file that generation N starts from.
+// A journal applies only on top of exactly the text its header names: a
+// journal cut short ends what can be brought back, and the changes after the
+// cut are counted as lost, never applied to the wrong text. Snapshots are
+// written whole under another name first; older files go only once a later
+// snapshot is on the disk.
 namespace Recovery {
 
 // What a record brings back.
@@ -49,18 +57,58 @@ std::string encodeSnapshot(Document document);
 // Empty when the bytes are not a whole snapshot.
 std::optional<Document> decodeSnapshot(std::string_view bytes);
 
-// The start of journal number `generation`.
-std::string journalHeader(unsigned long long generation);
+// What the changes of a journal start from.
+struct Base {
+    enum class Kind { Follows, Empty, File, Snapshot };
+    Kind kind = Kind::Snapshot;
+    // Follows: the journal of generation `follows` as far as its first
+    // `cutLength` bytes, whose checksum is `cutChecksum`.
+    unsigned long long follows = 0, cutLength = 0, cutChecksum = 0;
+    // File: the code page the file (the document's diskPath, as diskSeen
+    // says it was) is read through.
+    std::string codePage;
+};
+
+// The start of a journal: its generation, its base, and the document's
+// particulars (its text left out) as they were when the journal began.
+struct JournalHeader {
+    unsigned long long generation = 0;
+    Base base;
+    Document document;
+};
+std::string encodeJournalHeader(const JournalHeader& header);
+// Empty when the bytes do not start with a whole header; `size` is set to the
+// header's length.
+std::optional<JournalHeader> decodeJournalHeader(std::string_view bytes, size_t* size);
+
 // One change, as the component makes it: `removed` bytes at `position` go,
 // `inserted` comes in their place.
 void appendChange(std::string& journal, long long position, long long removed,
                   std::string_view inserted);
-// Applies the changes of a journal (header included) to `text`, in order.
-// False when the replay stopped at an entry that is torn, damaged or does
-// not fit the text: what came before it is applied. `caret`, when given, is
-// set after each change to where typing it would leave the caret.
-bool replay(std::string& text, std::string_view journal, unsigned long long generation,
-            long long* caret = nullptr);
+
+// What a replay applied.
+struct Replayed {
+    // The journal's bytes up to the end of the last change applied, and
+    // their checksum.
+    size_t length = 0;
+    unsigned long long checksum = 0;
+    long long changes = 0;
+    // The replay stopped at an entry that is torn, damaged or does not fit
+    // the text.
+    bool stopped = false;
+};
+// Applies the changes after a journal's header (of `headerSize` bytes) to
+// `text`, in order. `caret`, when given, is set after each change to where
+// typing it would leave the caret.
+Replayed replay(std::string& text, std::string_view journal, size_t headerSize,
+                long long* caret = nullptr);
+// The whole changes in `entries` (journal bytes after a header or a cut).
+long long countChanges(std::string_view entries);
+
+// The checksum the record's files carry (FNV-1a, 64 bits); `seed` continues
+// an earlier one.
+unsigned long long checksum(std::string_view bytes,
+                            unsigned long long seed = 0xcbf29ce484222325ULL);
 
 // Runs jobs one after the other on a thread of its own. A job that throws is
 // reported on the standard error; the next one still runs.
@@ -95,12 +143,15 @@ struct Found;
 // of snapshots, the syncing and the removal run on the worker.
 class Record {
 public:
-    // A new record under `root` (made where missing) starting from `base`.
-    // Throws AppError when its folder cannot be made.
-    static std::shared_ptr<Record> create(const std::string& root, Worker& worker, Document base);
-    // Makes a record that a gone window left this window's own, starting
-    // again from `base`.
-    static std::shared_ptr<Record> adopt(Found&& found, Worker& worker, Document base);
+    // A new record under `root` (made where missing) whose first journal
+    // starts from `base`: the document's text is written as a snapshot only
+    // for a snapshot base. Throws AppError when its folder or journal cannot
+    // be made.
+    static std::shared_ptr<Record> create(const std::string& root, Worker& worker,
+                                          Document document, Base base);
+    // Makes a record that a gone window left this window's own: its journal
+    // goes on from where the text brought back ends.
+    static std::shared_ptr<Record> adopt(Found&& found, Worker& worker, Document document);
     ~Record();
 
     const std::string& folder() const { return folder_; }
@@ -116,33 +167,49 @@ public:
     void sync();
     // Changes were noted since the last snapshot.
     bool hasChanges() const { return changesSinceSnapshot_; }
-    // The journal could not take a change: only a snapshot makes the record
-    // whole again.
-    bool broken() const { return broken_; }
-    // Starts a new generation from `document`, the text as it is now: its
-    // snapshot is written on the worker, and the older files go once it is.
-    // Throws AppError when the new journal cannot be made; the record then
-    // goes on as it was.
+    // The bytes of changes noted since the generation began.
+    long long journalLength() const { return changeBytes_; }
+    // Something the record holds did not reach the disk (a journal write, a
+    // snapshot, the folder gone), or the file its text starts from changed:
+    // only a new generation from a snapshot makes it whole again.
+    bool broken() const;
+    // Why, for the user.
+    std::string brokenReason() const;
+    // Starts a new generation from `document`, the text as it is now, with a
+    // snapshot written on the worker; the older files go once it is. Throws
+    // AppError when the new journal cannot be made; the record then goes on
+    // as it was.
     void snapshot(Document document);
     // Removes the record (on the worker); the record takes no more changes.
     void discard();
 
     // Called on the worker after each sync of a journal: for tests.
     std::function<void()> synced;
+    // Called on the worker once a snapshot or a copy of the base file was
+    // written, or failed: broken() may have changed.
+    std::function<void()> settled;
 
 private:
+    struct Shared;
     Record(std::string folder, Worker& worker);
-    void startGeneration(Document document);
+    void startGeneration(Document document, Base base);
+    void fail(const std::string& reason);
 
     std::string folder_;
     Worker& worker_;
     std::shared_ptr<Platform::OwnerLock> lock_;
     std::shared_ptr<Platform::AppendFile> journal_;
     unsigned long long generation_ = 0;
+    // What was handed to the journal so far, as the reader will check it.
+    unsigned long long journalBytes_ = 0, journalSum_ = 0;
+    long long changeBytes_ = 0;
     std::string pending_;
     bool changesSinceSnapshot_ = false;
-    bool broken_ = false;
+    std::string failure_;
     bool discarded_ = false;
+    // What the worker found: a snapshot that could not be written, a base
+    // file that changed.
+    std::shared_ptr<Shared> shared_;
 };
 
 // A record whose window is gone, read back, with its lock now held here.
@@ -152,18 +219,27 @@ struct Found {
     Document document;
     // When its files were last written, in nanoseconds since the epoch.
     long long changedAtNs = 0;
-    // The journal ended in an entry that could not be applied.
-    bool lastChangeLost = false;
+    // Changes that could not be brought back; `lostMore` when a torn entry
+    // hides how many.
+    long long lostChanges = 0;
+    bool lostMore = false;
     // Where the last change replayed left the caret, as a byte position in
-    // the text; -1 when no change was replayed and the snapshot's caret holds.
+    // the text; -1 when no change was replayed and the base's caret holds.
     long long caretPosition = -1;
-    unsigned long long generation = 0;
+    // Where the text brought back ends: in the journal of this generation,
+    // as far as `cut` (with its checksum).
+    unsigned long long generation = 0, cutLength = 0, cutChecksum = 0;
+    // The highest generation of any file in the record.
+    unsigned long long lastGeneration = 0;
 };
 
 // A record that could not be read back, and where it went.
 struct Damaged {
     std::string folder;
     std::string movedTo;
+    // The document it was for, when that could be read, and why it failed.
+    std::string document;
+    std::string reason;
 };
 
 struct Scan {

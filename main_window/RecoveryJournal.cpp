@@ -16,6 +16,18 @@ long long nowNs()
     return QDateTime::currentMSecsSinceEpoch() * 1000000LL;
 }
 
+// The document a record is for, as the user knows it: its file where it has
+// one, whatever folder the program was started from.
+std::string documentName(const Recovery::Document& document)
+{
+    return document.diskPath.empty() ? document.shownPath : document.diskPath;
+}
+
+std::string changesText(long long count)
+{
+    return std::to_string(count) + (count == 1 ? " change" : " changes");
+}
+
 std::string timeText(long long ns)
 {
     return QDateTime::fromMSecsSinceEpoch(ns / 1000000LL)
@@ -36,6 +48,10 @@ RecoveryJournal::RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject*
     connect(&flush_, &QTimer::timeout, this, [this] {
         if (record_) record_->sync();
     });
+    retry_.setInterval(kRetryMs);
+    // A coarse timer may come early, before the next try is due.
+    retry_.setTimerType(Qt::PreciseTimer);
+    connect(&retry_, &QTimer::timeout, this, &RecoveryJournal::heal);
     // Saved, loaded or undone to where it was saved: once the change is done,
     // a document that is not modified keeps no record.
     connect(&editor_, &QsciScintilla::modificationChanged, this, [this](bool modified) {
@@ -57,10 +73,10 @@ std::string RecoveryJournal::root()
     return Platform::stateFolder() + "/recovery";
 }
 
-Recovery::Document RecoveryJournal::currentDocument() const
+Recovery::Document RecoveryJournal::currentDocument(bool withText) const
 {
     Recovery::Document document;
-    document.text = editor_.componentText();
+    if (withText) document.text = editor_.componentText();
     document.savePath = all_.window().savePath();
     document.shownPath = all_.window().documentCaption();
     document.mapName = all_.MapName;
@@ -74,63 +90,175 @@ Recovery::Document RecoveryJournal::currentDocument() const
 
 void RecoveryJournal::pauseReached()
 {
-    if (record_ && (record_->hasChanges() || record_->broken())) takeSnapshot();
+    if (!record_ || record_->broken() || !Platform::isFolder(record_->folder())) {
+        heal();
+        return;
+    }
+    if (!record_->hasChanges()) return;
+    // The file the text starts from changed under the record: the text
+    // itself must go to the disk now.
+    const bool baseGone = !basePath_.empty() && Platform::identityOf(basePath_) != baseSeen_;
+    const long long share =
+        std::max(kSnapshotFloorBytes, (long long)editor_.length() / kSnapshotShare);
+    if (baseGone || record_->journalLength() > share ||
+        (sinceSnapshot_.isValid() && sinceSnapshot_.hasExpired(kSnapshotAgeMs)))
+        takeSnapshot();
 }
 
 void RecoveryJournal::takeSnapshot()
 {
     // A journal that cannot be made leaves the record as it was: its journal
-    // still takes the changes.
+    // still takes the changes, and the window hears that the text is not
+    // protected until a later try succeeds.
     try {
         record_->snapshot(currentDocument());
+        basePath_.clear();
+        sinceSnapshot_.start();
+        lastFailure_.invalidate();
     } catch (const AppError& error) {
-        std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
+        setProblem(error.what());
+        lastFailure_.start();
     }
+    keepUp();
 }
 
 void RecoveryJournal::changeComing(long position, long removed, std::string_view inserted)
 {
-    if (record_ && !restoring_) record_->change(position, removed, inserted);
+    if (restoring_) return;
+    if (!record_ && atBase_ && !startFromBase(removed, inserted)) return;
+    if (record_) record_->change(position, removed, inserted);
+}
+
+bool RecoveryJournal::startFromBase(long removed, std::string_view inserted)
+{
+    // The first change since the document was read or saved: the record
+    // starts from the file as it is on the disk, or from an empty text.
+    atBase_ = false;
+    Recovery::Base base;
+    const bool fromFile = !all_.disk.path().empty() && !all_.disk.changed();
+    // An insertion is told once it is in the text, a deletion before.
+    const bool wasEmpty =
+        removed == 0 && editor_.length() == (long)inserted.size() && all_.disk.path().empty();
+    if (fromFile) {
+        base.kind = Recovery::Base::Kind::File;
+        base.codePage = all_.codePage.name();
+    } else if (wasEmpty) {
+        base.kind = Recovery::Base::Kind::Empty;
+    } else {
+        // Any other text needs a snapshot, taken once the change is done.
+        return false;
+    }
+    startRecord(base, false);
+    if (record_ && fromFile) {
+        basePath_ = all_.disk.path();
+        baseSeen_ = all_.disk.seen();
+    }
+    return record_ != nullptr;
 }
 
 void RecoveryJournal::changesDone()
 {
     if (restoring_) return;
     if (!record_) {
-        if (editor_.modified()) startRecord();
+        if (editor_.modified()) startRecord({}, true);
         return;
     }
     record_->writeOut();
-    if (record_->broken()) takeSnapshot();
+    if (record_->broken()) heal();
     pause_.start();
     if (!flush_.isActive()) flush_.start();
+    keepUp();
 }
 
-void RecoveryJournal::startRecord()
+void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
 {
-    // A state folder that cannot be written leaves the program as it was
-    // without recovery; it says so once, and tries again now and then.
+    // A state folder that cannot be written leaves the program without
+    // recovery: the window says so, and it is tried again now and then.
     if (lastFailure_.isValid() && !lastFailure_.hasExpired(kRetryMs)) return;
     try {
-        record_ = Recovery::Record::create(root_, worker_, currentDocument());
-        record_->synced = [syncs = syncs_] { ++*syncs; };
+        record_ = Recovery::Record::create(root_, worker_, currentDocument(withText), base);
+        attach();
         lastFailure_.invalidate();
+        sinceSnapshot_.start();
+        basePath_.clear();
     } catch (const AppError& error) {
-        if (!failed_) std::fprintf(stderr, "jovedit: no recovery file: %s\n", error.what());
-        failed_ = true;
+        setProblem(error.what());
         lastFailure_.start();
     }
+    keepUp();
+}
+
+void RecoveryJournal::attach()
+{
+    record_->synced = [syncs = syncs_] { ++*syncs; };
+    // The worker's news reaches the window's thread as a queued call.
+    record_->settled = [this] {
+        QMetaObject::invokeMethod(this, &RecoveryJournal::keepUp, Qt::QueuedConnection);
+    };
+}
+
+void RecoveryJournal::heal()
+{
+    // Each try may copy the whole text: tries come no more often than the
+    // retry interval.
+    if (!editor_.modified() || restoring_ ||
+        (lastHeal_.isValid() && !lastHeal_.hasExpired(kRetryMs))) {
+        keepUp();
+        return;
+    }
+    lastHeal_.start();
+    if (record_ && !Platform::isFolder(record_->folder())) {
+        // Its folder was taken away: a record of its own again.
+        setProblem("The folder \"" + record_->folder() + "\" is gone.");
+        record_.reset();
+    }
+    if (!record_)
+        startRecord({}, true);
+    else if (record_->broken())
+        takeSnapshot();
+    keepUp();
+}
+
+// Says whether the text is protected, when that changed, and keeps trying
+// while it is not.
+void RecoveryJournal::keepUp()
+{
+    std::string problem;
+    if (editor_.modified() && !restoring_) {
+        if (!record_)
+            problem =
+                problem_.empty() ? std::string("No recovery record could be made.") : problem_;
+        else if (record_->broken())
+            problem = record_->brokenReason();
+    }
+    setProblem(problem);
+    if (problem.empty())
+        retry_.stop();
+    else if (!retry_.isActive())
+        retry_.start();
+}
+
+void RecoveryJournal::setProblem(const std::string& problem)
+{
+    if (problem == problem_) return;
+    problem_ = problem;
+    if (!problem.empty()) std::fprintf(stderr, "jovedit: recovery: %s\n", problem.c_str());
+    emit protectionChanged(QString::fromStdString(problem));
 }
 
 void RecoveryJournal::settle()
 {
-    if (record_ && !editor_.modified()) dropRecord();
+    if (editor_.modified()) return;
+    dropRecord();
+    atBase_ = true;
+    keepUp();
 }
 
 void RecoveryJournal::dropRecord()
 {
     pause_.stop();
     flush_.stop();
+    basePath_.clear();
     if (record_) record_->discard();
     record_.reset();
 }
@@ -145,8 +273,9 @@ void RecoveryJournal::offerRecovery()
     Dialogs& dialogs = all_.dialogs();
     Recovery::Scan scan = Recovery::scan(root_, nowNs());
     for (const Recovery::Damaged& damaged : scan.damaged)
-        dialogs.message("The recovery file \"" + damaged.folder +
-                        "\" is damaged and cannot be read. " +
+        dialogs.message("The recovery file of \"" +
+                        (damaged.document.empty() ? damaged.folder : damaged.document) +
+                        "\" is damaged and cannot be read: " + damaged.reason + " " +
                         (damaged.movedTo.empty() ? std::string("It was left where it is.")
                                                  : "It was moved to \"" + damaged.movedTo + "\"."));
     bool taken = false;
@@ -157,15 +286,19 @@ void RecoveryJournal::offerRecovery()
             found.lock.reset();
             continue;
         }
-        const std::string question = "Recover \"" + found.document.shownPath + "\" as it was at " +
-                                     timeText(found.changedAtNs) + "?";
+        const std::string name = documentName(found.document);
+        const std::string question =
+            "Recover \"" + name + "\" as it was at " + timeText(found.changedAtNs) + "?";
         if (dialogs.question(question, "Recovery", QuestionButtons::YesNo) == Answer::Yes) {
-            const std::string shown = found.document.shownPath;
-            const bool lost = found.lastChangeLost;
+            const long long lost = found.lostChanges + (found.lostMore ? 1 : 0);
+            const bool atLeast = found.lostMore;
             restore(std::move(found));
             taken = true;
-            if (lost)
-                dialogs.message("The last change to \"" + shown + "\" could not be recovered.");
+            if (lost == 1 && atLeast)
+                dialogs.message("The last change to \"" + name + "\" could not be recovered.");
+            else if (lost > 0)
+                dialogs.message(std::string(atLeast ? "At least " : "") + changesText(lost) +
+                                " to \"" + name + "\" could not be recovered.");
         } else {
             Recovery::setAside(found, root_, nowNs());
         }
@@ -189,6 +322,14 @@ void RecoveryJournal::restore(Recovery::Found&& found)
     else
         all_.disk.resume(document.diskPath, document.diskSeen);
     window.updateStatus();
-    record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument());
-    record_->synced = [syncs = syncs_] { ++*syncs; };
+    atBase_ = false;
+    try {
+        record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument());
+        attach();
+        sinceSnapshot_.start();
+    } catch (const AppError& error) {
+        setProblem(error.what());
+        lastFailure_.start();
+    }
+    keepUp();
 }

@@ -14,10 +14,15 @@ class AllEdit;
 
 // Keeps the window's unsaved text in a recovery record (see Recovery.h) for
 // as long as the document is modified: every change goes to the journal
-// before the next input event, the journal reaches the disk within two
-// seconds of a change, and after a pause in typing a fresh snapshot starts a
-// short journal again. The record goes when the document is no longer
-// modified (saved, New, a file loaded) or the window closes normally.
+// before the next input event, and the journal reaches the disk within two
+// seconds of a change. The first change to a document read from a file, or
+// to an empty one, needs no copy of the text: the journal starts from the
+// file (or from nothing). A snapshot starts a short journal again only once
+// the journal has grown long against the text, or has gone on for long. The
+// record goes when the document is no longer modified (saved, New, a file
+// loaded) or the window closes normally. A record that cannot be kept (a
+// full or read-only disk, its folder deleted) is made again as soon as it can
+// be; meanwhile the window is told that the text is not protected.
 class RecoveryJournal : public QObject, public ChangeWatcher {
     Q_OBJECT
 public:
@@ -27,6 +32,11 @@ public:
     static constexpr int kFlushMs = 2000;
     // How long a record that could not be made waits before the next try.
     static constexpr int kRetryMs = 10000;
+    // A snapshot is taken once the journal holds this share of the text's
+    // size (and at least the floor), or has gone on for this long.
+    static constexpr long long kSnapshotShare = 8;
+    static constexpr long long kSnapshotFloorBytes = 256 * 1024;
+    static constexpr int kSnapshotAgeMs = 10 * 60 * 1000;
 
     RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject* parent = nullptr);
     // Lets the worker finish; the record stays for the next start unless
@@ -56,11 +66,23 @@ public:
     int syncCount() const { return syncs_->load(); }
     void drain() { worker_.drain(); }
     bool writing() { return !worker_.idle(); }
+    // Why the unsaved text is not protected now; empty when it is.
+    const std::string& problem() const { return problem_; }
+
+signals:
+    // The text became unprotected (with the reason) or protected again
+    // (empty).
+    void protectionChanged(const QString& problem);
 
 private:
-    Recovery::Document currentDocument() const;
-    void startRecord();
+    Recovery::Document currentDocument(bool withText = true) const;
+    void startRecord(Recovery::Base base, bool withText);
+    bool startFromBase(long removed, std::string_view inserted);
     void takeSnapshot();
+    void attach();
+    void keepUp();
+    void heal();
+    void setProblem(const std::string& problem);
     void settle();
     void dropRecord();
     void restore(Recovery::Found&& found);
@@ -73,7 +95,16 @@ private:
     std::shared_ptr<std::atomic<int>> syncs_ = std::make_shared<std::atomic<int>>(0);
     QTimer pause_;
     QTimer flush_;
+    QTimer retry_;
     bool restoring_ = false;
-    bool failed_ = false;
+    // The document is as it was read or saved, with no record yet: its
+    // first change can start the journal from the file (or from nothing).
+    bool atBase_ = true;
     QElapsedTimer lastFailure_;
+    QElapsedTimer lastHeal_;
+    QElapsedTimer sinceSnapshot_;
+    // The file the record's text starts from, while no snapshot replaces it.
+    std::string basePath_;
+    Platform::FileIdentity baseSeen_;
+    std::string problem_;
 };

@@ -168,6 +168,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     createMenus();
     wireEditor();
     journal_ = std::make_unique<RecoveryJournal>(all_, *SynEdit1);
+    showRecoveryState();
     // A person opening an editor types into it.
     SynEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -462,6 +463,35 @@ void TForm1::wireEditor()
     action("EditCut1")->setEnabled(false);
     action("EditCopy1")->setEnabled(false);
     updateEditActions();
+}
+
+void TForm1::showRecoveryState()
+{
+    // Unsaved text that cannot be kept safe on the disk is said in the status
+    // line, with the reason in its tooltip, until it is safe again.
+    auto* state = new QLabel;
+    state->setObjectName("RecoveryState");
+    QPalette red = state->palette();
+    red.setColor(QPalette::WindowText, Qt::darkRed);
+    state->setPalette(red);
+    StatusBar1->addPermanentWidget(state);
+    auto* clear = new QTimer(state);
+    clear->setSingleShot(true);
+    connect(clear, &QTimer::timeout, state, &QLabel::clear);
+    connect(journal_.get(), &RecoveryJournal::protectionChanged, state,
+            [state, clear](const QString& problem) {
+                const bool wasShown = !state->text().isEmpty();
+                if (!problem.isEmpty()) {
+                    clear->stop();
+                    state->setText("Unsaved text is not protected");
+                    state->setToolTip(problem);
+                } else if (wasShown) {
+                    state->setText("Unsaved text is protected again");
+                    state->setToolTip(QString());
+                    clear->start(5000);
+                }
+                state->setAccessibleName(state->text());
+            });
 }
 
 void TForm1::updateEditActions()

@@ -59,9 +59,9 @@ public:
     void EditCut1Execute();
     void EditCopy1Execute();
     void EditPaste1Execute();
-    void Action26Execute();    // Select All, Ctrl+A
-    void Action29Execute();    // "counterpart", Ctrl+D: duplicates the line above the caret
-    void SpellCheck1Click();   // "To test brackets": the bracket test
+    void Action26Execute();   // Select All, Ctrl+A
+    void Action29Execute();   // "counterpart", Ctrl+D: duplicates the line above the caret
+    void SpellCheck1Click();  // "To test brackets": the bracket test
     void About1Click();
     // Panels 0 and 1 of the status line from the editor.
     void UpdateStatus();
@@ -100,26 +100,26 @@ public:
     AllEdit& all() const { return all_; }
 
     // Components, by their designer names.
-    QToolBar* ToolBar1 = nullptr;             // the main tool bar: New, Save, Undo ...
-    QCheckBox* CheckBox2 = nullptr;           // "Browser": shows or hides Panel1
-    QFrame* Panel1 = nullptr;                 // the browser panel on the left
-    QLabel* Label1 = nullptr;                 // the save path, shown decoded
-    QComboBox* DriveComboBox1 = nullptr;      // the drives (mount points here)
-    QListWidget* DirectoryListBox1 = nullptr; // the folders
-    QListWidget* FileListBox1 = nullptr;      // the files of the current folder
-    QCheckBox* CheckBox1 = nullptr;           // "Fast view": a selected file loads
-    QWidget* Panel2 = nullptr;                // everything right of the browser
-    QTabWidget* PageControl1 = nullptr;       // the page control with its one page
-    QWidget* TabSheet1 = nullptr;             // the document page; its tab is the shown path
+    QToolBar* ToolBar1 = nullptr;              // the main tool bar: New, Save, Undo ...
+    QCheckBox* CheckBox2 = nullptr;            // "Browser": shows or hides Panel1
+    QFrame* Panel1 = nullptr;                  // the browser panel on the left
+    QLabel* Label1 = nullptr;                  // the save path, shown decoded
+    QComboBox* DriveComboBox1 = nullptr;       // the drives (mount points here)
+    QListWidget* DirectoryListBox1 = nullptr;  // the folders
+    QListWidget* FileListBox1 = nullptr;       // the files of the current folder
+    QCheckBox* CheckBox1 = nullptr;            // "Fast view": a selected file loads
+    QWidget* Panel2 = nullptr;                 // everything right of the browser
+    QTabWidget* PageControl1 = nullptr;        // the page control with its one page
+    QWidget* TabSheet1 = nullptr;              // the document page; its tab is the shown path
     // The template bar: it wraps onto as many rows as the page's width needs.
     QWidget* ToolBar2 = nullptr;
     QComboBox* ComboBox1 = nullptr;           // "Free struc": the free structures 100, 101 ...
     ScintillaEditor* SynEdit1 = nullptr;      // the editor
     SchemeHighlighter* SynUniSyn1 = nullptr;  // the highlighter, from C.hgl
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {};             // caret and line count, "Modified", empty
-    QMenu* PopupMenu1 = nullptr;              // the editor's context menu
-    QMenu* TemplateMenu = nullptr;            // its "Template..." submenu
+    QLabel* StatusPanels[3] = {};   // caret and line count, "Modified", empty
+    QMenu* PopupMenu1 = nullptr;    // the editor's context menu
+    QMenu* TemplateMenu = nullptr;  // its "Template..." submenu
     FileBrowser* browser = nullptr;
 
     // The completion list; it owns the entries of block 0.
@@ -140,6 +140,7 @@ private:
     void wireEditor();
     void runHandler(void (TForm1::*handler)());
     void updateEditActions();
+    void showRecoveryState();
     void fileClicked();
     void fileDoubleClicked();
     QAction* makeAction(const QString& name);

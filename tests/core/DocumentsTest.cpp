@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "Error.h"
 #include "MemoryEditor.h"
 #include "Paths.h"
 #include "RecordingWindow.h"
@@ -18,7 +20,8 @@ using SD = ScriptedDialogs;
 
 SD::Question unsaved(QuestionButtons buttons, Answer answer)
 {
-    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination", buttons, answer};
+    return SD::Question{"The Document is not saved.\nSave?\n", "Confirm termination", buttons,
+                        answer};
 }
 
 struct Session {
@@ -52,7 +55,11 @@ TEST(FileNew, Branches)
         const char* caption;
     };
     const Case cases[] = {
-        {"unmodified clears and shows the default path", false, {}, false, true,
+        {"unmodified clears and shows the default path",
+         false,
+         {},
+         false,
+         true,
          "/games/jov/data/MISSIONS/jovtemp.map"},
         {"modified, No clears and keeps the caption", true, Answer::No, false, true, "shown.map"},
         {"modified, Cancel keeps everything", true, Answer::Cancel, false, false, "shown.map"},
@@ -68,7 +75,7 @@ TEST(FileNew, Branches)
         if (c.answer) s.dialogs.expect(unsaved(QuestionButtons::YesNoCancel, *c.answer));
         if (c.answer == Answer::Yes)
             s.dialogs.expect(SD::SaveFileName{c.saveDialogConfirms ? std::optional(s.path("as.map"))
-                                                                    : std::nullopt});
+                                                                   : std::nullopt});
         Documents::fileNew(s.all);
         EXPECT_EQ(s.dialogs.problems(), "");
         EXPECT_EQ(s.editor.lineCount(), c.cleared ? 0 : 2);
@@ -264,6 +271,36 @@ TEST(ChangedOnDisk, AReloadIsOfferedOncePerChange)
 
     // A deleted file is not offered for reloading.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    Documents::offerReload(s.all);
+    EXPECT_EQ(s.dialogs.problems(), "");
+}
+
+TEST(ChangedOnDisk, NewLeavesTheOldFileAloneAndAFileThatCannotBeReadIsToldOnce)
+{
+    Session s;
+    const std::string file = s.path("a.map");
+    changeOnDisk(file, "first\n");
+    Documents::fastView(s.all, file, "a.map");
+    Documents::fileNew(s.all);
+    changeOnDisk(file, "second\n");
+    Documents::offerReload(s.all);  // the new document has no file
+    EXPECT_EQ(s.dialogs.problems(), "");
+
+    // Changed, then unreadable: Yes says why once, and the question does not
+    // come back for that change.
+    Documents::fastView(s.all, file, "a.map");
+    const std::string reload = file + " has been changed on disk. Reload it?";
+    changeOnDisk(file, "third\n");
+    s.editor.readFailure = "Cannot open file \"" + file + "\".";
+    s.dialogs.expect(SD::Question{reload, "Changed on disk", QuestionButtons::YesNo, Answer::Yes});
+    EXPECT_THROW(Documents::offerReload(s.all), AppError);
+    Documents::offerReload(s.all);
+    EXPECT_EQ(s.editor.lines, (Lines{"second", ""}));
+    s.editor.readFailure.clear();
+
+    // A folder in the file's place is no file to reload.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(file)));
     Documents::offerReload(s.all);
     EXPECT_EQ(s.dialogs.problems(), "");
 }

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <future>
 
+#include "Platform.h"
 #include "Recovery.h"
 
 namespace {
@@ -62,12 +64,43 @@ struct Step {
     std::string inserted;
 };
 
-std::string journalOf(const std::vector<Step>& steps, unsigned long long generation = 1)
+std::string journalOf(const std::vector<Step>& steps, JournalHeader header = {1, {}, sample()})
 {
-    std::string journal = journalHeader(generation);
+    std::string journal = encodeJournalHeader(header);
     for (const Step& step : steps)
         appendChange(journal, step.position, step.removed, step.inserted);
     return journal;
+}
+
+// Replays a journal whose header reads back.
+Replayed replayJournal(std::string& text, std::string_view journal)
+{
+    size_t headerSize = 0;
+    if (!decodeJournalHeader(journal, &headerSize)) return {0, 0, 0, true};
+    return replay(text, journal, headerSize);
+}
+
+TEST(RecoveryFormat, AJournalHeaderReadsBackWholeAndNothingElseDoes)
+{
+    JournalHeader header{7, {Base::Kind::File, 0, 0, 0, "windows-1251"}, sample()};
+    const std::string bytes = encodeJournalHeader(header);
+    size_t size = 0;
+    const auto back = decodeJournalHeader(bytes + "more", &size);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(size, bytes.size());
+    EXPECT_EQ(back->generation, 7u);
+    EXPECT_EQ(back->base.kind, Base::Kind::File);
+    EXPECT_EQ(back->base.codePage, "windows-1251");
+    Document expected = sample();
+    expected.text.clear();
+    expectSame(back->document, expected);
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(decodeJournalHeader(std::string_view(bytes).substr(0, cut), &size)) << cut;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::string damaged = bytes;
+        damaged[at] = char(damaged[at] ^ 0x20);
+        EXPECT_FALSE(decodeJournalHeader(damaged, &size)) << "byte " << at;
+    }
 }
 
 TEST(RecoveryFormat, AJournalReplaysItsChangesInOrder)
@@ -80,7 +113,12 @@ TEST(RecoveryFormat, AJournalReplaysItsChangesInOrder)
         expected.replace(size_t(step.position), size_t(step.removed), step.inserted);
 
     std::string text = "start";
-    EXPECT_TRUE(replay(text, journalOf(steps), 1));
+    const std::string journal = journalOf(steps);
+    const Replayed replayed = replayJournal(text, journal);
+    EXPECT_FALSE(replayed.stopped);
+    EXPECT_EQ(replayed.changes, 6);
+    EXPECT_EQ(replayed.length, journal.size());
+    EXPECT_EQ(replayed.checksum, checksum(journal));
     EXPECT_EQ(text, expected);
 }
 
@@ -90,30 +128,32 @@ TEST(RecoveryFormat, AJournalThatDoesNotFitStopsWhereItStopsFitting)
     const std::string whole = journalOf(steps);
     const std::string twoSteps = journalOf({steps[0], steps[1]});
 
-    // The last write torn at every byte: the first two changes are back.
+    // The last write torn at every byte: the first two changes are back, and
+    // the replay says where they end.
     for (size_t size = twoSteps.size() + 1; size < whole.size(); ++size) {
         std::string text;
-        EXPECT_FALSE(replay(text, std::string_view(whole).substr(0, size), 1)) << size;
+        const Replayed replayed = replayJournal(text, std::string_view(whole).substr(0, size));
+        EXPECT_TRUE(replayed.stopped) << size;
+        EXPECT_EQ(replayed.length, twoSteps.size()) << size;
         EXPECT_EQ(text, "one two ") << size;
     }
+    EXPECT_EQ(countChanges(std::string_view(whole).substr(twoSteps.size())), 1);
     struct Case {
         const char* what;
         std::string journal;
-        unsigned long long generation;
         std::string expected;
     };
     std::string flipped = whole;
     flipped[whole.size() - 3] ^= 1;
     const Case cases[] = {
-        {"a change past the end of the text", journalOf({{0, 0, "ab"}, {5, 0, "x"}}), 1, "ab"},
-        {"a removal past the end of the text", journalOf({{0, 0, "ab"}, {1, 2, ""}}), 1, "ab"},
-        {"a damaged checksum", flipped, 1, "one two "},
-        {"another generation's journal", whole, 2, ""},
-        {"no header", whole.substr(16), 1, ""},
+        {"a change past the end of the text", journalOf({{0, 0, "ab"}, {5, 0, "x"}}), "ab"},
+        {"a removal past the end of the text", journalOf({{0, 0, "ab"}, {1, 2, ""}}), "ab"},
+        {"a damaged checksum", flipped, "one two "},
+        {"no header", whole.substr(16), ""},
     };
     for (const Case& c : cases) {
         std::string text;
-        EXPECT_FALSE(replay(text, c.journal, c.generation)) << c.what;
+        EXPECT_TRUE(replayJournal(text, c.journal).stopped) << c.what;
         EXPECT_EQ(text, c.expected) << c.what;
     }
 }
@@ -133,7 +173,7 @@ protected:
     // with it, its files stay.
     std::string leftBehind(const Document& base, const std::vector<Step>& steps)
     {
-        auto record = Record::create(root, worker, base);
+        auto record = Record::create(root, worker, base, {});
         for (const Step& step : steps) record->change(step.position, step.removed, step.inserted);
         record->writeOut();
         worker.drain();
@@ -145,7 +185,7 @@ TEST_F(RecoveryFolder, ARecordKeepsTheTextAcrossSnapshotsAndGoesWhenDiscarded)
 {
     Document base = sample();
     base.text = "abc";
-    auto record = Record::create(root, worker, base);
+    auto record = Record::create(root, worker, base, {});
     record->change(3, 0, "d");
     record->writeOut();
     worker.drain();
@@ -186,7 +226,8 @@ TEST_F(RecoveryFolder, AGoneWindowsRecordIsFoundWithEveryChange)
     EXPECT_EQ(record.folder, folder);
     EXPECT_EQ(record.document.text, "Hello world");
     EXPECT_EQ(record.document.savePath, base.savePath);
-    EXPECT_FALSE(record.lastChangeLost);
+    EXPECT_EQ(record.lostChanges, 0);
+    EXPECT_FALSE(record.lostMore);
     EXPECT_GT(record.changedAtNs, 0);
     // Held while it is being offered: a second scan does not see it.
     EXPECT_TRUE(scan(root, kNow).found.empty());
@@ -203,37 +244,139 @@ TEST_F(RecoveryFolder, AGoneWindowsRecordIsFoundWithEveryChange)
     EXPECT_EQ(found.found.front().document.text, ">Hello world");
 }
 
-TEST_F(RecoveryFolder, JournalsOfSnapshotsNotYetWrittenAreReplayedInTurn)
+TEST_F(RecoveryFolder, AJournalAppliesOnlyWhereItsBaseLeavesTheText)
 {
+    // Generation 1 from a snapshot of "1"; generation 2 follows it, but the
+    // program ends before its snapshot reaches the disk: the worker is held
+    // while the files are as they would then be left.
     Document base = sample();
     base.text = "1";
-    const std::string folder = leftBehind(base, {{1, 0, "2"}});
-    // A second generation whose snapshot never reached the disk.
-    std::string journal = journalOf({{2, 0, "3"}}, 2);
-    QFile file(QString::fromStdString(folder + "/journal-2"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(journal.data(), qint64(journal.size()));
-    file.write("C\x01", 2);  // a torn last write
-    file.close();
-
+    auto record = Record::create(root, worker, base, {});
+    record->change(1, 0, "2");
+    worker.drain();
+    std::promise<void> gate;
+    worker.post([opened = gate.get_future().share()] { opened.wait(); });
+    base.text = "12";
+    record->snapshot(base);
+    record->change(2, 0, "3");
+    record->writeOut();
+    const std::string folder = record->folder();
+    const QDir records(QString::fromStdString(folder));
+    QTemporaryDir left;
+    for (const QString& name : records.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(records.filePath(name), left.filePath(name)));
+    gate.set_value();
+    worker.drain();
+    record.reset();
+    for (const QString& name : records.entryList(QDir::Files))
+        QFile::remove(records.filePath(name));
+    for (const QString& name : QDir(left.path()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(left.path()).filePath(name), records.filePath(name)));
+    EXPECT_EQ(filesOf(folder), QStringList({"journal-1", "journal-2", "lock", "snapshot-1"}));
+    {
+        QFile torn(QString::fromStdString(folder + "/journal-2"));
+        ASSERT_TRUE(torn.open(QIODevice::Append));
+        torn.write("C\x01", 2);  // a write cut short
+    }
     Scan found = scan(root, kNow);
     ASSERT_EQ(found.found.size(), 1u);
     EXPECT_EQ(found.found.front().document.text, "123");
-    EXPECT_TRUE(found.found.front().lastChangeLost);
+    EXPECT_TRUE(found.found.front().lostMore);
+    EXPECT_EQ(found.found.front().caretPosition, 3);
+    const unsigned long long cut = found.found.front().cutLength;
 
-    // A window that took the record over went on from the text brought
-    // back, in a journal of its own: the loss was told then, not again.
+    // A journal written after changes that never reached the disk (a full
+    // disk) says it follows journal 2 further than the disk holds it: it is
+    // not applied to the text, and its changes are counted as lost.
+    JournalHeader header{3, {Base::Kind::Follows, 2, cut + 40, 1, ""}, base};
+    const std::string later = journalOf({{0, 0, "X"}, {1, 0, "Y"}}, header);
+    {
+        QFile file(QString::fromStdString(folder + "/journal-3"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(later.data(), qint64(later.size()));
+    }
     found.found.clear();
-    journal = journalOf({{3, 0, "4"}}, 3);
-    QFile next(QString::fromStdString(folder + "/journal-3"));
-    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
-    next.write(journal.data(), qint64(journal.size()));
-    next.close();
+    found = scan(root, kNow);
+    ASSERT_EQ(found.found.size(), 1u);
+    EXPECT_EQ(found.found.front().document.text, "123");
+    EXPECT_EQ(found.found.front().lostChanges, 2);
+    EXPECT_TRUE(found.found.front().lostMore);
+
+    // A window that took the record over goes on from exactly the text it
+    // brought back; what lay past it is left behind, and nothing is lost
+    // from then on.
+    auto adopted =
+        Record::adopt(std::move(found.found.front()), worker, found.found.front().document);
+    adopted->change(3, 0, "4");
+    adopted->writeOut();
+    worker.drain();
+    adopted.reset();
     found = scan(root, kNow);
     ASSERT_EQ(found.found.size(), 1u);
     EXPECT_EQ(found.found.front().document.text, "1234");
-    EXPECT_FALSE(found.found.front().lastChangeLost);
-    EXPECT_EQ(found.found.front().caretPosition, 4);
+    EXPECT_EQ(found.found.front().lostChanges, 0);
+    EXPECT_FALSE(found.found.front().lostMore);
+}
+
+TEST_F(RecoveryFolder, TheFirstChangesNeedNoCopyOfTheText)
+{
+    // A document read from a file: its journal starts from the file.
+    const std::string file = dir.filePath("m.map").toStdString();
+    {
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("caf\xe9\r\nend");
+    }
+    Document document = sample();
+    document.text.clear();
+    document.diskPath = file;
+    document.diskSeen = Platform::identityOf(file);
+    auto record =
+        Record::create(root, worker, document, {Base::Kind::File, 0, 0, 0, "windows-1252"});
+    record->change(0, 0, ">");
+    record->writeOut();
+    worker.drain();
+    EXPECT_EQ(filesOf(record->folder()), QStringList({"base-1", "journal-1", "lock"}));
+    record.reset();
+    Scan found = scan(root, kNow);
+    ASSERT_EQ(found.found.size(), 1u);
+    EXPECT_EQ(found.found.front().document.text, ">caf\xc3\xa9\nend");
+    found.found.front().lock.reset();
+    found.found.clear();
+
+    // The file changed since: the copy the record keeps of it brings the
+    // text back all the same.
+    {
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("other text");
+    }
+    found = scan(root, kNow);
+    ASSERT_EQ(found.found.size(), 1u);
+    EXPECT_EQ(found.found.front().document.text, ">caf\xc3\xa9\nend");
+    const std::string folder = found.found.front().folder;
+    found.found.front().lock.reset();
+    found.found.clear();
+
+    // Without the copy (the window died before it was made), a changed file
+    // is no base: the record says so, with the file's name.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(folder + "/base-1")));
+    found = scan(root, kNow);
+    EXPECT_TRUE(found.found.empty());
+    ASSERT_EQ(found.damaged.size(), 1u);
+    EXPECT_NE(found.damaged.front().reason.find(file), std::string::npos);
+    EXPECT_EQ(found.damaged.front().document, document.savePath);
+
+    // A new document: its journal starts from nothing.
+    document.diskPath.clear();
+    auto empty = Record::create(root, worker, document, {Base::Kind::Empty, 0, 0, 0, ""});
+    empty->change(0, 0, "new");
+    empty->writeOut();
+    worker.drain();
+    empty.reset();
+    found = scan(root, kNow);
+    ASSERT_EQ(found.found.size(), 1u);
+    EXPECT_EQ(found.found.front().document.text, "new");
 }
 
 TEST_F(RecoveryFolder, DamagedRecordsAreMovedAsideAndNoLongerFound)

@@ -112,7 +112,7 @@ for ((run = 1; run <= KILLS; run++)); do
     at_least=$(awk -v t=$((killed - 50)) '$1 == "end" && $3 <= t { n = $2 } END { print n + 0 }' "$WORK/steps.log")
     at_most=$(awk -v t="$killed" '$1 == "start" && $3 < t { n = $2 } END { print n + 0 }' "$WORK/steps.log")
 
-    if ! compgen -G "$RECORDS/*/snapshot-*" >/dev/null; then
+    if ! compgen -G "$RECORDS/*/journal-*" >/dev/null; then
         e2e_start_app mission.map
         [ "$at_least" -eq 0 ] || e2e_fail "run $run: no recovery file, yet edit $at_least ended 50 ms before the kill"
         e2e_key "$MAIN" ctrl+F12
@@ -132,7 +132,11 @@ for ((run = 1; run <= KILLS; run++)); do
     close_dropping
     got=""
     for ((k = at_least; k <= at_most; k++)); do
-        if [ "$k" -eq 0 ]; then continue; fi
+        # A record made at the first change may hold none of it yet.
+        if [ "$k" -eq 0 ]; then
+            cmp -s "$out" "$WORK/original.map" && { got=0; break; }
+            continue
+        fi
         cmp -s "$out" "$WORK/state-$k.map" && { got=$k; break; }
     done
     if [ -z "$got" ]; then

@@ -45,6 +45,7 @@ void MemoryEditor::clear()
 
 void MemoryEditor::readFile(const std::string& path)
 {
+    if (!readFailure.empty()) throw AppError(readFailure);
     const std::string bytes = DocumentCodec::readFileBytes(path);
     lines = DocumentCodec::splitLines(bytes);
     style = DocumentCodec::detectBreakStyle(bytes);

@@ -20,6 +20,9 @@ public:
     bool selection = false;
     // Whole-document snapshots for undo and redo, one per undo step.
     std::vector<std::vector<std::string>> undoStack, redoStack;
+    // When set, readFile fails with this message, as a file that cannot be
+    // read does (for root too, whom permissions do not stop).
+    std::string readFailure;
 
     int lineCount() const override { return int(lines.size()); }
     std::string line(int index) const override;

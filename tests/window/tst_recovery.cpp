@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
@@ -165,18 +171,41 @@ private slots:
                  QByteArray::fromStdString(editor()->componentText()));
     }
 
-    void aPauseStartsAFreshSnapshotAndAShortJournal()
+    void aJournalStartsFromTheFileOrNothingAndASnapshotComesWhenItPays()
     {
+        // An empty document: the journal starts from nothing, and pauses
+        // take no copy of the text.
         type("first");
         const QString folder = record();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/snapshot-1"), 5000);
-        type(" second");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/snapshot-2"), 5000);
+        QTest::qWait(RecoveryJournal::kPauseMs + 300);
         journal().drain();
-        QVERIFY(!QFile::exists(folder + "/journal-1"));
-        QVERIFY(!QFile::exists(folder + "/snapshot-1"));
-        QCOMPARE(QFileInfo(folder + "/journal-2").size(), 16);  // its header alone
-        QCOMPARE(recovered(), std::string("first second"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"journal-1", "lock"}));
+        QCOMPARE(recovered(), std::string("first"));
+
+        // Once the journal holds more than its share of the text, the next
+        // pause puts the text in a snapshot and the journal starts again.
+        QApplication::clipboard()->setText(QString(RecoveryJournal::kSnapshotFloorBytes + 10, 'x'));
+        editor()->paste();
+        journal().pauseReached();
+        journal().drain();
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 QStringList({"journal-2", "lock", "snapshot-2"}));
+        type(" second");
+        QCOMPARE(QByteArray::fromStdString(recovered()),
+                 QByteArray::fromStdString(editor()->componentText()));
+
+        // A document read from a file: the first change writes a journal
+        // entry, and the file's copy is made off the window's thread.
+        openPlain();
+        std::string big(300 * 1024, 'a');
+        DocumentCodec::writeFileBytes(path("big.map"), big);
+        browse(path("big.map"));
+        type("b");
+        const QString second = record();
+        journal().drain();
+        QCOMPARE(QDir(second).entryList(QDir::Files), QStringList({"base-1", "journal-1", "lock"}));
+        QVERIFY(QFileInfo(second + "/journal-1").size() < 4096);
+        QCOMPARE(recovered(), "b" + big);
     }
 
     void theJournalReachesTheDiskWithinTwoSeconds()
@@ -343,14 +372,15 @@ private slots:
     {
         type("text");
         const QString folder = crashWithRecord();
-        QFile snapshot(folder + "/snapshot-1");
-        QVERIFY(snapshot.open(QIODevice::ReadWrite));
-        snapshot.write("garbage");
-        snapshot.close();
+        QFile journalFile(folder + "/journal-1");
+        QVERIFY(journalFile.open(QIODevice::ReadWrite));
+        journalFile.write("garbage");
+        journalFile.close();
 
         Opening again = opening(true);
-        again.script = {SD::Message{"The recovery file \"" + folder.toStdString() +
-                                        "\" is damaged and cannot be read. It was moved to \"" +
+        again.script = {SD::Message{"The recovery file of \"" + folder.toStdString() +
+                                        "\" is damaged and cannot be read: it holds no text "
+                                        "that can be read. It was moved to \"" +
                                         discarded().toStdString() + "/",
                                     true}};
         openWindow(again);
@@ -371,7 +401,67 @@ private slots:
         journal().drain();
         QCOMPARE(editor()->text(), QString("text more"));
         QVERIFY(editor()->modified());
+        // The record is made again, and holds the text.
+        QVERIFY(!record().isEmpty());
+        QVERIFY(record() != folder);
+        QCOMPARE(recovered(), std::string("text more"));
+        QCOMPARE(journal().problem(), std::string());
     }
+
+#ifndef _WIN32
+    // A full disk (here a file size limit, which POSIX systems have) tears a
+    // journal write: what comes back is never text the window did not hold,
+    // the loss is said, the window says the text is not protected, and once
+    // the disk takes writes again the record is whole again.
+    void aFullDiskNeverGivesBackWrongText()
+    {
+        type("first");
+        const QString folder = record();
+        journal().drain();
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct sigaction ignore {
+        }, oldAction{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &oldAction);
+        rlimit small = old;
+        small.rlim_cur = 2048;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QApplication::clipboard()->setText(QString(10000, 'p'));
+        press(Qt::Key_End, Qt::ControlModifier);
+        editor()->paste();
+        press(Qt::Key_Home, Qt::ControlModifier);
+        type("XYZ");
+        journal().drain();
+        setrlimit(RLIMIT_FSIZE, &old);
+        sigaction(SIGXFSZ, &oldAction, nullptr);
+        QTRY_VERIFY(!journal().problem().empty());
+        QCOMPARE(form->findChild<QLabel*>("RecoveryState")->text(),
+                 QString("Unsaved text is not protected"));
+
+        // Were the window to die now: the text up to the torn write, and
+        // every change after it counted as lost.
+        {
+            const QString copy = dir.filePath("full");
+            QDir(copy).removeRecursively();
+            QDir().mkpath(copy + "/r");
+            for (const QString& name : QDir(folder).entryList(QDir::Files))
+                if (name != "lock") QFile::copy(folder + "/" + name, copy + "/r/" + name);
+            Recovery::Scan scan = Recovery::scan(copy.toStdString(), 0);
+            QCOMPARE(scan.found.size(), size_t(1));
+            QCOMPARE(scan.found.front().document.text, std::string("first"));
+            QVERIFY(scan.found.front().lostMore);
+            QCOMPARE(scan.found.front().lostChanges, 3LL);
+        }
+
+        // The disk takes writes again: the record heals, and holds it all.
+        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 3 * RecoveryJournal::kRetryMs);
+        QCOMPARE(form->findChild<QLabel*>("RecoveryState")->text(),
+                 QString("Unsaved text is protected again"));
+        QCOMPARE(QByteArray::fromStdString(recovered()),
+                 QByteArray::fromStdString(editor()->componentText()));
+    }
+#endif
 
     void aTornLastChangeIsSaid()
     {
