@@ -59,9 +59,9 @@ public:
     void EditCut1Execute();
     void EditCopy1Execute();
     void EditPaste1Execute();
-    void Action26Execute();    // Select All, Ctrl+A
-    void Action29Execute();    // "counterpart", Ctrl+D: duplicates the line above the caret
-    void SpellCheck1Click();   // "To test brackets": the bracket test
+    void Action26Execute();   // Select All, Ctrl+A
+    void Action29Execute();   // "counterpart", Ctrl+D: duplicates the line above the caret
+    void SpellCheck1Click();  // "To test brackets": the bracket test
     void About1Click();
     // Panels 0 and 1 of the status line from the editor.
     void UpdateStatus();
@@ -100,26 +100,26 @@ public:
     AllEdit& all() const { return all_; }
 
     // Components, by their designer names.
-    QToolBar* ToolBar1 = nullptr;             // the main tool bar: New, Save, Undo ...
-    QCheckBox* CheckBox2 = nullptr;           // "Browser": shows or hides Panel1
-    QFrame* Panel1 = nullptr;                 // the browser panel on the left
-    QLabel* Label1 = nullptr;                 // the save path, shown decoded
-    QComboBox* DriveComboBox1 = nullptr;      // the drives (mount points here)
-    QListWidget* DirectoryListBox1 = nullptr; // the folders
-    QListWidget* FileListBox1 = nullptr;      // the files of the current folder
-    QCheckBox* CheckBox1 = nullptr;           // "Fast view": a selected file loads
-    QWidget* Panel2 = nullptr;                // everything right of the browser
-    QTabWidget* PageControl1 = nullptr;       // the page control with its one page
-    QWidget* TabSheet1 = nullptr;             // the document page; its tab is the shown path
+    QToolBar* ToolBar1 = nullptr;              // the main tool bar: New, Save, Undo ...
+    QCheckBox* CheckBox2 = nullptr;            // "Browser": shows or hides Panel1
+    QFrame* Panel1 = nullptr;                  // the browser panel on the left
+    QLabel* Label1 = nullptr;                  // the save path, shown decoded
+    QComboBox* DriveComboBox1 = nullptr;       // the drives (mount points here)
+    QListWidget* DirectoryListBox1 = nullptr;  // the folders
+    QListWidget* FileListBox1 = nullptr;       // the files of the current folder
+    QCheckBox* CheckBox1 = nullptr;            // "Fast view": a selected file loads
+    QWidget* Panel2 = nullptr;                 // everything right of the browser
+    QTabWidget* PageControl1 = nullptr;        // the page control with its one page
+    QWidget* TabSheet1 = nullptr;              // the document page; its tab is the shown path
     // The template bar: it wraps onto as many rows as the page's width needs.
     QWidget* ToolBar2 = nullptr;
     QComboBox* ComboBox1 = nullptr;           // "Free struc": the free structures 100, 101 ...
     ScintillaEditor* SynEdit1 = nullptr;      // the editor
     SchemeHighlighter* SynUniSyn1 = nullptr;  // the highlighter, from C.hgl
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {};             // caret and line count, "Modified", empty
-    QMenu* PopupMenu1 = nullptr;              // the editor's context menu
-    QMenu* TemplateMenu = nullptr;            // its "Template..." submenu
+    QLabel* StatusPanels[3] = {};   // caret and line count, "Modified", empty
+    QMenu* PopupMenu1 = nullptr;    // the editor's context menu
+    QMenu* TemplateMenu = nullptr;  // its "Template..." submenu
     FileBrowser* browser = nullptr;
 
     // The completion list; it owns the entries of block 0.
@@ -127,6 +127,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first show makes the window the active one and learns its frame.
+    void showEvent(QShowEvent* event) override;
     // Coming back to the window, the document's file may have changed on disk.
     void changeEvent(QEvent* event) override;
     // Neither the menu bar nor the tool bars offer a menu of their own.
@@ -143,6 +145,12 @@ private:
     void fileClicked();
     void fileDoubleClicked();
     QAction* makeAction(const QString& name);
+    void placeBesideOpener();
+    QSize outerSize() const;
+    void resizeOuter(QSize outer);
+    void watchForFrame();
+    void fitStatusPanel(QLabel* panel, int least);
+    QSize leastSize() const;
 
     AllEdit& all_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -156,6 +164,11 @@ private:
     // double click (see fileClicked).
     QTimer* pendingClick_ = nullptr;
     bool offeringReload_ = false;
+    // Until the window manager has framed the window, the size given as the
+    // outer size is the window's own; once the frame is known it is taken
+    // off (see watchForFrame).
+    bool framePending_ = true;
+    bool shownOnce_ = false;
     // The unsaved text's recovery record; it goes before the editor.
     std::unique_ptr<RecoveryJournal> journal_;
 
