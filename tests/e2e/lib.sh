@@ -203,11 +203,17 @@ e2e_start_openbox()
 # the window manager put around it (none without one).
 e2e_outer_geometry()
 {
-    local X Y WIDTH HEIGHT WINDOW SCREEN extents left=0 right=0 top=0 bottom=0
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    # xwininfo, not xdotool: under a window manager that reparents, xdotool
+    # counts the frame's offset in twice.
+    local x y width height extents left=0 right=0 top=0 bottom=0 info
+    info=$(xwininfo -id "$1")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    height=$(sed -n 's/^ *Height: *//p' <<<"$info")
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
     [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
-    echo "$((X - left)) $((Y - top)) $((WIDTH + left + right)) $((HEIGHT + top + bottom))"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
 
 # e2e_wait_outer_size WINDOW WIDTH HEIGHT: the framed window reaches that
