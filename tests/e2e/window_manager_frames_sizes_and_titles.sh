@@ -22,9 +22,10 @@ title=" To prolong looking up "
 box=$(e2e_wait_window "$title")
 box_width=$(xdotool getwindowgeometry --shell "$box" | sed -n 's/^WIDTH=//p')
 # The packaged openbox theme draws titles in bold sans of 8 points, beside
-# an icon and three buttons of about 16 px each.
+# an icon and three buttons with their padding: about 100 px. (A box of the
+# toolkit's own width, 220 px here, shows this title cut.)
 text_width=$(convert -density 96 -font DejaVu-Sans-Bold -pointsize 8 label:"$title" -format %w info:)
-((box_width >= text_width + 64)) ||
+((box_width >= text_width + 100)) ||
     e2e_fail "the box '$title' is $box_width px wide; its title needs $text_width px and the buttons"
 e2e_key "$box" n
 e2e_wait_gone "$box"
