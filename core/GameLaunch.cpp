@@ -4,8 +4,10 @@
 #include "Dialogs.h"
 #include "Documents.h"
 #include "Editor.h"
+#include "Integer.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "Window.h"
 
 namespace GameLaunch {
 
@@ -50,13 +52,26 @@ Command secondWindowCommand(const AllEdit& all, const std::string& file)
     command.program = all.programPath();
     command.arguments = {file};
     command.workingFolder = all.ExeDir;
+    command.environment = {std::string(kCascadeVariable) + "=" +
+                           std::to_string(all.window().left()) + "," +
+                           std::to_string(all.window().top())};
     return command;
+}
+
+std::optional<std::pair<int, int>> cascadeOrigin(const std::string& text)
+{
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto left = parseInteger(text.substr(0, comma));
+    const auto top = parseInteger(text.substr(comma + 1));
+    if (!left || !top) return std::nullopt;
+    return std::pair{*left, *top};
 }
 
 void start(const Command& command)
 {
     Platform::startDetached(command.program, command.arguments, command.workingFolder,
-                            command.nativeArguments);
+                            command.nativeArguments, command.environment);
 }
 
 void runMap(AllEdit& all)

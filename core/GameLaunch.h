@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AllEdit;
@@ -15,7 +17,19 @@ struct Command {
     std::string workingFolder;
     // On Windows the game gets its parameters as one text, exactly as written.
     std::string nativeArguments;
+    // Added to the started program's environment alone ("NAME=value" each).
+    std::vector<std::string> environment;
 };
+
+// Where a window started from the browser learns where the window that
+// started it stands: "left,top" of that window's frame. Only the browser sets
+// it, for the one program it starts; a window started by the user has none
+// and keeps the place the settings give.
+inline constexpr const char* kCascadeVariable = "JOVEDIT_CASCADE_FROM";
+
+// The "left,top" of kCascadeVariable, or nothing when the text is not two
+// integers in range.
+std::optional<std::pair<int, int>> cascadeOrigin(const std::string& text);
 
 // GamePath/bin/CoreName with "+run" and the map name, in GamePath/bin. A
 // Windows executable is started through wine where the host is not Windows
@@ -23,7 +37,8 @@ struct Command {
 Command gameCommand(const std::string& gamePath, const std::string& coreName,
                     const std::string& mapName);
 
-// Our own executable with the file as its only argument, in the program folder.
+// Our own executable with the file as its only argument, in the program
+// folder, told where this window stands so that it opens beside it.
 Command secondWindowCommand(const AllEdit& all, const std::string& file);
 
 // Starts the program and returns at once; a failed start is not reported.

@@ -169,9 +169,11 @@ void forget(const InterruptedWrite& write);
 
 // Starts a program without a shell and without waiting, each argument passed
 // as it is; `nativeArguments` (Windows only) is the parameter text as one
-// string. A failed start is not reported.
+// string. `environment` ("NAME=value" each) is added to what the program
+// inherits, for it alone. A failed start is not reported.
 void startDetached(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& workingFolder, const std::string& nativeArguments = {});
+                   const std::string& workingFolder, const std::string& nativeArguments = {},
+                   const std::vector<std::string>& environment = {});
 
 // The full path of a program on the PATH, or empty.
 std::string findExecutable(const std::string& name);

@@ -129,8 +129,7 @@ FileIdentity identityOf(const std::string& path)
     const QFileInfo info(q(path));
     if (!info.exists()) return {};
     // Qt gives no file number; the time and size tell most changes apart.
-    return {true, info.size(),
-            info.lastModified().toMSecsSinceEpoch() * 1000000LL, 0};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000LL, 0};
 }
 
 bool exists(const std::string& path)
@@ -196,7 +195,10 @@ std::string executablePath()
                                         : std::string();
 }
 
-std::string homeFolder() { return native(QDir::homePath()); }
+std::string homeFolder()
+{
+    return native(QDir::homePath());
+}
 
 bool isWritableFolder(const std::string& path)
 {
@@ -204,15 +206,17 @@ bool isWritableFolder(const std::string& path)
     return info.isDir() && info.isWritable();
 }
 
-bool makeFolders(const std::string& path) { return QDir().mkpath(q(path)); }
+bool makeFolders(const std::string& path)
+{
+    return QDir().mkpath(q(path));
+}
 
 namespace {
 
 // A user's folder: where Windows keeps it, or the base directory variable
 // (a relative value is ignored) with its default under the home folder.
 std::string baseFolder([[maybe_unused]] QStandardPaths::StandardLocation windows,
-                       [[maybe_unused]] const char* variable,
-                       [[maybe_unused]] const char* fallback)
+                       [[maybe_unused]] const char* variable, [[maybe_unused]] const char* fallback)
 {
 #ifdef _WIN32
     return native(QStandardPaths::writableLocation(windows));
@@ -289,8 +293,8 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
         qint64 pid = 0;
         QString host, application;
         if (handle->file.error() != QLockFile::LockFailedError ||
-            handle->file.getLockInfo(&pid, &host, &application) || !handle->file.removeStaleLockFile() ||
-            !handle->file.tryLock(0))
+            handle->file.getLockInfo(&pid, &host, &application) ||
+            !handle->file.removeStaleLockFile() || !handle->file.tryLock(0))
             return nullptr;
     }
     return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
@@ -312,7 +316,8 @@ AppendFile::~AppendFile() = default;
 
 void AppendFile::append(std::string_view bytes)
 {
-    if (!writeAll(handle_->file, bytes)) cannot("Cannot write file", path_, reasonOf(handle_->file));
+    if (!writeAll(handle_->file, bytes))
+        cannot("Cannot write file", path_, reasonOf(handle_->file));
 }
 
 void AppendFile::sync()
@@ -331,7 +336,8 @@ void writeFile(const std::string& path, std::string_view bytes)
     const QFile::Permissions permissions =
         info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     if (existed && info.isDir()) cannot("Cannot write file", path, "Is a directory");
-    if (existed && !info.isWritable()) cannot("Cannot write file", path, "The file is not writable.");
+    if (existed && !info.isWritable())
+        cannot("Cannot write file", path, "The file is not writable.");
     QSaveFile file(q(path));
     if (!file.open(QIODevice::WriteOnly)) {
         // No new file can be made beside it: the file is written over itself.
@@ -373,9 +379,19 @@ void forget(const InterruptedWrite& write)
 }
 
 void startDetached(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& workingFolder, const std::string& nativeArguments)
+                   const std::string& workingFolder, const std::string& nativeArguments,
+                   const std::vector<std::string>& environment)
 {
     QProcess process;
+    if (!environment.empty()) {
+        QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+        for (const auto& entry : environment) {
+            const auto equals = entry.find('=');
+            inherited.insert(q(entry.substr(0, equals)),
+                             equals == std::string::npos ? QString() : q(entry.substr(equals + 1)));
+        }
+        process.setProcessEnvironment(inherited);
+    }
     process.setProgram(q(program));
     QStringList list;
     for (const auto& argument : arguments) list << q(argument);

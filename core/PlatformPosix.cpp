@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -389,8 +389,14 @@ std::string baseFolder(const char* variable, const char* fallback)
 
 }  // namespace
 
-std::string configHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
-std::string dataHome() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
+std::string configHome()
+{
+    return baseFolder("XDG_CONFIG_HOME", ".config");
+}
+std::string dataHome()
+{
+    return baseFolder("XDG_DATA_HOME", ".local/share");
+}
 
 std::string homeFolder()
 {
@@ -398,7 +404,10 @@ std::string homeFolder()
     return home && *home ? home : QFile::encodeName(QDir::homePath()).toStdString();
 }
 
-std::string stateFolder() { return baseFolder("XDG_STATE_HOME", ".local/state") + "/jovedit"; }
+std::string stateFolder()
+{
+    return baseFolder("XDG_STATE_HOME", ".local/state") + "/jovedit";
+}
 
 struct FileReader::Handle {
     Fd fd;
@@ -463,7 +472,8 @@ void AppendFile::append(std::string_view bytes)
     while (!bytes.empty()) {
         const ssize_t written = ::write(handle_->fd.get(), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) cannot("Cannot write file", path_, written == 0 ? reason(ENOSPC) : reason());
+        if (written <= 0)
+            cannot("Cannot write file", path_, written == 0 ? reason(ENOSPC) : reason());
         bytes.remove_prefix(size_t(written));
     }
 }
@@ -571,7 +581,8 @@ void forget(const InterruptedWrite& write)
 }
 
 void startDetached(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& workingFolder, const std::string&)
+                   const std::string& workingFolder, const std::string&,
+                   const std::vector<std::string>& environment)
 {
     // Everything the child needs is made before the fork: between fork and
     // exec a threaded program may only make system calls.
@@ -580,6 +591,19 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The inherited environment, less the names given, then the given ones.
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view inherited(*entry);
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(), [&](const std::string& added) {
+                const auto name = added.substr(0, added.find('=') + 1);
+                return inherited.substr(0, name.size()) == name;
+            });
+        if (!replaced) envp.push_back(*entry);
+    }
+    for (const std::string& added : environment) envp.push_back(const_cast<char*>(added.c_str()));
+    envp.push_back(nullptr);
     const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
 
     const pid_t child = ::fork();
@@ -592,7 +616,7 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
         if (folder && ::chdir(folder) != 0) ::_exit(127);
         const int null = ::open("/dev/null", O_RDONLY);
         if (null >= 0) ::dup2(null, STDIN_FILENO);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     int status;

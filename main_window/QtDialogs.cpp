@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,8 +16,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSpacerItem>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CodePage.h"
 #include "EditorText.h"
@@ -44,6 +49,52 @@ protected:
     }
 };
 
+// A tree that the keyboard's focus coming in does not move: an item view
+// makes its first row current then, which in the folder picker would be "/"
+// with OK enabled, so that Enter would take it.
+class TreeWithoutFirstPick : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool none = !currentIndex().isValid();
+        QTreeView::focusInEvent(event);
+        if (none && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    }
+};
+
+// The width a box needs for its title to show whole in the title bar. The
+// window manager draws the title in a font of its own, often bolder and
+// larger than the boxes' text, beside an icon and its buttons; the title
+// font the desktop names, in bold and a size up, stands in for it.
+int titleBarWidth(const QString& title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() + 1);
+    const QFontMetrics metrics(font);
+    // The icon and three buttons, each about a line high and square, and
+    // the margins around the text.
+    return metrics.horizontalAdvance(title) + 5 * metrics.height() + 24;
+}
+
+// A box at least as wide as its title needs. A message box sizes itself from
+// its layout, so the width goes into the layout as a strut.
+void fitTitle(QDialog& box)
+{
+    const int needed = titleBarWidth(box.windowTitle());
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout());
+        grid && qobject_cast<QMessageBox*>(&box)) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    } else {
+        box.setMinimumWidth(std::max(box.minimumWidth(), needed));
+    }
+}
+
 // A model of folders with their names alone.
 class NameColumnOnly : public QSortFilterProxyModel {
 public:
@@ -54,6 +105,26 @@ protected:
 };
 
 }  // namespace
+
+// Runs a box modally. Without a window manager nobody gives a window the
+// keyboard: the box takes it when it shows, and `returnTo` (the window under
+// the box) gets it back when the box closes, so that its keys work again
+// without a click.
+int QtDialogs::execBox(QDialog& box, QWidget* returnTo)
+{
+    fitTitle(box);
+    QTimer::singleShot(0, &box, [&box] {
+        box.activateWindow();
+        box.raise();
+    });
+    const int result = box.exec();
+    if (returnTo) {
+        QWidget* window = returnTo->window();
+        window->activateWindow();
+        window->raise();
+    }
+    return result;
+}
 
 QtDialogs::QtDialogs(QWidget* parent, std::function<const CodePage&()> codePage)
     : parent_(parent), codePage_(std::move(codePage))
@@ -83,7 +154,7 @@ Answer QtDialogs::question(const std::string& text, const std::string& title,
         box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     }
     box.setDefaultButton(QMessageBox::Yes);
-    switch (box.exec()) {
+    switch (execBox(box, parent_)) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
         default: return Answer::Cancel;
@@ -94,14 +165,14 @@ void QtDialogs::message(const std::string& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), this->text(text),
                     QMessageBox::Ok, parent_);
-    box.exec();
+    execBox(box, parent_);
 }
 
 void QtDialogs::information(const std::string& text)
 {
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), this->text(text),
                     QMessageBox::Ok, parent_);
-    box.exec();
+    execBox(box, parent_);
 }
 
 std::string QtDialogs::input(const std::string& title, const std::string& prompt,
@@ -112,7 +183,7 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
     dialog.setLabelText(text(prompt));
     dialog.setTextValue(text(prefilled));
     if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
-    if (dialog.exec() != QDialog::Accepted) return prefilled;
+    if (execBox(dialog, parent_) != QDialog::Accepted) return prefilled;
     return bytes(dialog.textValue().left(255));
 }
 
@@ -138,7 +209,7 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
     // not find them either.
     auto* model = new NameColumnOnly(&dialog);
     model->setSourceModel(files);
-    auto* tree = new QTreeView;
+    auto* tree = new TreeWithoutFirstPick;
     tree->setModel(model);
     tree->setHeaderHidden(true);
     tree->setAccessibleName("Folders");
@@ -170,7 +241,8 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
     dialog.resize(360, 420);
     tree->setFocus();
 
-    if (dialog.exec() != QDialog::Accepted || !tree->currentIndex().isValid()) return std::nullopt;
+    if (execBox(dialog, parent_) != QDialog::Accepted || !tree->currentIndex().isValid())
+        return std::nullopt;
     QString path = QDir::toNativeSeparators(
         QDir::cleanPath(files->filePath(model->mapToSource(tree->currentIndex()))));
     while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
@@ -186,16 +258,15 @@ std::optional<std::string> QtDialogs::saveFileName()
     dialog.setNameFilters({"All (*)", "Mission (*.MAP)", "text (*.txt)"});
     dialog.setSizeGripEnabled(true);
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        if (execBox(dialog, parent_) != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
         const QString file = QDir::toNativeSeparators(files.front());
         if (!QFileInfo::exists(file)) {
-            const auto answer = QMessageBox::question(
-                parent_, dialog.windowTitle(),
-                QString("%1\nThis file does not exist.\nCreate the file?").arg(file),
-                QMessageBox::Yes | QMessageBox::No);
-            if (answer != QMessageBox::Yes) continue;
+            QMessageBox create(QMessageBox::Question, dialog.windowTitle(),
+                               QString("%1\nThis file does not exist.\nCreate the file?").arg(file),
+                               QMessageBox::Yes | QMessageBox::No, &dialog);
+            if (execBox(create, &dialog) != QMessageBox::Yes) continue;
         }
         return QFile::encodeName(file).toStdString();
     }
@@ -205,5 +276,5 @@ void QtDialogs::error(const std::string& message)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromLocal8Bit(message), QMessageBox::Ok, parent_);
-    box.exec();
+    execBox(box, parent_);
 }

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 
 class CodePage;
+class QDialog;
 class QWidget;
 
 // The program's boxes as real Qt dialogs, parented to the main window.
@@ -26,6 +27,7 @@ public:
     void error(const std::string& message) override;
 
 private:
+    int execBox(QDialog& box, QWidget* returnTo);
     QString text(const std::string& bytes) const;
     std::string bytes(const QString& text) const;
 

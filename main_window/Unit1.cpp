@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,14 +20,18 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AllEdit.h"
 #include "CaseKeys.h"
@@ -169,6 +174,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     wireEditor();
     journal_ = std::make_unique<RecoveryJournal>(all_, *SynEdit1);
     showRecoveryState();
+    setMinimumSize(leastSize());
     // A person opening an editor types into it.
     SynEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -471,6 +477,9 @@ void TForm1::showRecoveryState()
     // line, with the reason in its tooltip, until it is safe again.
     auto* state = new QLabel;
     state->setObjectName("RecoveryState");
+    // It takes what room the panels leave, never more: the window's least
+    // size does not count on it.
+    state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);
@@ -534,12 +543,71 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::OnCreate(const std::vector<std::string>& arguments)
 {
     runStartUp(all_, arguments);
+    placeBesideOpener();
     // Where start-up did not move the browser (no game folder, or one that
     // cannot be entered), it shows the folder the program runs in.
     if (browser->folder().empty())
         runGuarded(*dialogs_, [this] { browser->setFolder(Platform::currentFolder()); });
     // Unsaved text that a window left behind when it ended without closing.
     runGuarded(*dialogs_, [this] { journal_->offerRecovery(); });
+}
+
+void TForm1::placeBesideOpener()
+{
+    const QByteArray from = qgetenv(GameLaunch::kCascadeVariable);
+    // Read once: a game or a window that this one starts is told its own.
+    qunsetenv(GameLaunch::kCascadeVariable);
+    const auto origin = GameLaunch::cascadeOrigin(from.toStdString());
+    if (!origin) return;
+    // One step down and right of the window that started this one, as
+    // windows cascade; a window that would leave the screen starts again
+    // from its corner.
+    constexpr int kCascadeStep = 30;
+    const QPoint opener(origin->first, origin->second);
+    const QScreen* screen = QGuiApplication::screenAt(opener);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize outer = outerSize();
+    QPoint at = opener + QPoint(kCascadeStep, kCascadeStep);
+    if (at.x() + outer.width() > room.right() + 1 || at.x() < room.left()) at.setX(room.left());
+    if (at.y() + outer.height() > room.bottom() + 1 || at.y() < room.top()) at.setY(room.top());
+    move(at);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // Without a window manager nothing activates a new window: typed letters
+    // would reach the editor, but no key of the menus and tool bars would
+    // work until a click.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        raise();
+    });
+    watchForFrame();
+}
+
+// The window manager frames the window some time after it shows, and says
+// nothing when it has; without one there is never a frame. The frame is
+// looked for for two seconds, and taken off the size once found, so that the
+// outer size is the one the settings gave.
+void TForm1::watchForFrame()
+{
+    auto* watch = new QTimer(this);
+    watch->setInterval(50);
+    connect(watch, &QTimer::timeout, this, [this, watch, ticks = 0]() mutable {
+        const QSize frame = frameGeometry().size() - size();
+        const bool framed = frame.width() > 0 || frame.height() > 0;
+        if (!framed && ++ticks < 40) return;
+        const QSize outer = size();
+        framePending_ = false;
+        if (framed) resizeOuter(outer);
+        watch->deleteLater();
+    });
+    watch->start();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -696,6 +764,7 @@ void TForm1::UpdateStatus()
                                  .arg(SynEdit1->caretLine())
                                  .arg(SynEdit1->caretColumn())
                                  .arg(SynEdit1->lineCount()));
+    fitStatusPanel(StatusPanels[0], 80);
     StatusPanels[1]->setText(SynEdit1->modified() ? "Modified" : "");
     // What a screen reader says of the panels: their text in words.
     StatusPanels[0]->setAccessibleName(QString("Line %1, column %2, %3 lines")
@@ -705,9 +774,21 @@ void TForm1::UpdateStatus()
     StatusPanels[1]->setAccessibleName(SynEdit1->modified() ? "Modified" : "Not modified");
 }
 
-// Position is the frame's, size the window's own area: the frame is only known
-// once the window is shown, and a size read before that must come back the
-// same when saved, or the window would grow by its frame on every run.
+// Position and size are the frame's, as the settings file means them. The
+// frame is only known once the window is shown and framed; until then the
+// size given is the window's own, and it is what comes back (see
+// watchForFrame), so that a size survives a run whatever frames the window.
+QSize TForm1::outerSize() const
+{
+    return framePending_ ? size() : frameGeometry().size();
+}
+
+void TForm1::resizeOuter(QSize outer)
+{
+    const QSize frame = framePending_ ? QSize(0, 0) : frameGeometry().size() - size();
+    resize(outer - frame);
+}
+
 int TForm1::top() const
 {
     return pos().y();
@@ -718,11 +799,11 @@ int TForm1::left() const
 }
 int TForm1::width() const
 {
-    return QWidget::width();
+    return outerSize().width();
 }
 int TForm1::height() const
 {
-    return QWidget::height();
+    return outerSize().height();
 }
 
 void TForm1::setTop(int top)
@@ -735,11 +816,53 @@ void TForm1::setLeft(int left)
 }
 void TForm1::setWidth(int width)
 {
-    resize(width, QWidget::height());
+    resizeOuter(QSize(width, outerSize().height()));
 }
 void TForm1::setHeight(int height)
 {
-    resize(QWidget::width(), height);
+    resizeOuter(QSize(outerSize().width(), height));
+}
+
+// A panel keeps its designed width at least, and is as wide as its text needs
+// in the font it is drawn with, which need not be the design's.
+void TForm1::fitStatusPanel(QLabel* panel, int least)
+{
+    const QMargins m = panel->contentsMargins();
+    const int needed = panel->fontMetrics().horizontalAdvance(panel->text()) +
+                       2 * (panel->frameWidth() + panel->margin()) + m.left() + m.right() + 4;
+    const int width = std::max(least, needed);
+    if (panel->width() == width && panel->minimumWidth() == width) return;
+    panel->setFixedWidth(width);
+    setMinimumSize(leastSize());
+}
+
+// The least size at which nothing overlaps and every control shows: the
+// main tool bar and the menu bar whole; beside the browser, the status
+// panels and the template bar in as many rows as it needs, over an editor
+// with room for a few lines; the browser's lists a few rows each.
+QSize TForm1::leastSize() const
+{
+    const int browserWidth = Panel1->width();
+    const int pageWidth = std::max({PageControl1->minimumSizeHint().width(),
+                                    StatusBar1->minimumSizeHint().width(), ComboBox1->width() + 8});
+    const int width = std::max(
+        {ToolBar1->sizeHint().width(), menuBar()->sizeHint().width(), browserWidth + pageWidth});
+    const int templateRows = ToolBar2->layout()->heightForWidth(width - browserWidth);
+    const QTabBar* tabs = PageControl1->tabBar();
+    const int editorLines = 5 * SynEdit1->textHeight(0) +
+                            SynEdit1->horizontalScrollBar()->sizeHint().height() +
+                            2 * SynEdit1->frameWidth();
+    const int page =
+        tabs->sizeHint().height() + templateRows + editorLines + StatusBar1->sizeHint().height();
+    const int listRows =
+        4 * std::max(FileListBox1->sizeHintForRow(0), 16) + 2 * FileListBox1->frameWidth();
+    const QMargins m = Panel1->layout()->contentsMargins();
+    const int browser = m.top() + m.bottom() + Label1->sizeHint().height() +
+                        DriveComboBox1->sizeHint().height() + 2 * listRows +
+                        CheckBox1->sizeHint().height() + 4 * Panel1->layout()->spacing();
+    const int height =
+        menuBar()->sizeHint().height() + ToolBar1->height() + std::max(page, browser);
+    return QSize(width, height).expandedTo(QMainWindow::minimumSizeHint());
 }
 
 void TForm1::showFolder(const std::string& path)

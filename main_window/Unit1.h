@@ -127,6 +127,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first show makes the window the active one and learns its frame.
+    void showEvent(QShowEvent* event) override;
     // Coming back to the window, the document's file may have changed on disk.
     void changeEvent(QEvent* event) override;
     // Neither the menu bar nor the tool bars offer a menu of their own.
@@ -144,6 +146,12 @@ private:
     void fileClicked();
     void fileDoubleClicked();
     QAction* makeAction(const QString& name);
+    void placeBesideOpener();
+    QSize outerSize() const;
+    void resizeOuter(QSize outer);
+    void watchForFrame();
+    void fitStatusPanel(QLabel* panel, int least);
+    QSize leastSize() const;
 
     AllEdit& all_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -157,6 +165,11 @@ private:
     // double click (see fileClicked).
     QTimer* pendingClick_ = nullptr;
     bool offeringReload_ = false;
+    // Until the window manager has framed the window, the size given as the
+    // outer size is the window's own; once the frame is known it is taken
+    // off (see watchForFrame).
+    bool framePending_ = true;
+    bool shownOnce_ = false;
     // The unsaved text's recovery record; it goes before the editor.
     std::unique_ptr<RecoveryJournal> journal_;
 

@@ -1,7 +1,8 @@
 # Helpers for the end-to-end scenarios. Each scenario runs the built editor
 # from a copy in a fresh folder (so its settings file lands there), on an Xvfb
-# display of its own with no window manager, drives it with xdotool and then
-# checks only what the program wrote to disk.
+# display of its own with no window manager (or openbox, for the scenarios
+# that say so), drives it with xdotool and then checks what the program wrote
+# to disk and where its windows stand.
 #
 # Usage in a scenario:
 #   source "$(dirname "$0")/lib.sh"
@@ -30,6 +31,7 @@ APP_DIR=""
 APP_PID=""
 XVFB_PID=""
 BUS_PID=""
+WM_PID=""
 WATCHDOG_PID=""
 MAIN=""
 E2E_FAILED=1
@@ -74,6 +76,9 @@ e2e_cleanup()
         kill "$APP_PID" 2>/dev/null || true
         sleep 0.3
         kill -9 "$APP_PID" 2>/dev/null || true
+    fi
+    if [ -n "$WM_PID" ]; then
+        kill "$WM_PID" 2>/dev/null || true
     fi
     # The accessibility bus and its registry end with the session bus.
     if [ -n "$BUS_PID" ]; then
@@ -175,6 +180,53 @@ e2e_setup()
     # The pointer waits in a corner, away from anything with a tooltip.
     xdotool mousemove 1279 1023
     e2e_log "display $DISPLAY, files in $WORK"
+}
+
+# e2e_start_openbox: the openbox window manager on the scenario's display,
+# with its packaged configuration, as a user's session has it; windows then
+# get frames and title bars, and the manager moves the keyboard focus.
+e2e_start_openbox()
+{
+    command -v openbox >/dev/null || e2e_fail "openbox is not installed (scripts/deps.sh)"
+    HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" openbox --sm-disable \
+        </dev/null >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    local deadline=$((SECONDS + E2E_WAIT))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        ((SECONDS < deadline)) || { cat "$WORK/openbox.log" >&2; e2e_fail "openbox did not start"; }
+        sleep 0.1
+    done
+    e2e_log "openbox $WM_PID"
+}
+
+# e2e_outer_geometry WINDOW: "X Y WIDTH HEIGHT" of the window with the frame
+# the window manager put around it (none without one).
+e2e_outer_geometry()
+{
+    # xwininfo, not xdotool: under a window manager that reparents, xdotool
+    # counts the frame's offset in twice.
+    local x y width height extents left=0 right=0 top=0 bottom=0 info
+    info=$(xwininfo -id "$1")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# e2e_wait_outer_size WINDOW WIDTH HEIGHT: the framed window reaches that
+# outer size (the program takes the frame off once it knows it).
+e2e_wait_outer_size()
+{
+    local deadline=$((SECONDS + E2E_WAIT)) got
+    while :; do
+        got=$(e2e_outer_geometry "$1")
+        [ "${got#* * }" = "$2 $3" ] && return 0
+        ((SECONDS < deadline)) || e2e_fail "window $1 is $got with its frame, expected ${2}x$3"
+        sleep 0.1
+    done
 }
 
 # e2e_start_accessibility: a D-Bus session bus of the scenario's own, and

@@ -37,8 +37,9 @@ QString makeStub(const QString& path)
     write(path,
           "#!/bin/sh\n"
           "out=\"$(dirname \"$0\")/record.txt\"\n"
-          "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > \"$out.tmp\" && mv \"$out.tmp\" "
-          "\"$out\"\n");
+          "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done;\n"
+          "  [ -z \"${JOVEDIT_CASCADE_FROM+set}\" ] || echo \"from $JOVEDIT_CASCADE_FROM\"; }"
+          " > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFileInfo(path).absolutePath() + "/record.txt";
 }
@@ -65,6 +66,9 @@ QStringList waitForRecord(const QString& record)
 
 class BrowserTest : public WindowTest {
     Q_OBJECT
+
+    // What a second window is told of where this one stands.
+    QString fromHere() const { return QString("from %1,%2").arg(form->x()).arg(form->y()); }
 
     QTemporaryDir dir;
 
@@ -291,7 +295,7 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + missions() + "/c.map]"}));
+                 (QStringList{dir.filePath("program"), "[" + missions() + "/c.map]", fromHere()}));
         QCOMPARE(text(), QString("charlie"));
     }
 
@@ -311,7 +315,7 @@ private slots:
         QCOMPARE(text(), QString("my work"));
         QTest::keyClick(form->FileListBox1, Qt::Key_Return);
         QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + missions() + "/a.map]"}));
+                 (QStringList{dir.filePath("program"), "[" + missions() + "/a.map]", fromHere()}));
         QCOMPARE(text(), QString("my work"));
     }
 
@@ -380,7 +384,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
         const std::string recorded = DocumentCodec::readFileBytes(record.toStdString());
         QFile::remove(record);
-        QCOMPARE(recorded, dir.filePath("program").toStdString() + "\n[" + path + "]\n");
+        QCOMPARE(recorded, dir.filePath("program").toStdString() + "\n[" + path + "]\nfrom " +
+                               std::to_string(form->x()) + "," + std::to_string(form->y()) + "\n");
 
         // Run map hands the game the map's name as its bytes.
         if (QStandardPaths::findExecutable("wine").isEmpty()) {
@@ -406,9 +411,10 @@ private slots:
         form->CheckBox1->setChecked(false);
         click("with blank \xC3\xA9.map");
         form->FileDblclick();
-        QCOMPARE(
-            waitForRecord(record),
-            (QStringList{dir.filePath("program"), "[" + missions() + "/with blank \xC3\xA9.map]"}));
+        // It is told where this window stands, to open beside it.
+        QCOMPARE(waitForRecord(record),
+                 (QStringList{dir.filePath("program"),
+                              "[" + missions() + "/with blank \xC3\xA9.map]", fromHere()}));
     }
 
     void runMapStartsTheGame_data()

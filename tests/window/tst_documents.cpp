@@ -1,12 +1,14 @@
+#include <sys/resource.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
@@ -18,7 +20,6 @@
 #include "WindowTestSupport.h"
 
 using SD = ScriptedDialogs;
-
 
 // The document commands, the close query and the status line on the real window.
 class DocumentsTest : public WindowTest {
@@ -45,6 +46,25 @@ class DocumentsTest : public WindowTest {
         QCloseEvent event;
         QApplication::sendEvent(form.get(), &event);
         return event.isAccepted();
+    }
+
+    // A window through the whole start-up, with the given [Form] keys, in a
+    // program folder of its own.
+    void startWindow(const std::string& form)
+    {
+        closeWindow();
+        const QString program = dir.filePath("started");
+        QDir(program).removeRecursively();
+        QVERIFY(QDir().mkpath(program));
+        for (const char* data : {"Allperemen.txt", "C.hgl"})
+            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + data, program + "/" + data));
+        DocumentCodec::writeFileBytes(
+            (program + "/jovedit.INI").toStdString(),
+            "[Form]\r\n" + form + "\r\n[Path]\r\nJOV=" + program.toStdString() + "\r\n");
+        openWindow(
+            {.prepare =
+                 [&](AllEdit& a) { a.executablePath = (program + "/jovedit").toStdString(); },
+             .arguments = std::vector<std::string>{}});
     }
 
 private slots:
@@ -109,7 +129,8 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_Return);
         QTest::keyClicks(editor(), "c");
         form->FileSave1Execute();
-        QCOMPARE(QByteArray::fromStdString(DocumentCodec::readFileBytes(path("lf.map"))), QByteArray("a\nc\nb"));
+        QCOMPARE(QByteArray::fromStdString(DocumentCodec::readFileBytes(path("lf.map"))),
+                 QByteArray("a\nc\nb"));
 
         dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
         editor()->setModified(true);
@@ -152,7 +173,8 @@ private slots:
     void closeQueryOnTheWindow()
     {
         change(editor(), "unsaved");
-        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes)).expect(SD::SaveFileName{path("out.map")});
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes))
+            .expect(SD::SaveFileName{path("out.map")});
         QVERIFY(!tryClose());
         QVERIFY(editor()->modified());
         QCOMPARE(DocumentCodec::readFileBytes(path("out.map")), std::string("unsaved"));
@@ -160,7 +182,8 @@ private slots:
 
         dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Cancel));
         QVERIFY(!tryClose());
-        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes)).expect(SD::SaveFileName{std::nullopt});
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes))
+            .expect(SD::SaveFileName{std::nullopt});
         QVERIFY(!tryClose());
         dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::No));
         QVERIFY(tryClose());
@@ -194,8 +217,8 @@ private slots:
         form->activateWindow();
         QTRY_VERIFY(form->isActiveWindow());
         DocumentCodec::writeFileBytes(file, "changed elsewhere\n");
-        dialogs->expect(SD::Question{file + " has been changed on disk. Reload it?", "Changed on disk",
-                                     QuestionButtons::YesNo, Answer::Yes});
+        dialogs->expect(SD::Question{file + " has been changed on disk. Reload it?",
+                                     "Changed on disk", QuestionButtons::YesNo, Answer::Yes});
         QEvent activation(QEvent::ActivationChange);
         QApplication::sendEvent(form.get(), &activation);
         QTRY_COMPARE(editor()->text(), QString("changed elsewhere\n"));
@@ -218,10 +241,55 @@ private slots:
         QFile::remove(QString::fromStdString(all->settingsPath()));
     }
 
+    // The settings' sizes are the window's outer size: once the frame is
+    // known it is taken off, and what is saved is the frame's size again.
+    void theOuterSizeComesBackTheSameOnceTheWindowIsFramed()
+    {
+        startWindow("Top=40\r\nLeft=30\r\nWidth=640\r\nHeight=480");
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(form->frameGeometry().size(), QSize(640, 480));
+        QTest::qWait(2100);  // past the time the frame is looked for
+        QCOMPARE(form->frameGeometry().size(), QSize(640, 480));
+        all->SaveSettings();
+        const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
+        QVERIFY2(saved.find("Width=640\r\nHeight=480\r\n") != std::string::npos, saved.c_str());
+    }
+
+    // A window started from the browser is told where its opener stands and
+    // opens a step down and right of it, on the screen; one started by the
+    // user opens where the settings say.
+    void aWindowFromTheBrowserOpensBesideItsOpener_data()
+    {
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<QPoint>("expected");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("started by the user") << QByteArray() << QPoint(70, 60);
+        QTest::newRow("from the browser") << QByteArray("70,60") << QPoint(100, 90);
+        QTest::newRow("opener at the screen's far corner")
+            << QByteArray::number(screen.right() - 100) + "," +
+                   QByteArray::number(screen.bottom() - 100)
+            << screen.topLeft();
+        QTest::newRow("not a place") << QByteArray("70;60") << QPoint(70, 60);
+    }
+    void aWindowFromTheBrowserOpensBesideItsOpener()
+    {
+        QFETCH(QByteArray, origin);
+        QFETCH(QPoint, expected);
+        if (!origin.isNull()) qputenv("JOVEDIT_CASCADE_FROM", origin);
+        startWindow("Top=60\r\nLeft=70\r\nWidth=600\r\nHeight=500");
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(form->pos(), expected);
+        // The settings file is the same whichever way the window started.
+        QTRY_COMPARE(form->frameGeometry().size(), QSize(600, 500));
+        // Nothing this window starts inherits the place.
+        QVERIFY(!qEnvironmentVariableIsSet("JOVEDIT_CASCADE_FROM"));
+    }
+
     void aSettingsFileThatCannotBeWrittenStillLetsTheWindowClose()
     {
         QFile::remove(QString::fromStdString(all->settingsPath()));
-        QVERIFY(QDir().mkpath(QString::fromStdString(all->settingsPath())));  // a folder in its place
+        QVERIFY(
+            QDir().mkpath(QString::fromStdString(all->settingsPath())));  // a folder in its place
         dialogs->expect(SD::Error{all->settingsPath()});
         QVERIFY(tryClose());
     }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -17,7 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +81,16 @@ int whitePixels(const QIcon& icon)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) == qRgb(255, 255, 255)) ++count;
     return count;
+}
+
+// A title's width in the title bar's font (bold, as window managers draw it),
+// beside room for an icon and three buttons.
+int titleWidth(const QString& title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 4 * metrics.height();
 }
 
 QMenu* topMenu(QMenuBar* bar, const QString& title)
@@ -383,6 +397,110 @@ private slots:
         QVERIFY(form->SynEdit1->height() > 100);
     }
 
+    // At the least size the window can be given, every control shows whole,
+    // none covers another, and every command of the tool bar and the menu
+    // bar is on screen.
+    void atTheLeastSizeEveryControlShowsWholeAndApart_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("with the browser") << true;
+        QTest::newRow("without the browser") << false;
+    }
+    void atTheLeastSizeEveryControlShowsWholeAndApart()
+    {
+        QFETCH(bool, browser);
+        if (!browser) form->CheckBox2->click();
+        form->resize(1, 1);
+        QTRY_COMPARE(form->size(), form->minimumSize());
+        QTest::qWait(50);
+        QList<QWidget*> controls;
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow()) continue;
+            // Controls a person sees and uses; not the parts inside them.
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                                 qobject_cast<QListWidget*>(w) || qobject_cast<QLabel*>(w) ||
+                                 w == editor() || qobject_cast<QTabBar*>(w) ||
+                                 qobject_cast<QMenuBar*>(w);
+            bool inner = false;
+            for (QWidget* up = w->parentWidget(); up && up != form.get(); up = up->parentWidget())
+                inner |= qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractScrollArea*>(up) ||
+                         qobject_cast<QTabBar*>(up) || qobject_cast<QMenuBar*>(up);
+            if (control && !inner) controls << w;
+        }
+        QVERIFY(controls.size() > 40);
+        auto name = [](QWidget* w) {
+            return QString("%1 '%2' %3")
+                .arg(w->metaObject()->className(), w->objectName(), w->toolTip());
+        };
+        const QRect window = form->rect();
+        QHash<QWidget*, QRect> at;
+        for (QWidget* w : controls) {
+            at[w] = QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(window.contains(at[w]), qPrintable(name(w)));
+            // Nothing above it clips it.
+            QVERIFY2(w->visibleRegion().boundingRect() == w->rect() || w->size().isEmpty(),
+                     qPrintable(name(w)));
+        }
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j) {
+                QWidget* a = controls[i];
+                QWidget* b = controls[j];
+                if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+                QVERIFY2(!at[a].intersects(at[b]), qPrintable(name(a) + " overlaps " + name(b)));
+            }
+        for (QAction* a : form->ToolBar1->actions()) {
+            QWidget* w = form->ToolBar1->widgetForAction(a);
+            QVERIFY2(!w || w->isVisible(), qPrintable(a->objectName()));
+        }
+        for (QAction* a : form->menuBar()->actions())
+            QVERIFY2(form->menuBar()->rect().contains(form->menuBar()->actionGeometry(a)),
+                     qPrintable(a->text()));
+        // The editor keeps room for a few lines.
+        QVERIFY(editor()->height() >= 5 * editor()->textHeight(0));
+    }
+
+    // Panel 0 keeps its 80 px at least, and widens to its text in the font
+    // it is drawn with: a long file's last line shows whole.
+    void theCaretPanelIsAsWideAsItsText()
+    {
+        QString text;
+        for (int i = 1; i < 20001; ++i) text += "x\n";
+        editor()->setText(text);
+        editor()->setCursorPosition(20000, 0);
+        form->UpdateStatus();
+        QLabel* panel = form->StatusPanels[0];
+        QCOMPARE(panel->text(), QString("  20001: 1: 20001"));
+        QTRY_VERIFY(panel->contentsRect().width() >=
+                    panel->fontMetrics().horizontalAdvance(panel->text()));
+        editor()->setText("");
+        form->UpdateStatus();
+        QCOMPARE(panel->width(), 80);
+    }
+
+    // With no folder to start from, the picker has nothing selected and OK
+    // is off: Enter cannot make "/" the game folder.
+    void theFolderPickerWithoutAStartFolderTakesNoFolderOnEnter()
+    {
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        bool okEnabled = true;
+        bool current = true;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            auto* tree = box->findChild<QTreeView*>();
+            QTRY_VERIFY(tree->hasFocus());
+            QTest::qWait(100);  // the model lists the drives meanwhile
+            current = tree->currentIndex().isValid();
+            okEnabled =
+                box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+            QTest::keyClick(tree, Qt::Key_Return);
+            if (box->isVisible()) qobject_cast<QDialog*>(box)->reject();
+        });
+        QVERIFY(!real.pickFolder("Indicate a path up to a folder JOV", "").has_value());
+        QVERIFY(!current);
+        QVERIFY(!okEnabled);
+    }
+
     void theEditorHasTheFocusWhenTheWindowFirstShows()
     {
         openWindow();
@@ -504,6 +622,7 @@ private slots:
                 seen = box->windowTitle();
                 labels.clear();
                 for (QLabel* l : box->findChildren<QLabel*>()) labels += l->text() + "|";
+                QVERIFY2(box->width() >= titleWidth(seen), qPrintable(seen));
                 close(box);
             });
         };
@@ -541,6 +660,7 @@ private slots:
             seen = box->windowTitle();
             labels.clear();
             for (QLabel* l : box->findChildren<QLabel*>()) labels += l->text() + "|";
+            QVERIFY2(box->width() >= titleWidth(seen), qPrintable(seen));
             auto* tree = box->findChild<QTreeView*>();
             QVERIFY(tree);
             selected = tree->currentIndex().data(QFileSystemModel::FilePathRole).toString();
