@@ -32,7 +32,9 @@ TEST(CodePage, EveryCarriedCodePageKeepsEveryByteAndAgreesWithQt)
         ASSERT_FALSE(back.badCharacter.has_value());
         EXPECT_EQ(back.bytes, bytes);
         QStringDecoder qt(table.name, QStringConverter::Flag::Stateless);
-        if (qt.isValid()) EXPECT_EQ(text, qt.decode(QByteArray::fromStdString(bytes)));
+        if (qt.isValid()) {
+            EXPECT_EQ(text, qt.decode(QByteArray::fromStdString(bytes)));
+        }
     }
 }
 

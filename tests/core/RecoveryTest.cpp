@@ -263,16 +263,20 @@ TEST_F(RecoveryFolder, AJournalAppliesOnlyWhereItsBaseLeavesTheText)
     const std::string folder = record->folder();
     const QDir records(QString::fromStdString(folder));
     QTemporaryDir left;
+    // The lock stays the record's own: a copy of a held lock file would be
+    // held by this process where locks are files with an owner in them.
     for (const QString& name : records.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(records.filePath(name), left.filePath(name)));
+        if (name != "lock") ASSERT_TRUE(QFile::copy(records.filePath(name), left.filePath(name)));
     gate.set_value();
     worker.drain();
     record.reset();
     for (const QString& name : records.entryList(QDir::Files))
-        QFile::remove(records.filePath(name));
+        if (name != "lock") QFile::remove(records.filePath(name));
     for (const QString& name : QDir(left.path()).entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(QDir(left.path()).filePath(name), records.filePath(name)));
-    EXPECT_EQ(filesOf(folder), QStringList({"journal-1", "journal-2", "lock", "snapshot-1"}));
+    QStringList kept = filesOf(folder);
+    kept.removeAll("lock");
+    EXPECT_EQ(kept, QStringList({"journal-1", "journal-2", "snapshot-1"}));
     {
         QFile torn(QString::fromStdString(folder + "/journal-2"));
         ASSERT_TRUE(torn.open(QIODevice::Append));
