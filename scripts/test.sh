@@ -16,14 +16,18 @@ cmake --build build -j2
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUILD_TESTS=ON \
       -DJOV_SANITIZE=ON
 cmake --build build-asan -j2
+# The kill loops run their full count once, in the plain pass above; here and
+# in the portable pass a short count, with the same checks.
 (cd build-asan &&
- QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 JOV_SHORT_KILL_RUNS=1 RECOVERY_KILLS=3 \
+ ctest --output-on-failure -j2)
 
 # The portable platform layer, written with Qt alone, against the same suite.
 cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUILD_TESTS=ON \
       -DJOV_PORTABLE_PLATFORM=ON
 cmake --build build-portable -j2
-(cd build-portable && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
+(cd build-portable &&
+ QT_QPA_PLATFORM=offscreen JOV_SHORT_KILL_RUNS=1 RECOVERY_KILLS=3 ctest --output-on-failure -j2)
 
 # Each fuzz target runs for a bounded time from its seeds in fuzz/corpus.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

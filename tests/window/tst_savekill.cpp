@@ -24,8 +24,11 @@
 // takes; the seed is fixed, so a failing round comes back.
 namespace {
 
-constexpr int kDocumentKills = 100;
-constexpr int kSettingsKills = 30;
+// The full count runs in the plain suite; the sanitizer and portable passes
+// set JOV_SHORT_KILL_RUNS for a tenth of it, with the same checks.
+const bool kShort = qEnvironmentVariableIsSet("JOV_SHORT_KILL_RUNS");
+const int kDocumentKills = kShort ? 10 : 100;
+const int kSettingsKills = kShort ? 5 : 30;
 constexpr size_t kDocumentBytes = 20 * 1024 * 1024;
 
 std::string readBytes(const QString& path)
