@@ -416,14 +416,24 @@ TEST_F(SettingsTest, ValuesSavedReadBackTheSame)
 }
 
 #ifndef _WIN32
+// A read-only file in a read-only folder: neither a new file beside it nor a
+// write in place can be made. (A writable file in a read-only folder is
+// written in place, behind a backup.)
 TEST_F(SettingsTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile)
 {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const QString folder = dir.path();
+    const QString ini = QString::fromStdString(iniPath());
     const auto permissions = QFile::permissions(folder);
     expectFailedSaveKeepsTheOldFile(
-        [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
-        [&] { QFile::setPermissions(folder, permissions); });
+        [&] {
+            QFile::setPermissions(ini, QFile::ReadOwner);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        },
+        [&] {
+            QFile::setPermissions(folder, permissions);
+            QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        });
 }
 
 TEST_F(SettingsTest, ASaveCutShortKeepsTheOldFile)
