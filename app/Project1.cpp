@@ -8,11 +8,6 @@
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
-// The benchmarks' build of the program ends at its first paint.
-#ifdef JOV_FIRST_PAINT_EXIT
-#include "FirstPaintExit.h"
-#endif
-
 namespace {
 
 void showException(const QString& message)
@@ -44,9 +39,6 @@ int main(int argc, char* argv[])
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
         window.OnCreate(arguments);
-#ifdef JOV_FIRST_PAINT_EXIT
-        exitAfterFirstPaint(window.SynEdit1->viewport());
-#endif
         window.show();
         QApplication::exec();
     } catch (const std::exception& e) {
