@@ -452,6 +452,19 @@ void BM_InsertLine200MB(benchmark::State& state)
 
 // ---------------------------------------------------------------- Recovery
 
+// Seconds for one typed key and its paint; the Backspace that takes it back
+// is not timed.
+double timedKeystroke(ScintillaEditor& editor)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sendKey(&editor, Qt::Key_X, "x");
+    QApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    sendKey(&editor, Qt::Key_Backspace, "\b");
+    QApplication::processEvents();
+    return std::chrono::duration<double>(end - start).count();
+}
+
 // The 20 MB document with the recovery journal on and the caret in the middle.
 RecoveryJournal& journalled20MB(World& w)
 {
@@ -476,15 +489,7 @@ void BM_RecoveryKeystroke20MB(benchmark::State& state)
     sendKey(&editor, Qt::Key_Y, "y");
     QApplication::processEvents();
     journal.drain();
-    const auto keystroke = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        sendKey(&editor, Qt::Key_X, "x");
-        QApplication::processEvents();
-        const auto end = std::chrono::steady_clock::now();
-        sendKey(&editor, Qt::Key_Backspace, "\b");
-        QApplication::processEvents();
-        return std::chrono::duration<double>(end - start).count();
-    };
+    const auto keystroke = [&] { return timedKeystroke(editor); };
     double off = 0;
     for (auto _ : state) {
         editor.setChangeWatcher(&journal);
@@ -553,15 +558,7 @@ void BM_AccessibleKeystroke20MB(benchmark::State& state)
     caretTo(1);
     ScintillaEditor& editor = w.editor();
     EditorAccessibility::setEventSink(toolListening);
-    const auto keystroke = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        sendKey(&editor, Qt::Key_X, "x");
-        QApplication::processEvents();
-        const auto end = std::chrono::steady_clock::now();
-        sendKey(&editor, Qt::Key_Backspace, "\b");
-        QApplication::processEvents();
-        return std::chrono::duration<double>(end - start).count();
-    };
+    const auto keystroke = [&] { return timedKeystroke(editor); };
     constexpr int kRun = 20;
     const auto run = [&](bool tool) {
         QAccessible::setActive(tool);
