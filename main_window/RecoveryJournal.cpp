@@ -1,6 +1,7 @@
 #include "RecoveryJournal.h"
 
 #include <QDateTime>
+#include <QStorageInfo>
 #include <cstdio>
 
 #include "AllEdit.h"
@@ -105,8 +106,25 @@ void RecoveryJournal::pauseReached()
         takeSnapshot();
 }
 
+std::string RecoveryJournal::noRoomForText() const
+{
+    // What a snapshot needs: a folder it can write in, with room for the text.
+    if (!Platform::makeFolders(root_) || !Platform::isWritableFolder(root_))
+        return "Cannot write in folder \"" + root_ + "\".";
+    const QStorageInfo disk(QString::fromStdString(root_));
+    if (disk.isValid() && disk.bytesAvailable() < qint64(editor_.length()) + (qint64(1) << 20))
+        return "There is no room for a copy of the text in \"" + root_ + "\".";
+    return {};
+}
+
 void RecoveryJournal::takeSnapshot()
 {
+    // Without room, the text is not copied only to fail: the record goes on
+    // as it is, and the next try comes later.
+    if (!noRoomForText().empty()) {
+        keepUp();
+        return;
+    }
     // A journal that cannot be made leaves the record as it was: its journal
     // still takes the changes, and the window hears that the text is not
     // protected until a later try succeeds.
@@ -164,7 +182,9 @@ void RecoveryJournal::changesDone()
         return;
     }
     record_->writeOut();
-    if (record_->broken()) heal();
+    // A folder taken away while typing is noticed at the next change (a file
+    // written there would go nowhere), and made again at once.
+    if (record_->broken() || !Platform::isFolder(record_->folder())) heal();
     pause_.start();
     if (!flush_.isActive()) flush_.start();
     keepUp();
@@ -173,8 +193,18 @@ void RecoveryJournal::changesDone()
 void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
 {
     // A state folder that cannot be written leaves the program without
-    // recovery: the window says so, and it is tried again now and then.
+    // recovery: the window says so, and it is tried again now and then. The
+    // text is copied only where it has somewhere to go.
     if (lastFailure_.isValid() && !lastFailure_.hasExpired(kRetryMs)) return;
+    if (withText) {
+        const std::string noRoom = noRoomForText();
+        if (!noRoom.empty()) {
+            setProblem(noRoom);
+            lastFailure_.start();
+            keepUp();
+            return;
+        }
+    }
     try {
         record_ = Recovery::Record::create(root_, worker_, currentDocument(withText), base);
         attach();

@@ -79,6 +79,7 @@ private:
     void startRecord(Recovery::Base base, bool withText);
     bool startFromBase(long removed, std::string_view inserted);
     void takeSnapshot();
+    std::string noRoomForText() const;
     void attach();
     void keepUp();
     void heal();
