@@ -46,9 +46,14 @@ def probe_medians(path):
     return {key: statistics.median(float(run[key]) for run in runs) for key in runs[0]}
 
 
+def typing_figures(path):
+    """The typing probe's one line of figures, its mode left out."""
+    fields = dict(field.split("=") for field in path.read_text().split())
+    return {key: float(value) for key, value in fields.items() if key != "recovery"}
+
+
 def typing_pause_s(out):
-    line = (out / "typing-off.txt").read_text().split()
-    return float(dict(field.split("=") for field in line)["pause_ms"]) / 1000
+    return typing_figures(out / "typing-off.txt")["pause_ms"] / 1000
 
 
 def shown(value, unit):
@@ -128,7 +133,7 @@ def main():
                  f"{typing_pause_s(out)} s --", "", "", "", "", ""))
     for mode, what in (("off", "journal off"), ("unwritable", "state folder unwritable"),
                        ("on", "journal on")):
-        typing = probe_medians(out / f"typing-{mode}.txt")
+        typing = typing_figures(out / f"typing-{mode}.txt")
         row(f"Typing, {what}: longest busy, first key", typing["first_busy_ms"], None, "ms", 50)
         row(f"Typing, {what}: longest busy, later keys", typing["max_busy_ms"], None, "ms", 16)
         row(f"Typing, {what}: written per later key", typing["written_kb_per_key"], None, "KB",
