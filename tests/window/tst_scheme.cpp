@@ -252,6 +252,8 @@ private slots:
             {"edits far apart", {insert("/*", 3, 0), insert("*/", 150, 2)}},
             {"a comment opened, shown halfway, then an edit above",
              {insert("/*", 32, 0), showMiddle, insert("q", 2, 0)}},
+            {"a comment opened just above what was shown, then an edit above",
+             {insert("/*", 58, 14), showMiddle, insert("q", 2, 0)}},
             {"an edit undone", {insert("/*\n", 10, 0), showMiddle, undo}},
             {"a line broken and joined again",
              {insert("\n", 20, 4), showMiddle, remove(20, 4, 21, 0)}},
