@@ -138,6 +138,8 @@ def main():
         row(f"Typing, {what}: longest busy, later keys", typing["max_busy_ms"], None, "ms", 16)
         row(f"Typing, {what}: written per later key", typing["written_kb_per_key"], None, "KB",
             1 if mode != "on" else float("inf"))
+        row(f"Typing, {what}: Ctrl+End after a key at the top", typing["jump_after_edit_ms"],
+            None, "ms", 50)
 
     rows.append(("-- what bounds Fast view --", "", "", "", "", ""))
     read = bench["BM_FastViewBaseline_ReadFile"]

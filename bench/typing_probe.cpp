@@ -11,6 +11,8 @@
 //                   intervals (a busy machine stretches the wall time only)
 //   first_written_kb  what the process handed to write() up to the second key
 //   written_kb_per_key  the same, per later key on average
+//   jump_after_edit_ms  the longest busy at Ctrl+End after a key typed at
+//                   the top, once the whole document has been shown
 //   keys, pause_ms, recovery  the run's settings
 // and, on the error stream, each key's figures.
 //
@@ -133,6 +135,18 @@ void waitMs(int ms)
     loop.exec();
 }
 
+// The key is sent from the event loop, as a real one arrives, so that its
+// cost falls in the intervals the heartbeat sees.
+void typeKey(QWidget& to, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QTimer::singleShot(0, &to, [&to, key, modifiers, text] {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(&to, &release);
+    });
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty()) return 0;
@@ -192,20 +206,26 @@ int main(int argc, char* argv[])
     std::vector<long long> written;
     long long writtenBefore = writtenBytes();
     for (int k = 0; k < keys; ++k) {
-        // The key is sent from the event loop, as a real one arrives, so that
-        // its cost falls in the intervals the heartbeat sees.
-        QTimer::singleShot(0, &editor, [&editor] {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-            QApplication::sendEvent(&editor, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
-            QApplication::sendEvent(&editor, &release);
-        });
+        typeKey(editor, Qt::Key_A, Qt::NoModifier, "a");
         waitMs(pauseMs);
         gaps.push_back(heartbeat.take());
         const long long now = writtenBytes();
         written.push_back(now - writtenBefore);
         writtenBefore = now;
     }
+
+    // Typing near the top, then a jump to the end: the lines in between were
+    // shown before (the first jump) and have not changed.
+    typeKey(editor, Qt::Key_End, Qt::ControlModifier);
+    waitMs(pauseMs);
+    typeKey(editor, Qt::Key_Home, Qt::ControlModifier);
+    waitMs(pauseMs);
+    typeKey(editor, Qt::Key_A, Qt::NoModifier, "a");
+    waitMs(pauseMs);
+    heartbeat.take();
+    typeKey(editor, Qt::Key_End, Qt::ControlModifier);
+    waitMs(pauseMs);
+    const Heartbeat::Gap jump = heartbeat.take();
 
     std::vector<double> later;
     Heartbeat::Gap worst;
@@ -218,10 +238,10 @@ int main(int argc, char* argv[])
     std::printf(
         "first_busy_ms=%.1f max_busy_ms=%.1f median_busy_ms=%.1f first_cpu_ms=%.1f "
         "max_cpu_ms=%.1f first_written_kb=%.1f written_kb_per_key=%.1f keys=%d "
-        "pause_ms=%d recovery=%s\n",
+        "jump_after_edit_ms=%.1f pause_ms=%d recovery=%s\n",
         gaps[0].wallMs, worst.wallMs, median(later), gaps[0].cpuMs, worst.cpuMs,
-        double(written[0]) / 1024, double(laterWritten) / 1024 / double(keys - 1), keys, pauseMs,
-        recovery.c_str());
+        double(written[0]) / 1024, double(laterWritten) / 1024 / double(keys - 1), keys,
+        jump.wallMs, pauseMs, recovery.c_str());
     for (size_t k = 0; k < gaps.size(); ++k)
         std::fprintf(stderr, "key %zu: busy %.1f ms (cpu %.1f ms), written %lld bytes\n", k + 1,
                      gaps[k].wallMs, gaps[k].cpuMs, written[k]);
