@@ -46,6 +46,16 @@ def probe_medians(path):
     return {key: statistics.median(float(run[key]) for run in runs) for key in runs[0]}
 
 
+def typing_figures(path):
+    """The typing probe's one line of figures, its mode left out."""
+    fields = dict(field.split("=") for field in path.read_text().split())
+    return {key: float(value) for key, value in fields.items() if key != "recovery"}
+
+
+def typing_pause_s(out):
+    return typing_figures(out / "typing-off.txt")["pause_ms"] / 1000
+
+
 def shown(value, unit):
     if unit == "ms" and value < 1:
         return f"{value * 1000:.1f} us"
@@ -118,6 +128,18 @@ def main():
         "ms", 10)
     row("200 MB: insertLine, middle", bench["BM_InsertLine200MB/0"], None, "ms", 10)
     row("200 MB: insertLine, end", bench["BM_InsertLine200MB/1"], None, "ms", 10)
+
+    rows.append(("-- typing into the 200 MB file, a key every "
+                 f"{typing_pause_s(out)} s --", "", "", "", "", ""))
+    for mode, what in (("off", "journal off"), ("unwritable", "state folder unwritable"),
+                       ("on", "journal on")):
+        typing = typing_figures(out / f"typing-{mode}.txt")
+        row(f"Typing, {what}: longest busy, first key", typing["first_busy_ms"], None, "ms", 50)
+        row(f"Typing, {what}: longest busy, later keys", typing["max_busy_ms"], None, "ms", 16)
+        row(f"Typing, {what}: written per later key", typing["written_kb_per_key"], None, "KB",
+            1 if mode != "on" else float("inf"))
+        row(f"Typing, {what}: Ctrl+End after a key at the top", typing["jump_after_edit_ms"],
+            None, "ms", 50)
 
     rows.append(("-- what bounds Fast view --", "", "", "", "", ""))
     read = bench["BM_FastViewBaseline_ReadFile"]

@@ -2,7 +2,9 @@
 # Builds the benchmarks, writes the test files into a temporary folder, runs
 # every measurement and prints a table of figures, baselines and ratios.
 #
-#   bash bench/run.sh            (RUNS=15 REPS=5 BUILD=build-bench by default)
+#   bash bench/run.sh            (RUNS=15 REPS=5 BUILD=build-bench by default;
+#                                 TYPING_KEYS=50 TYPING_PAUSE_MS=2000 for the
+#                                 typing probe)
 #
 # Whole-process timings run offscreen (QT_QPA_PLATFORM=offscreen), from the
 # start of the process to the editor's first paint (the jovedit_firstpaint build).
@@ -14,6 +16,8 @@ ROOT=$PWD
 BUILD=${BUILD:-$ROOT/build-bench}
 RUNS=${RUNS:-15}
 REPS=${REPS:-5}
+TYPING_KEYS=${TYPING_KEYS:-50}
+TYPING_PAUSE_MS=${TYPING_PAUSE_MS:-2000}
 LOCK=/tmp/jov-build.lock
 
 need() {  # command, Debian package
@@ -34,7 +38,8 @@ need python3 python3
 echo "== building in $BUILD" >&2
 flock "$LOCK" cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DJOV_BUILD_BENCH=ON >/dev/null
-flock "$LOCK" ninja -C "$BUILD" jovedit_firstpaint jov_bench bare_window make_bench_files open_probe >/dev/null
+flock "$LOCK" ninja -C "$BUILD" jovedit_firstpaint jov_bench bare_window make_bench_files open_probe \
+    typing_probe >/dev/null
 
 WORK=$(mktemp -d /tmp/jov-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -113,6 +118,14 @@ echo "== the 200 MB file in the real window" >&2
 for i in 1 2 3; do
     "$BUILD/bench/open_probe" "$FILES/library" "$FILES/mission200.map" 2>/dev/null \
         >>"$OUT/probe200.txt"
+done
+
+# A person typing into the 200 MB file: a key, a pause, again; the window's
+# thread is watched for the whole run.
+echo "== typing into the 200 MB file ($TYPING_KEYS keys, ${TYPING_PAUSE_MS} ms apart)" >&2
+for mode in off unwritable on; do
+    "$BUILD/bench/typing_probe" "$FILES/library" "$FILES/mission200.map" "$TYPING_KEYS" \
+        "$TYPING_PAUSE_MS" "$mode" 2>/dev/null >"$OUT/typing-$mode.txt"
 done
 
 echo "== in-process benchmarks ($REPS repetitions each)" >&2

@@ -1,5 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
@@ -116,11 +118,11 @@ private slots:
             int style;
         };
         const Expect expected[] = {
-            {"if", 0, kLanguageStyle},  {"(", 0, SymbolStyle},   {"==", 0, SymbolStyle},
-            {"12", 0, NumberStyle},     {"Spawn", 0, kMissionStyle}, {"\"a", 0, StringStyle},
-            {"b\"", 0, StringStyle},    {"// note", 0, CommentStyle}, {"if", 1, CommentStyle},
-            {"caf", 0, DefaultStyle},   {"Ship", 0, kMissionStyle}, {"/*", 0, CommentStyle},
-            {"if", 2, CommentStyle},    {"while", 0, CommentStyle}, {"while", 1, kLanguageStyle},
+            {"if", 0, kLanguageStyle}, {"(", 0, SymbolStyle},        {"==", 0, SymbolStyle},
+            {"12", 0, NumberStyle},    {"Spawn", 0, kMissionStyle},  {"\"a", 0, StringStyle},
+            {"b\"", 0, StringStyle},   {"// note", 0, CommentStyle}, {"if", 1, CommentStyle},
+            {"caf", 0, DefaultStyle},  {"Ship", 0, kMissionStyle},   {"/*", 0, CommentStyle},
+            {"if", 2, CommentStyle},   {"while", 0, CommentStyle},   {"while", 1, kLanguageStyle},
         };
         for (const Expect& e : expected) {
             size_t at = text.find(e.word);
@@ -153,8 +155,7 @@ private slots:
             // QScintilla hands the component Qt's weight, negated.
             QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETWEIGHT, style),
                      -long(look.bold ? QFont::Bold : QFont::Normal));
-            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0,
-                     look.italic);
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0, look.italic);
             char face[64] = {};
             editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, face);
             QCOMPARE(QString(face), installedFamily("Courier New"));
@@ -210,6 +211,107 @@ private slots:
         editor->removeSelectedText();
         restyleFromTheEdit();
         QCOMPARE(styleAt(*editor, 9), int(CommentStyle));
+    }
+
+    // Edits anywhere, then the component asks for everything down to the end
+    // (a jump to the end of the file): the styles must be those a fresh
+    // styling of the same text gives, whichever lines the highlighter skips.
+    void editsThenAJumpToTheEndLeaveTheStylesOfAFreshStyling()
+    {
+        const Scheme scheme = readSchemeFile(kShippedScheme);
+        std::string original;
+        for (int block = 0; block < 40; ++block)
+            original += "if (x) { Ship = 1; }\n/* note\nwhile */ while\n\"s\" // c\n";
+
+        using Edit = std::function<void(ScintillaEditor&)>;
+        const auto insert = [](std::string text, int line, int index) -> Edit {
+            return
+                [=](ScintillaEditor& e) { e.insertAt(QString::fromStdString(text), line, index); };
+        };
+        const auto remove = [](int fromLine, int fromIndex, int toLine, int toIndex) -> Edit {
+            return [=](ScintillaEditor& e) {
+                e.setSelection(fromLine, fromIndex, toLine, toIndex);
+                e.removeSelectedText();
+            };
+        };
+        // Styles as far as a line in the middle only, as a paint would.
+        const Edit showMiddle = [](ScintillaEditor& e) {
+            send(e, QsciScintillaBase::SCI_COLOURISE, (unsigned long)e.length(),
+                 send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, 60));
+        };
+        const Edit undo = [](ScintillaEditor& e) { e.undo(); };
+        struct Case {
+            const char* name;
+            std::vector<Edit> edits;
+        } cases[] = {
+            {"a letter at the top", {insert("a", 0, 0)}},
+            {"a comment opened at the top", {insert("/*", 0, 0)}},
+            {"a comment's start taken away", {remove(1, 0, 1, 2)}},
+            {"lines with a comment's end in the middle", {insert("x */ y\nz\n/* w\n", 80, 3)}},
+            {"lines joined across a comment's end", {remove(70, 2, 74, 3)}},
+            {"edits far apart", {insert("/*", 3, 0), insert("*/", 150, 2)}},
+            {"a comment opened, shown halfway, then an edit above",
+             {insert("/*", 32, 0), showMiddle, insert("q", 2, 0)}},
+            {"a comment opened just above what was shown, then an edit above",
+             {insert("/*", 58, 14), showMiddle, insert("q", 2, 0)}},
+            {"an edit undone", {insert("/*\n", 10, 0), showMiddle, undo}},
+            {"a line broken and joined again",
+             {insert("\n", 20, 4), showMiddle, remove(20, 4, 21, 0)}},
+        };
+        for (const Case& c : cases) {
+            highlighter->setScheme(scheme);
+            setUtf8Text(*editor, original);
+            colouriseAll(*editor);
+            for (const Edit& edit : c.edits) edit(*editor);
+            const long length = editor->length();
+            send(*editor, QsciScintillaBase::SCI_COLOURISE, length, -1);
+
+            ScintillaEditor fresh;
+            auto* freshHighlighter = new SchemeHighlighter(&fresh);
+            fresh.setLexer(freshHighlighter);
+            freshHighlighter->setScheme(scheme);
+            fresh.setText(editor->text());
+            colouriseAll(fresh);
+            QCOMPARE(fresh.length(), length);
+            for (long at = 0; at < length; ++at)
+                if (styleAt(*editor, size_t(at)) != styleAt(fresh, size_t(at)))
+                    QFAIL(qPrintable(QString("%1: byte %2 on line %3 has style %4, not %5")
+                                         .arg(c.name)
+                                         .arg(at)
+                                         .arg(send(fresh, QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                   (unsigned long)at))
+                                         .arg(styleAt(*editor, size_t(at)))
+                                         .arg(styleAt(fresh, size_t(at)))));
+        }
+    }
+
+    // Typing at the top of a styled document and jumping to its end restyles
+    // the edited line and what it affects, not the lines in between.
+    void anEditThatEndsAsItDidLeavesTheLinesBelowAlone()
+    {
+        highlighter->setScheme(readSchemeFile(kShippedScheme));
+        std::string text;
+        for (int line = 0; line < 2000; ++line) text += "if (x) { Ship = 1; }\n";
+        setUtf8Text(*editor, text);
+        colouriseAll(*editor);
+        // A mark on a line far below, in a style no token has: restyling it
+        // would take the mark away.
+        const long length = editor->length();
+        const long far = send(*editor, QsciScintillaBase::SCI_POSITIONFROMLINE, 1500);
+        send(*editor, QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)far, 0xff);
+        send(*editor, QsciScintillaBase::SCI_SETSTYLING, 2, 30);
+        send(*editor, QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)length, 0xff);
+
+        editor->insertAt("x", 0, 0);
+        send(*editor, QsciScintillaBase::SCI_COLOURISE, editor->length(), -1);
+        QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETENDSTYLED), editor->length());
+        QCOMPARE(styleAt(*editor, 0), int(DefaultStyle));  // "xif" is no keyword
+        QCOMPARE(styleAt(*editor, size_t(far) + 1), 30);
+
+        // A comment opened at the top reaches the mark.
+        editor->insertAt("/*", 1, 0);
+        send(*editor, QsciScintillaBase::SCI_COLOURISE, editor->length(), -1);
+        QCOMPARE(styleAt(*editor, size_t(far) + 3), int(CommentStyle));
     }
 
     // As at start-up, a document from the command line arrives before the
