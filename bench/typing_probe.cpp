@@ -229,19 +229,25 @@ int main(int argc, char* argv[])
 
     std::vector<double> later;
     Heartbeat::Gap worst;
-    long long laterWritten = 0;
+    long long laterWritten = 0, largestWritten = 0;
     for (size_t k = 1; k < gaps.size(); ++k) {
         later.push_back(gaps[k].wallMs);
         if (gaps[k].wallMs > worst.wallMs) worst = gaps[k];
         laterWritten += written[k];
+        largestWritten = std::max(largestWritten, written[k]);
     }
+    // A copy of the text (a snapshot, or the base file's copy) lands in one
+    // key's share; the others write what their change takes.
+    const double otherKeys = double(std::max(keys - 2, 1));
     std::printf(
         "first_busy_ms=%.1f max_busy_ms=%.1f median_busy_ms=%.1f first_cpu_ms=%.1f "
-        "max_cpu_ms=%.1f first_written_kb=%.1f written_kb_per_key=%.1f keys=%d "
+        "max_cpu_ms=%.1f first_written_kb=%.1f written_kb_per_key=%.1f "
+        "largest_written_kb=%.1f written_kb_per_other_key=%.1f keys=%d "
         "jump_after_edit_ms=%.1f pause_ms=%d recovery=%s\n",
         gaps[0].wallMs, worst.wallMs, median(later), gaps[0].cpuMs, worst.cpuMs,
-        double(written[0]) / 1024, double(laterWritten) / 1024 / double(keys - 1), keys,
-        jump.wallMs, pauseMs, recovery.c_str());
+        double(written[0]) / 1024, double(laterWritten) / 1024 / double(keys - 1),
+        double(largestWritten) / 1024, double(laterWritten - largestWritten) / 1024 / otherKeys,
+        keys, jump.wallMs, pauseMs, recovery.c_str());
     for (size_t k = 0; k < gaps.size(); ++k)
         std::fprintf(stderr, "key %zu: busy %.1f ms (cpu %.1f ms), written %lld bytes\n", k + 1,
                      gaps[k].wallMs, gaps[k].cpuMs, written[k]);
