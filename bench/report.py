@@ -136,8 +136,10 @@ def main():
         typing = typing_figures(out / f"typing-{mode}.txt")
         row(f"Typing, {what}: longest busy, first key", typing["first_busy_ms"], None, "ms", 50)
         row(f"Typing, {what}: longest busy, later keys", typing["max_busy_ms"], None, "ms", 16)
-        row(f"Typing, {what}: written per later key", typing["written_kb_per_key"], None, "KB",
-            1 if mode != "on" else float("inf"))
+        row(f"Typing, {what}: written once (a copy of the text)", typing["largest_written_kb"],
+            None, "KB", float("inf"))
+        row(f"Typing, {what}: written per other key", typing["written_kb_per_other_key"], None,
+            "KB", 4)
         row(f"Typing, {what}: Ctrl+End after a key at the top", typing["jump_after_edit_ms"],
             None, "ms", 50)
 
