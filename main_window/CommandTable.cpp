@@ -10,18 +10,22 @@ const CommandRow kCommands[] = {
     {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute},
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute},
-    {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12", &TForm1::FileExit1Execute},
+    {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12",
+     &TForm1::FileExit1Execute},
     {"Action31", "File", "Run map!", "", "F9", &TForm1::Action31Execute},
     {"Action30", "File", "path up to JOV", "", "", &TForm1::Action30Execute},
     {"Action32", "File", "Core name", "", "", &TForm1::Action32Execute},
     {"Action33", "File", "Find", "", "Ctrl+F", &TForm1::Action33Execute},
     {"Action34", "File", "Replace", "", "Ctrl+H", &TForm1::Action34Execute},
-    {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z", &TForm1::EditUndo1Execute},
+    {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z",
+     &TForm1::EditUndo1Execute},
     {"Redo1", "Edit", "Redo", "", "Ctrl+Y", &TForm1::Redo1Execute},
-    {"EditCut1", "Edit", "Cut", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X", &TForm1::EditCut1Execute},
+    {"EditCut1", "Edit", "Cut", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X",
+     &TForm1::EditCut1Execute},
     {"EditCopy1", "Edit", "Copy", "Copy|Copies the selection and puts it on the Clipboard",
      "Ctrl+C", &TForm1::EditCopy1Execute},
-    {"EditPaste1", "Edit", "Paste", "Paste|Inserts Clipboard contents", "Ctrl+V", &TForm1::EditPaste1Execute},
+    {"EditPaste1", "Edit", "Paste", "Paste|Inserts Clipboard contents", "Ctrl+V",
+     &TForm1::EditPaste1Execute},
     {"Action26", "Edit", "Select All", "", "Ctrl+A", &TForm1::Action26Execute},
     {"Action29", "Edit", "counterpart", "", "Ctrl+D", &TForm1::Action29Execute},
     {"Action27", "Edit", "Delete", "", "Ctrl+Del", nullptr},
@@ -62,38 +66,65 @@ const TemplateRow kTemplates[] = {
     {"Action28", "AsteroidField", 26, 22, 23},
 };
 
-const std::string_view kMainToolBar[] = {"-",         "FileNew1", "FileSave1", "-",
-                                         "EditUndo1", "Redo1",    "-",         "EditCut1",
-                                         "EditCopy1", "EditPaste1", "-",       "Action33",
-                                         "Action34"};
+const std::string_view kMainToolBar[] = {
+    "-",        "FileNew1",  "FileSave1",  "-", "EditUndo1", "Redo1",   "-",
+    "EditCut1", "EditCopy1", "EditPaste1", "-", "Action33",  "Action34"};
 const std::string_view kFileMenu[] = {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1"};
-const std::string_view kEditMenu[] = {"EditUndo1", "Redo1",    "SpellCheck1", "-",
-                                      "EditCut1",  "EditCopy1", "EditPaste1", "Action26",
-                                      "-",         "Action33", "Action34"};
+const std::string_view kEditMenu[] = {"EditUndo1", "Redo1",     "SpellCheck1", "-",
+                                      "EditCut1",  "EditCopy1", "EditPaste1",  "Action26",
+                                      "-",         "Action33",  "Action34"};
 const std::string_view kOptionMenu[] = {"Action30", "Action32"};
 const std::string_view kHelpMenu[] = {"Index1", "About1"};
 // The menu bar: its menus by title, and "Run map!" standing on it directly.
-const std::string_view kMenuBar[] = {"&File", "Action31", "&Edit", "Option", "&Help"};
-const std::string_view kPopup[] = {"EditCut1", "EditCopy1", "EditPaste1",
-                                   "Template...", "Action26", "Action29"};
+// Option has a letter too (Alt+O): the keyboard's only way to its commands.
+const std::string_view kMenuBar[] = {"&File", "Action31", "&Edit", "&Option", "&Help"};
+const std::string_view kPopup[] = {"EditCut1",    "EditCopy1", "EditPaste1",
+                                   "Template...", "Action26",  "Action29"};
 
 }  // namespace
 
-std::span<const CommandRow> commandTable() { return kCommands; }
-std::span<const TemplateRow> templateTable() { return kTemplates; }
-std::span<const std::string_view> mainToolBarLayout() { return kMainToolBar; }
-std::span<const std::string_view> fileMenuLayout() { return kFileMenu; }
-std::span<const std::string_view> editMenuLayout() { return kEditMenu; }
-std::span<const std::string_view> optionMenuLayout() { return kOptionMenu; }
-std::span<const std::string_view> helpMenuLayout() { return kHelpMenu; }
-std::span<const std::string_view> popupLayout() { return kPopup; }
-std::span<const std::string_view> menuBarLayout() { return kMenuBar; }
+std::span<const CommandRow> commandTable()
+{
+    return kCommands;
+}
+std::span<const TemplateRow> templateTable()
+{
+    return kTemplates;
+}
+std::span<const std::string_view> mainToolBarLayout()
+{
+    return kMainToolBar;
+}
+std::span<const std::string_view> fileMenuLayout()
+{
+    return kFileMenu;
+}
+std::span<const std::string_view> editMenuLayout()
+{
+    return kEditMenu;
+}
+std::span<const std::string_view> optionMenuLayout()
+{
+    return kOptionMenu;
+}
+std::span<const std::string_view> helpMenuLayout()
+{
+    return kHelpMenu;
+}
+std::span<const std::string_view> popupLayout()
+{
+    return kPopup;
+}
+std::span<const std::string_view> menuBarLayout()
+{
+    return kMenuBar;
+}
 
 std::span<const std::string_view> menuLayout(std::string_view title)
 {
     if (title == "&File") return kFileMenu;
     if (title == "&Edit") return kEditMenu;
-    if (title == "Option") return kOptionMenu;
+    if (title == "&Option") return kOptionMenu;
     if (title == "&Help") return kHelpMenu;
     return {};
 }

@@ -304,13 +304,23 @@ private slots:
         closeWindow();
     }
 
-    void shiftF10OpensTheEditorsMenu()
+    void shiftF10OpensTheEditorsMenuAndAltOTheOptionMenu()
     {
         openWindow();
         if (QTest::currentTestFailed()) return;
         QTest::keyClick(form->SynEdit1, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(form->PopupMenu1->isVisible());
         form->PopupMenu1->close();
+        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+
+        // Alt+O opens the Option menu, whose commands have no keys of their own.
+        QApplication::setActiveWindow(form.get());
+        QTest::keyClick(form->SynEdit1, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().front()->text(), QString("path up to JOV"));
+        menu->close();
         closeWindow();
     }
 };

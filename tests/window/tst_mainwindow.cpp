@@ -139,7 +139,7 @@ private slots:
         const QHash<unsigned, QList<QAction*>> containers = {
             {InFileMenu, topMenu(bar, "&File")->actions()},
             {InEditMenu, topMenu(bar, "&Edit")->actions()},
-            {InOptionMenu, topMenu(bar, "Option")->actions()},
+            {InOptionMenu, topMenu(bar, "&Option")->actions()},
             {InHelpMenu, topMenu(bar, "&Help")->actions()},
             {OnMenuBar, bar->actions()},
             {OnToolBar, toolBar},
@@ -166,7 +166,7 @@ private slots:
         QStringList menuBarTitles;
         for (QAction* a : bar->actions())
             menuBarTitles << (a->menu() ? a->menu()->title() : a->text());
-        QCOMPARE(menuBarTitles, (QStringList{"&File", "Run map!", "&Edit", "Option", "&Help"}));
+        QCOMPARE(menuBarTitles, (QStringList{"&File", "Run map!", "&Edit", "&Option", "&Help"}));
     }
 
     void templateCommandsStandInTheirOrders()
