@@ -45,6 +45,9 @@ void fileNew(AllEdit& all)
             clearDocument(editor);
             all.disk.forget();
             return;
+        // A departure from the design, which clears the text whatever the
+        // save did: a save cancelled or failed keeps the text the user asked
+        // to keep.
         case Unsaved::NotSaved:
         case Unsaved::Cancelled: return;
     }
