@@ -23,36 +23,13 @@
 #include <string>
 
 #include "AllEdit.h"
-#include "Dialogs.h"
+#include "QuietDialogs.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
 namespace {
 
 using Sci = QsciScintillaBase;
-
-class QuietDialogs : public Dialogs {
-public:
-    Answer question(const std::string&, const std::string&, QuestionButtons) override
-    {
-        return Answer::No;
-    }
-    void message(const std::string&) override {}
-    void information(const std::string&) override {}
-    std::string input(const std::string&, const std::string&, const std::string& p) override
-    {
-        return p;
-    }
-    std::optional<std::string> pickFolder(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFileName() override { return std::nullopt; }
-    void error(const std::string& message) override
-    {
-        std::fprintf(stderr, "error box: %s\n", message.c_str());
-    }
-};
 
 // VmRSS or VmHWM of this process, in MB.
 double statusMegabytes(const std::string& field)
@@ -85,7 +62,10 @@ void waitFor(const std::function<bool()>& done)
     while (!done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 double timedKey(ScintillaEditor& editor)
 {
@@ -159,11 +139,12 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
     const double keyMiddleMs = timedKey(editor);
 
-    std::printf("load_ms=%.1f first_paint_ms=%.1f longest_stall_ms=%.1f end_ms=%.1f "
-                "key_end_ms=%.2f key_middle_ms=%.2f rss_mb=%.1f peak_mb=%.1f "
-                "final_peak_mb=%.1f file_mb=%.1f\n",
-                loadMs, firstPaint.paintedAtMs, stallMs, endMs, keyEndMs, keyMiddleMs, rssMb,
-                peakMb, statusMegabytes("VmHWM"), fileMegabytes);
+    std::printf(
+        "load_ms=%.1f first_paint_ms=%.1f longest_stall_ms=%.1f end_ms=%.1f "
+        "key_end_ms=%.2f key_middle_ms=%.2f rss_mb=%.1f peak_mb=%.1f "
+        "final_peak_mb=%.1f file_mb=%.1f\n",
+        loadMs, firstPaint.paintedAtMs, stallMs, endMs, keyEndMs, keyMiddleMs, rssMb, peakMb,
+        statusMegabytes("VmHWM"), fileMegabytes);
     editor.setModified(false);
     return 0;
 }

@@ -36,34 +36,11 @@
 #include <vector>
 
 #include "AllEdit.h"
-#include "Dialogs.h"
+#include "QuietDialogs.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
 namespace {
-
-class QuietDialogs : public Dialogs {
-public:
-    Answer question(const std::string&, const std::string&, QuestionButtons) override
-    {
-        return Answer::No;
-    }
-    void message(const std::string&) override {}
-    void information(const std::string&) override {}
-    std::string input(const std::string&, const std::string&, const std::string& p) override
-    {
-        return p;
-    }
-    std::optional<std::string> pickFolder(const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFileName() override { return std::nullopt; }
-    void error(const std::string& message) override
-    {
-        std::fprintf(stderr, "error box: %s\n", message.c_str());
-    }
-};
 
 double threadCpuMs()
 {
