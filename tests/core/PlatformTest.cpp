@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -22,12 +24,14 @@
 #include "Error.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "ScopedEnvironment.h"
 
 // Files as the user has them: names are bytes, a save keeps the file's mode,
 // owner and other names, and a file in a folder that refuses new files is
 // written in place behind a backup.
 namespace {
 
+#ifndef _WIN32
 bool isRoot() { return geteuid() == 0; }
 bool portable() { return std::string(Platform::name()) == "portable"; }
 
@@ -37,27 +41,15 @@ struct stat statOf(const std::string& path)
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
+#endif
 
 std::string read(const std::string& path) { return DocumentCodec::readFileBytes(path); }
 
 // A state folder of the test's own, so that backups and notes land there.
 class StateFolder {
 public:
-    StateFolder()
-    {
-        const char* old = std::getenv("XDG_STATE_HOME");
-        if (old) old_ = old;
-        ::setenv("XDG_STATE_HOME", dir_.path().toLocal8Bit().constData(), 1);
-    }
-    ~StateFolder()
-    {
-        if (old_)
-            ::setenv("XDG_STATE_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
-    }
     std::string root() const { return dir_.path().toStdString(); }
-    std::string backups() const { return root() + "/jovedit/backups"; }
+    std::string backups() const { return Platform::stateFolder() + "/backups"; }
     std::vector<std::string> leftOver() const
     {
         QDir dir(QString::fromStdString(backups()));
@@ -68,7 +60,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    std::optional<std::string> old_;
+    ScopedEnvironment variable_{"XDG_STATE_HOME", dir_.path().toLocal8Bit()};
 };
 
 class PlatformTest : public ::testing::Test {
@@ -80,6 +72,39 @@ protected:
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows refuses to replace a file whose read-only attribute is set; the
+// file keeps its bytes and the refusal names it.
+TEST_F(PlatformTest, AReadOnlyFileIsRefusedAndKeepsItsBytes)
+{
+    const std::string path = at("mission.map");
+    Platform::writeFile(path, "old");
+    const QString file = QString::fromStdString(path);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    try {
+        Platform::writeFile(path, "new");
+        ADD_FAILURE() << "a read-only file was written";
+    } catch (const AppError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot write file \"" + path + "\"", 0), 0u)
+            << error.what();
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(read(path), "old");
+    EXPECT_TRUE(state.leftOver().empty());
+}
+
+// A path with a drive letter and either separator is made whole with "\".
+TEST_F(PlatformTest, DriveLetterPathsAreMadeAbsoluteWithTheHostsSeparator)
+{
+    EXPECT_EQ(Platform::absolutePath("C:/jov/missions/../a.map"), "C:\\jov\\a.map");
+    EXPECT_EQ(Platform::absolutePath("C:\\jov\\.\\b.map"), "C:\\jov\\b.map");
+    const std::vector<std::string> drives = Platform::drives();
+    ASSERT_FALSE(drives.empty());
+    for (const std::string& drive : drives) EXPECT_EQ(drive.substr(1), ":\\") << drive;
+}
+#else
+// Modes, owners, hard and symbolic links, file-size limits and kills are
+// POSIX's own behaviour.
 TEST_F(PlatformTest, ANameThatIsNotUtf8StaysItsBytesAndShowsWhole)
 {
     if (portable()) GTEST_SKIP() << "the portable layer takes names to be UTF-8";
@@ -296,3 +321,4 @@ TEST_F(PlatformTest, AKilledInPlaceWriteLeavesTheOldOrNewBytesOrAWholeBackupThat
     std::printf("in-place kills: %d old, %d new, %d with the backup named\n", sawOld, sawNew,
                 sawBackup);
 }
+#endif

@@ -2,45 +2,23 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "DocumentCodec.h"
 #include "ProgramFiles.h"
+#include "ScopedEnvironment.h"
 
 // A portable copy keeps its files beside the executable; an installed one
 // finds its data under its prefix, the user's own copies first, and keeps the
 // settings in the user's folder.
 namespace {
 
-// Sets an environment variable for the scope.
-class Environment {
-public:
-    Environment(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Environment()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class ProgramFilesTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     std::string root = dir.path().toStdString();
-    Environment data{"XDG_DATA_HOME", root + "/home/data"};
-    Environment config{"XDG_CONFIG_HOME", root + "/home/config"};
+    ScopedEnvironment data{"XDG_DATA_HOME", QByteArray::fromStdString(root + "/home/data")};
+    ScopedEnvironment config{"XDG_CONFIG_HOME", QByteArray::fromStdString(root + "/home/config")};
 
     void put(const std::string& path)
     {

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
@@ -182,6 +185,8 @@ TEST(AllEdit, ExeDirAndSettingsPathFollowTheExecutable)
     EXPECT_EQ(all.settingsPath(), folder + "/jovedit.INI");
 }
 
+#ifndef _WIN32
+// Windows has no permission that makes a file of one's own unreadable.
 TEST(StartUp, AnUnreadableCommandLineFileIsReportedAndTheRestRuns)
 {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite for root";
@@ -196,6 +201,7 @@ TEST(StartUp, AnUnreadableCommandLineFileIsReportedAndTheRestRuns)
     EXPECT_EQ(program.all.MapName, "jovtemp.map");
     EXPECT_EQ(program.window.caption, defaultDocumentPath(program.all.GamePath, "jovtemp.map"));
 }
+#endif
 
 TEST(StartUp, AnInPlaceSaveThatWasCutShortIsNamedOnce)
 {
@@ -209,7 +215,7 @@ TEST(StartUp, AnInPlaceSaveThatWasCutShortIsNamedOnce)
     DocumentCodec::writeFileBytes(backups + "/0-1-2.writing",
                                   std::string("/missions/a.map") + '\0' + backups + "/0-1-2-a.map");
     // One of a window that is still running, in the middle of its save.
-    DocumentCodec::writeFileBytes(backups + "/" + std::to_string(::getpid()) + "-1-2.writing",
+    DocumentCodec::writeFileBytes(backups + "/" + std::to_string(QCoreApplication::applicationPid()) + "-1-2.writing",
                                   std::string("/missions/b.map") + '\0' + backups + "/x");
 
     ProgramFolder program;

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
@@ -31,18 +33,29 @@ void write(const QString& path, const std::string& bytes)
     DocumentCodec::writeFileBytes(path.toStdString(), bytes);
 }
 
-// A program that writes its working folder and arguments beside itself.
+// A program that writes its working folder and arguments beside itself (see
+// tools/stub_program.cpp), copied to `path`.
 QString makeStub(const QString& path)
 {
-    write(path,
-          "#!/bin/sh\n"
-          "out=\"$(dirname \"$0\")/record.txt\"\n"
-          "{ pwd; for a in \"$@\"; do echo \"[$a]\"; done;\n"
-          "  [ -z \"${JOVEDIT_CASCADE_FROM+set}\" ] || echo \"from $JOVEDIT_CASCADE_FROM\"; }"
-          " > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(JOV_STUB_PROGRAM), path)) qFatal("cannot copy the stub program");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFileInfo(path).absolutePath() + "/record.txt";
 }
+
+// The editor's own name on this system, for a stub standing in for it.
+QString editorStub(const QTemporaryDir& dir)
+{
+#ifdef _WIN32
+    return dir.filePath("program/jovedit.exe");
+#else
+    return dir.filePath("program/jovedit");
+#endif
+}
+
+// A path as the program hands it to another one: with the host's separator.
+QString handed(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QStringList shownNames(const std::vector<FileBrowser::Entry>& entries)
 {
@@ -119,6 +132,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, form->showFolder(dir.filePath("gone").toStdString()));
     }
 
+#ifndef _WIN32
+    // Symbolic links, hidden dot files and named pipes are POSIX's.
     void theListingFollowsLinksAndLeavesOutHiddenAndSpecialEntries()
     {
         const QString folder = dir.filePath("kinds");
@@ -149,6 +164,7 @@ private slots:
         QCOMPARE(form->DirectoryListBox1->findItems("Zeta", Qt::MatchEndsWith).size(), 1);
         QVERIFY(form->DirectoryListBox1->findItems(".git", Qt::MatchEndsWith).isEmpty());
     }
+#endif
 
     void fastViewUncheckedChangesNothing()
     {
@@ -281,7 +297,7 @@ private slots:
 
     void aDoubleClickWhoseClickAsksStillStartsTheSecondWindow()
     {
-        const QString stub = dir.filePath("program/jovedit");
+        const QString stub = editorStub(dir);
         const QString record = makeStub(stub);
         all->executablePath = stub.toStdString();
         all->InitExeDir();
@@ -295,13 +311,13 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + missions() + "/c.map]", fromHere()}));
+                 (QStringList{dir.filePath("program"), "[" + handed(missions() + "/c.map") + "]", fromHere()}));
         QCOMPARE(text(), QString("charlie"));
     }
 
     void theFocusComingInIsNoChoiceAndReturnOpensTheFileInASecondWindow()
     {
-        const QString stub = dir.filePath("program/jovedit");
+        const QString stub = editorStub(dir);
         const QString record = makeStub(stub);
         all->executablePath = stub.toStdString();
         all->InitExeDir();
@@ -315,7 +331,7 @@ private slots:
         QCOMPARE(text(), QString("my work"));
         QTest::keyClick(form->FileListBox1, Qt::Key_Return);
         QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + missions() + "/a.map]", fromHere()}));
+                 (QStringList{dir.filePath("program"), "[" + handed(missions() + "/a.map") + "]", fromHere()}));
         QCOMPARE(text(), QString("my work"));
     }
 
@@ -376,7 +392,7 @@ private slots:
         form->FileSave1Execute();
         QCOMPARE(DocumentCodec::readFileBytes(path), std::string("xold\n"));
 
-        const QString stub = dir.filePath("program/jovedit");
+        const QString stub = editorStub(dir);
         const QString record = makeStub(stub);
         all->executablePath = stub.toStdString();
         all->InitExeDir();
@@ -404,7 +420,7 @@ private slots:
 
     void secondWindowGetsTheExactPath()
     {
-        const QString stub = dir.filePath("program/jovedit");
+        const QString stub = editorStub(dir);
         const QString record = makeStub(stub);
         all->executablePath = stub.toStdString();
         all->InitExeDir();
@@ -414,7 +430,7 @@ private slots:
         // It is told where this window stands, to open beside it.
         QCOMPARE(waitForRecord(record),
                  (QStringList{dir.filePath("program"),
-                              "[" + missions() + "/with blank \xC3\xA9.map]", fromHere()}));
+                              "[" + handed(missions() + "/with blank \xC3\xA9.map") + "]", fromHere()}));
     }
 
     void runMapStartsTheGame_data()
@@ -425,8 +441,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("default") << "jovtemp.map" << false << -1
                                  << QStringList{"[+run]", "[jovtemp.map]"};
+#ifdef _WIN32
+        // Windows hands the game one command line, which it splits at blanks.
+        QTest::newRow("blanks split the command line")
+            << "my map.map" << false << -1 << QStringList{"[+run]", "[my]", "[map.map]"};
+#else
         QTest::newRow("blanks stay one argument")
             << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"};
+#endif
         QTest::newRow("empty map name") << "" << false << -1 << QStringList{"[+run]"};
         QTest::newRow("Cancel still starts")
             << "m.map" << true << int(Answer::Cancel) << QStringList{"[+run]", "[m.map]"};

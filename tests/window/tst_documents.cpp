@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -189,6 +191,8 @@ private slots:
         QVERIFY(tryClose());
     }
 
+#ifndef _WIN32
+    // The write is cut short by a file-size limit, which is POSIX's.
     void aFailedWriteKeepsTheOldFileAndSaysWhich()
     {
         const std::string big(64 * 1024, 'n');
@@ -208,6 +212,7 @@ private slots:
         QCOMPARE(DocumentCodec::readFileBytes(path("old.map")), std::string("old content"));
         QVERIFY(editor()->modified());
     }
+#endif
 
     void comingBackToTheWindowOffersToReloadAChangedFile()
     {
