@@ -117,7 +117,7 @@ void offerReload(AllEdit& all)
     editor.readFile(path);
     all.disk.remember(path);
     editor.setModified(false);
-    all.window().updateStatus();
+    all.window().refreshStatus();
 }
 
 bool closeQuery(AllEdit& all)
@@ -143,7 +143,7 @@ void fastView(AllEdit& all, const std::string& path, const std::string& fileName
     all.window().setSavePath(path);
     all.MapName = fileName;
     editor.setModified(false);
-    all.window().updateStatus();
+    all.window().refreshStatus();
     all.window().setDocumentCaption(path);
 }
 

@@ -63,6 +63,13 @@ bool isWritableFolder(const std::string& path);
 // Makes the folder and any missing parents (mode 0700 where new); false when
 // it cannot.
 bool makeFolders(const std::string& path);
+// Removes a file; false when it is still there.
+bool removeFile(const std::string& path);
+// Removes a folder and everything in it, as far as it can.
+void removeTree(const std::string& path);
+// Gives a file or folder another name on the same disk; false when it cannot.
+bool rename(const std::string& from, const std::string& to);
+
 // The user's folders for settings and for data of their own:
 // $XDG_CONFIG_HOME and $XDG_DATA_HOME, by default ~/.config and
 // ~/.local/share (a relative value is ignored, as the base directory rules
@@ -165,6 +172,11 @@ struct InterruptedWrite {
     std::string note;
 };
 std::vector<InterruptedWrite> interruptedWrites();
+// Where in-place writes keep their backups and notes: "backups" in the state
+// folder. A note's name ends in kWriteNoteEnding and starts with the number
+// of the process that wrote it.
+std::string backupFolder();
+inline constexpr std::string_view kWriteNoteEnding = ".writing";
 void forget(const InterruptedWrite& write);
 
 // Starts a program without a shell and without waiting, each argument passed

@@ -85,10 +85,10 @@ void writeInPlace(const std::string& path, std::string_view bytes)
         volume.bytesAvailable() < qint64(bytes.size()) - old.size())
         cannot("Cannot write file", path, "There is not enough room on its disk.");
 
-    const QString folder = q(stateFolder()) + "/backups";
+    const QString folder = q(backupFolder());
     const QString stem = folder + "/" + QString::fromStdString(uniqueName());
     const QString backup = stem + "-" + QFileInfo(file).fileName();
-    const QString note = stem + ".writing";
+    const QString note = stem + QLatin1String(kWriteNoteEnding);
     const auto keep = [&](const QString& where, const QByteArray& content) {
         QFile out(where);
         if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
@@ -211,6 +211,21 @@ bool makeFolders(const std::string& path)
     return QDir().mkpath(q(path));
 }
 
+bool removeFile(const std::string& path)
+{
+    return QFile::remove(q(path)) || !QFileInfo::exists(q(path));
+}
+
+void removeTree(const std::string& path)
+{
+    QDir(q(path)).removeRecursively();
+}
+
+bool rename(const std::string& from, const std::string& to)
+{
+    return QDir().rename(q(from), q(to));
+}
+
 namespace {
 
 // A user's folder: where Windows keeps it, or the base directory variable
@@ -237,6 +252,11 @@ std::string configHome()
 std::string dataHome()
 {
     return baseFolder(QStandardPaths::GenericDataLocation, "XDG_DATA_HOME", ".local/share");
+}
+
+std::string backupFolder()
+{
+    return native(q(stateFolder()) + "/backups");
 }
 
 std::string stateFolder()
@@ -356,8 +376,9 @@ void writeFile(const std::string& path, std::string_view bytes)
 std::vector<InterruptedWrite> interruptedWrites()
 {
     std::vector<InterruptedWrite> out;
-    const QDir folder(q(stateFolder()) + "/backups");
-    for (const QFileInfo& entry : folder.entryInfoList({"*.writing"}, QDir::Files, QDir::Name)) {
+    const QDir folder(q(backupFolder()));
+    const QString pattern = "*" + QLatin1String(kWriteNoteEnding);
+    for (const QFileInfo& entry : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
         // This window's own write is not over yet. (Other running windows
         // cannot be told apart here; their writes last an instant.)
         if (entry.fileName().section('-', 0, 0).toLongLong() == QCoreApplication::applicationPid())

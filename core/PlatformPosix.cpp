@@ -21,6 +21,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <random>
 
 #include "Error.h"
@@ -150,13 +152,13 @@ class Backup {
 public:
     Backup(const std::string& file, std::string_view old)
     {
-        const std::string folder = stateFolder() + "/backups";
+        const std::string folder = backupFolder();
         if (!makeFolders(folder))
             cannot("Cannot write file", file,
                    "No backup of it could be made in \"" + folder + "\". " + reason());
         const std::string stem = folder + "/" + uniqueName();
         backup_ = stem + "-" + nameOf(file);
-        note_ = stem + ".writing";
+        note_ = stem + std::string(kWriteNoteEnding);
         writeWhole(file, backup_, old);
         std::string note = file;
         note += '\0';
@@ -188,7 +190,8 @@ private:
     std::string backup_, note_;
 };
 
-std::string readWhole(int fd)
+// The rest of an open file; nothing when a read fails, with errno saying why.
+std::optional<std::string> readWhole(int fd)
 {
     std::string bytes;
     char buffer[1 << 16];
@@ -196,7 +199,7 @@ std::string readWhole(int fd)
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw errno;
+            return std::nullopt;
         }
         if (got == 0) return bytes;
         bytes.append(buffer, size_t(got));
@@ -209,12 +212,9 @@ void writeInPlace(const std::string& path, std::string_view bytes)
 {
     Fd fd(openFile(path, O_RDWR));
     if (!fd) cannot("Cannot write file", path, reason());
-    std::string old;
-    try {
-        old = readWhole(fd.get());
-    } catch (int error) {
-        cannot("Cannot write file", path, "Its old text could not be read. " + reason(error));
-    }
+    const std::optional<std::string> read = readWhole(fd.get());
+    if (!read) cannot("Cannot write file", path, "Its old text could not be read. " + reason());
+    const std::string& old = *read;
     struct statvfs room;
     if (bytes.size() > old.size() && ::fstatvfs(fd.get(), &room) == 0 &&
         (unsigned long long)room.f_bavail * room.f_frsize < bytes.size() - old.size())
@@ -378,6 +378,22 @@ bool makeFolders(const std::string& folder)
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+bool removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+void removeTree(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(path), ignored);
+}
+
+bool rename(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 namespace {
 
 std::string baseFolder(const char* variable, const char* fallback)
@@ -402,6 +418,11 @@ std::string homeFolder()
 {
     const char* home = std::getenv("HOME");
     return home && *home ? home : QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+std::string backupFolder()
+{
+    return stateFolder() + "/backups";
 }
 
 std::string stateFolder()
@@ -545,14 +566,12 @@ void writeFile(const std::string& path, std::string_view bytes)
 std::vector<InterruptedWrite> interruptedWrites()
 {
     std::vector<InterruptedWrite> out;
-    const std::string folder = stateFolder() + "/backups";
+    const std::string folder = backupFolder();
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return out;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        const std::string suffix = ".writing";
-        if (name.size() <= suffix.size() ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (!std::string_view(name).ends_with(kWriteNoteEnding) || name == kWriteNoteEnding)
             continue;
         // A window that is still running may be in the middle of its write.
         const long pid = std::strtol(name.c_str(), nullptr, 10);
@@ -560,12 +579,9 @@ std::vector<InterruptedWrite> interruptedWrites()
         const std::string note = folder + "/" + name;
         const Fd fd(openFile(note, O_RDONLY));
         if (!fd) continue;
-        std::string text;
-        try {
-            text = readWhole(fd.get());
-        } catch (int) {
-            continue;
-        }
+        const std::optional<std::string> read = readWhole(fd.get());
+        if (!read) continue;
+        const std::string& text = *read;
         const size_t nul = text.find('\0');
         if (nul == std::string::npos) continue;
         out.push_back({text.substr(0, nul), text.substr(nul + 1), note});

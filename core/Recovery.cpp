@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "CodePage.h"
 #include "DocumentCodec.h"
 #include "EditorText.h"
 #include "Error.h"
+#include "Paths.h"
 
 namespace Recovery {
 
@@ -32,7 +32,12 @@ constexpr std::string_view kBaseMagic = "JOVBASE1";
 constexpr char kChange = 'C';
 // Noted changes wait in memory for the next writeOut up to this size.
 constexpr size_t kPendingLimit = 64 * 1024;
-constexpr long long kWeekNs = 7LL * 24 * 3600 * 1000000000LL;
+constexpr long long kSecondNs = 1'000'000'000LL;
+// What was set aside stays this long.
+constexpr long long kKeepDiscardedNs = 7LL * 24 * 3600 * kSecondNs;
+// A record folder that holds nothing yet may be one a window has just made
+// and not yet locked; it is removed only once older than this.
+constexpr long long kNewRecordGraceNs = 60 * kSecondNs;
 
 void putNumber(std::string& out, unsigned long long value)
 {
@@ -128,16 +133,38 @@ std::optional<std::string> decodeBase(std::string bytes)
     return bytes;
 }
 
+// The decimal number at the start of `text`, of at most `maxDigits` digits,
+// and how many digits it has (none when it starts with no digit).
+struct LeadingNumber {
+    unsigned long long value = 0;
+    size_t digits = 0;
+};
+LeadingNumber leadingNumber(std::string_view text, size_t maxDigits)
+{
+    LeadingNumber out;
+    while (out.digits < text.size() && out.digits < maxDigits && text[out.digits] >= '0' &&
+           text[out.digits] <= '9')
+        out.value = out.value * 10 + unsigned(text[out.digits++] - '0');
+    return out;
+}
+
 // The generation a file of the record is for, or 0 for another file.
 unsigned long long generationOf(const std::string& name, std::string_view prefix)
 {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-    unsigned long long value = 0;
-    for (size_t i = prefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || value > 1000000000000ULL) return 0;
-        value = value * 10 + unsigned(name[i] - '0');
-    }
-    return value;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const LeadingNumber number = leadingNumber(rest, 13);
+    return number.digits == rest.size() ? number.value : 0;
+}
+
+// The second a record's folder was made (or set aside), which its name starts
+// with; 0 for another name.
+long long secondsOf(const std::string& name)
+{
+    const LeadingNumber number = leadingNumber(name, 18);
+    return number.digits > 0 && number.digits < name.size() && name[number.digits] == '-'
+               ? (long long)number.value
+               : 0;
 }
 
 // A record's folder name starts with the second it was made.
@@ -152,24 +179,8 @@ std::string recordName()
 template <typename Pick>
 void removeFiles(const std::string& folder, Pick remove)
 {
-    for (const std::string& name : Platform::listFolder(folder).files) {
-        if (!remove(name)) continue;
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(folder + "/" + name), ignored);
-    }
-}
-
-void removeTree(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(path), ignored);
-}
-
-bool moveTo(const std::string& from, const std::string& to)
-{
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), error);
-    return !error;
+    for (const std::string& name : Platform::listFolder(folder).files)
+        if (remove(name)) Platform::removeFile(joinPath(folder, name));
 }
 
 }  // namespace
@@ -389,7 +400,7 @@ void Worker::run()
         try {
             job();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "jovedit: recovery file: %s\n", error.what());
+            logProblem("recovery file", error.what());
         }
         job = nullptr;
         lock.lock();
@@ -443,18 +454,18 @@ Record::~Record() = default;
 std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document document,
                                        Base base)
 {
-    const std::string folder = root + "/" + recordName();
+    const std::string folder = joinPath(root, recordName());
     if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
     std::shared_ptr<Record> record(new Record(folder, worker));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.
-    record->lock_ = Platform::OwnerLock::take(folder + "/lock", true);
+    record->lock_ = Platform::OwnerLock::take(joinPath(folder, "lock"), true);
     try {
-        if (!record->lock_) throw AppError("Cannot lock \"" + folder + "/lock\".");
+        if (!record->lock_) throw AppError("Cannot lock \"" + joinPath(folder, "lock") + "\".");
         record->startGeneration(std::move(document), std::move(base));
     } catch (const AppError&) {
         record->lock_.reset();
-        removeTree(folder);
+        Platform::removeTree(folder);
         throw;
     }
     return record;
@@ -555,7 +566,7 @@ void Record::startGeneration(Document document, Base base)
     // reaches the disk before anything of the new one can.
     const unsigned long long generation = generation_ + 1;
     const std::string header = encodeJournalHeader({generation, base, document});
-    auto journal = std::make_shared<Platform::AppendFile>(folder_ + "/" + journalName(generation));
+    auto journal = std::make_shared<Platform::AppendFile>(joinPath(folder_, journalName(generation)));
     journal->append(header);
     if (journal_)
         worker_.post([old = std::move(journal_), shared = shared_] {
@@ -600,7 +611,7 @@ void Record::startGeneration(Document document, Base base)
                         shared->fail("\"" + path + "\" changed while it was read.");
                         return;
                     }
-                    Platform::writeFile(folder + "/" + baseName(generation),
+                    Platform::writeFile(joinPath(folder, baseName(generation)),
                                         encodeBase(std::move(copy)));
                     removeOlder();
                 } catch (const std::exception& error) {
@@ -614,7 +625,7 @@ void Record::startGeneration(Document document, Base base)
                           shared = shared_, removeOlder, settled = settled]() mutable {
                 const Settle done{settled};
                 try {
-                    Platform::writeFile(folder + "/" + snapshotName(generation),
+                    Platform::writeFile(joinPath(folder, snapshotName(generation)),
                                         encodeSnapshot(std::move(document)));
                     shared->clear();
                     removeOlder();
@@ -636,13 +647,13 @@ void Record::discard()
     worker_.post([folder = folder_, lock = std::move(lock_)]() mutable {
         removeFiles(folder, [](const std::string& name) { return name != "lock"; });
         lock.reset();
-        removeTree(folder);
+        Platform::removeTree(folder);
     });
 }
 
 std::string discardedFolder(const std::string& root)
 {
-    return root + "/discarded";
+    return joinPath(root, "discarded");
 }
 
 namespace {
@@ -653,25 +664,14 @@ namespace {
 std::string moveAside(Found& found, const std::string& root, long long nowNs)
 {
     const std::string aside = discardedFolder(root);
-    const size_t slash = found.folder.find_last_of('/');
-    const std::string target =
-        aside + "/" + std::to_string(nowNs / 1000000000LL) + "-" + found.folder.substr(slash + 1);
+    const size_t separator = found.folder.find_last_of(kPathSeparator);
+    const std::string target = joinPath(
+        aside, std::to_string(nowNs / kSecondNs) + "-" + found.folder.substr(separator + 1));
     const bool made = Platform::makeFolders(aside);
-    bool moved = made && moveTo(found.folder, target);
+    bool moved = made && Platform::rename(found.folder, target);
     found.lock.reset();
-    if (made && !moved) moved = moveTo(found.folder, target);
+    if (made && !moved) moved = Platform::rename(found.folder, target);
     return moved ? target : std::string();
-}
-
-// The second a record's folder was made (or set aside), which its name starts
-// with; 0 for another name.
-long long secondsOf(const std::string& name)
-{
-    long long seconds = 0;
-    size_t i = 0;
-    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18)
-        seconds = seconds * 10 + (name[i++] - '0');
-    return i > 0 && i < name.size() && name[i] == '-' ? seconds : 0;
 }
 
 // Removes what was set aside more than a week ago.
@@ -681,8 +681,8 @@ void pruneDiscarded(const std::string& root, long long nowNs)
     if (!Platform::isFolder(aside)) return;
     for (const std::string& name : Platform::listFolder(aside).folders) {
         const long long seconds = secondsOf(name);
-        if (seconds != 0 && nowNs - seconds * 1000000000LL > kWeekNs)
-            removeTree(aside + "/" + name);
+        if (seconds != 0 && nowNs - seconds * kSecondNs > kKeepDiscardedNs)
+            Platform::removeTree(joinPath(aside, name));
     }
 }
 
@@ -717,7 +717,7 @@ std::optional<std::string> baseText(const std::string& folder, const JournalHead
     // The copy kept in the record, or else the file itself while it is still
     // as it was.
     std::optional<std::string> bytes =
-        decodeBase(readOrEmpty(folder + "/" + baseName(header.generation)));
+        decodeBase(readOrEmpty(joinPath(folder, baseName(header.generation))));
     if (!bytes && Platform::identityOf(path) == header.document.diskSeen) {
         try {
             bytes = DocumentCodec::readFileBytes(path);
@@ -750,7 +750,7 @@ ReadBack readBack(Found& found, std::string* why)
     for (const std::string& name : Platform::listFolder(found.folder).files) {
         if (name == "lock") continue;
         any = true;
-        const std::string path = found.folder + "/" + name;
+        const std::string path = joinPath(found.folder, name);
         found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(path).modifiedNs);
         for (const char* prefix : {"snapshot-", "journal-", "base-"})
             found.lastGeneration = std::max(found.lastGeneration, generationOf(name, prefix));
@@ -762,7 +762,7 @@ ReadBack readBack(Found& found, std::string* why)
     std::sort(journals.begin(), journals.end());
     const auto journal = [&found](unsigned long long generation) {
         JournalFile file;
-        file.bytes = readOrEmpty(found.folder + "/" + journalName(generation));
+        file.bytes = readOrEmpty(joinPath(found.folder, journalName(generation)));
         file.header = decodeJournalHeader(file.bytes, &file.headerSize);
         return file;
     };
@@ -772,7 +772,7 @@ ReadBack readBack(Found& found, std::string* why)
     unsigned long long current = 0;
     for (const unsigned long long generation : snapshots) {
         std::optional<Document> document =
-            decodeSnapshot(readOrEmpty(found.folder + "/" + snapshotName(generation)));
+            decodeSnapshot(readOrEmpty(joinPath(found.folder, snapshotName(generation))));
         if (!document) continue;
         found.document = std::move(*document);
         current = generation;
@@ -837,11 +837,11 @@ Scan scan(const std::string& root, long long nowNs)
     for (const std::string& name : Platform::listFolder(root).folders) {
         if (name == "discarded") continue;
         Found found;
-        found.folder = root + "/" + name;
+        found.folder = joinPath(root, name);
         // A lock held is a window still running. (Where the system's locks
         // leave no file behind, a window that ended without closing leaves
         // none: the lock is made again.)
-        found.lock = Platform::OwnerLock::take(found.folder + "/lock", true);
+        found.lock = Platform::OwnerLock::take(joinPath(found.folder, "lock"), true);
         if (!found.lock) continue;
         ReadBack result;
         std::string why;
@@ -858,8 +858,8 @@ Scan scan(const std::string& root, long long nowNs)
                 // record made in the last minute may be another window's
                 // that has not locked it yet.
                 found.lock.reset();
-                if (nowNs - secondsOf(name) * 1000000000LL > 60LL * 1000000000LL)
-                    removeTree(found.folder);
+                if (nowNs - secondsOf(name) * kSecondNs > kNewRecordGraceNs)
+                    Platform::removeTree(found.folder);
                 break;
             case ReadBack::Damaged: {
                 std::string movedTo = moveAside(found, root, nowNs);

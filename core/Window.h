@@ -30,7 +30,7 @@ public:
     virtual void setDocumentCaption(const std::string& caption) = 0;
 
     // Refreshes the status line from the editor.
-    virtual void updateStatus() = 0;
+    virtual void refreshStatus() = 0;
 
     // Loads the highlighter scheme; throws AppError naming the file (and the
     // line, when the file is malformed).

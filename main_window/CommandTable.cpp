@@ -7,34 +7,34 @@
 namespace {
 
 const CommandRow kCommands[] = {
-    {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute},
-    {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute},
-    {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute},
+    {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute, &TForm1::FileNew1},
+    {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
+    {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
     {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12",
-     &TForm1::FileExit1Execute},
-    {"Action31", "File", "Run map!", "", "F9", &TForm1::Action31Execute},
-    {"Action30", "File", "path up to JOV", "", "", &TForm1::Action30Execute},
-    {"Action32", "File", "Core name", "", "", &TForm1::Action32Execute},
-    {"Action33", "File", "Find", "", "Ctrl+F", &TForm1::Action33Execute},
-    {"Action34", "File", "Replace", "", "Ctrl+H", &TForm1::Action34Execute},
+     &TForm1::FileExit1Execute, &TForm1::FileExit1},
+    {"Action31", "File", "Run map!", "", "F9", &TForm1::Action31Execute, &TForm1::Action31},
+    {"Action30", "File", "path up to JOV", "", "", &TForm1::Action30Execute, &TForm1::Action30},
+    {"Action32", "File", "Core name", "", "", &TForm1::Action32Execute, &TForm1::Action32},
+    {"Action33", "File", "Find", "", "Ctrl+F", &TForm1::Action33Execute, &TForm1::Action33},
+    {"Action34", "File", "Replace", "", "Ctrl+H", &TForm1::Action34Execute, &TForm1::Action34},
     {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z",
-     &TForm1::EditUndo1Execute},
-    {"Redo1", "Edit", "Redo", "", "Ctrl+Y", &TForm1::Redo1Execute},
+     &TForm1::EditUndo1Execute, &TForm1::EditUndo1},
+    {"Redo1", "Edit", "Redo", "", "Ctrl+Y", &TForm1::Redo1Execute, &TForm1::Redo1},
     {"EditCut1", "Edit", "Cut", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X",
-     &TForm1::EditCut1Execute},
+     &TForm1::EditCut1Execute, &TForm1::EditCut1},
     {"EditCopy1", "Edit", "Copy", "Copy|Copies the selection and puts it on the Clipboard",
-     "Ctrl+C", &TForm1::EditCopy1Execute},
+     "Ctrl+C", &TForm1::EditCopy1Execute, &TForm1::EditCopy1},
     {"EditPaste1", "Edit", "Paste", "Paste|Inserts Clipboard contents", "Ctrl+V",
-     &TForm1::EditPaste1Execute},
-    {"Action26", "Edit", "Select All", "", "Ctrl+A", &TForm1::Action26Execute},
-    {"Action29", "Edit", "counterpart", "", "Ctrl+D", &TForm1::Action29Execute},
-    {"Action27", "Edit", "Delete", "", "Ctrl+Del", nullptr},
-    {"HelpIndex1", "Help", "", "", "", nullptr},
-    {"HelpCommands", "Help", "", "", "", nullptr},
+     &TForm1::EditPaste1Execute, &TForm1::EditPaste1},
+    {"Action26", "Edit", "Select All", "", "Ctrl+A", &TForm1::Action26Execute, &TForm1::Action26},
+    {"Action29", "Edit", "counterpart", "", "Ctrl+D", &TForm1::Action29Execute, &TForm1::Action29},
+    {"Action27", "Edit", "Delete", "", "Ctrl+Del", nullptr, &TForm1::Action27},
+    {"HelpIndex1", "Help", "", "", "", nullptr, &TForm1::HelpIndex1},
+    {"HelpCommands", "Help", "", "", "", nullptr, &TForm1::HelpCommands},
     // Menu items that are not actions of the action list.
-    {"SpellCheck1", "", "To test brackets", "", "", &TForm1::SpellCheck1Click},
-    {"Index1", "", "&Index", "", "F1", nullptr},
-    {"About1", "", "&About...", "", "", &TForm1::About1Click},
+    {"SpellCheck1", "", "To test brackets", "", "", &TForm1::SpellCheck1Click, &TForm1::SpellCheck1},
+    {"Index1", "", "&Index", "", "F1", nullptr, &TForm1::Index1},
+    {"About1", "", "&About...", "", "", &TForm1::About1Click, &TForm1::About1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -87,6 +87,15 @@ std::span<const CommandRow> commandTable()
 {
     return kCommands;
 }
+std::vector<const TemplateRow*> templatesInOrder(int TemplateRow::*position)
+{
+    std::vector<const TemplateRow*> rows;
+    for (const TemplateRow& row : kTemplates) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [position](auto* a, auto* b) { return a->*position < b->*position; });
+    return rows;
+}
+
 std::span<const TemplateRow> templateTable()
 {
     return kTemplates;

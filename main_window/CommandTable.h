@@ -2,7 +2,9 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
+class QAction;
 class TForm1;
 
 // Where a command shows up, as the layouts below place it. A command may
@@ -18,8 +20,11 @@ enum Placement : unsigned {
 };
 
 using Handler = void (TForm1::*)();
+using ActionMember = QAction* TForm1::*;
 
 // One command of the main window. Rows without a handler exist and do nothing.
+// `member` is the window's member that holds the command's action, so that
+// code reaches a command by a name the compiler checks.
 struct CommandRow {
     std::string_view name;
     std::string_view category;
@@ -27,6 +32,7 @@ struct CommandRow {
     std::string_view hint;
     std::string_view shortcut;  // in QKeySequence's portable text
     Handler handler;
+    ActionMember member;
 };
 
 // One template command: a library block inserted below the caret.
@@ -40,6 +46,9 @@ struct TemplateRow {
 
 std::span<const CommandRow> commandTable();
 std::span<const TemplateRow> templateTable();
+// The template rows in the order of one of their positions
+// (&TemplateRow::toolBarPosition or &TemplateRow::submenuPosition).
+std::vector<const TemplateRow*> templatesInOrder(int TemplateRow::*position);
 
 // The order of items in each container, by command name; "-" is a separator.
 std::span<const std::string_view> mainToolBarLayout();

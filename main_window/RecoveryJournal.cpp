@@ -272,7 +272,7 @@ void RecoveryJournal::setProblem(const std::string& problem)
 {
     if (problem == problem_) return;
     problem_ = problem;
-    if (!problem.empty()) std::fprintf(stderr, "jovedit: recovery: %s\n", problem.c_str());
+    if (!problem.empty()) logProblem("recovery", problem);
     emit protectionChanged(QString::fromStdString(problem));
 }
 
@@ -351,7 +351,7 @@ void RecoveryJournal::restore(Recovery::Found&& found)
         all_.disk.forget();
     else
         all_.disk.resume(document.diskPath, document.diskSeen);
-    window.updateStatus();
+    window.refreshStatus();
     atBase_ = false;
     try {
         record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument());

@@ -130,6 +130,16 @@ public:
     }
 };
 
+// Gives the widget a style of its own, over the application's, that the
+// widget owns.
+template <class Style>
+void giveOwnStyle(QWidget* widget)
+{
+    auto* style = new Style(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(widget);
+    widget->setStyle(style);
+}
+
 // Screen readers on Linux name a combo box by its current item and find what
 // it is for in the label that names it as its buddy; the window shows no such
 // label, so the box gets a hidden one (and its own accessible name, which the
@@ -207,6 +217,7 @@ void TForm1::createActions()
     QList<QKeySequence> keys;
     for (const CommandRow& row : commandTable()) {
         QAction* act = makeAction(qs(row.name));
+        this->*row.member = act;
         act->setText(qs(row.caption));
         act->setProperty("category", qs(row.category));
         const QString hint = qs(row.hint);
@@ -259,11 +270,8 @@ void TForm1::createMenus()
     }
 
     TemplateMenu = new QMenu("Template...", this);
-    std::vector<const TemplateRow*> bySubmenu;
-    for (const TemplateRow& row : templateTable()) bySubmenu.push_back(&row);
-    std::sort(bySubmenu.begin(), bySubmenu.end(),
-              [](auto* a, auto* b) { return a->submenuPosition < b->submenuPosition; });
-    for (const TemplateRow* row : bySubmenu) TemplateMenu->addAction(action(qs(row->name)));
+    for (const TemplateRow* row : templatesInOrder(&TemplateRow::submenuPosition))
+        TemplateMenu->addAction(action(qs(row->name)));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -272,6 +280,21 @@ void TForm1::createMenus()
 
 void TForm1::createLayout()
 {
+    createToolBar1();
+    auto* central = new QWidget;
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    createBrowserPanel();
+    createDocumentPage();
+    row->addWidget(Panel1);
+    row->addWidget(Panel2, 1);
+    setCentralWidget(central);
+    wireBrowser();
+}
+
+void TForm1::createToolBar1()
+{
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setAccessibleName("Commands");
@@ -279,9 +302,7 @@ void TForm1::createLayout()
     ToolBar1->setFixedHeight(33);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setIconSize(QSize(20, 20));
-    auto* flat = new FlatToolBarStyle(QStyleFactory::create(QApplication::style()->name()));
-    flat->setParent(ToolBar1);
-    ToolBar1->setStyle(flat);
+    giveOwnStyle<FlatToolBarStyle>(ToolBar1);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
     for (const std::string_view name : mainToolBarLayout()) {
         if (name == "-") {
@@ -301,12 +322,10 @@ void TForm1::createLayout()
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setChecked(true);
     ToolBar1->addWidget(CheckBox2);
+}
 
-    auto* central = new QWidget;
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
+void TForm1::createBrowserPanel()
+{
     Panel1 = new QFrame;
     Panel1->setObjectName("Panel1");
     Panel1->setFixedWidth(185);
@@ -351,7 +370,10 @@ void TForm1::createLayout()
     panel1Layout->addWidget(FileListBox1, 1);
     panel1Layout->addWidget(CheckBox1);
     nameForAssistiveTools(DriveComboBox1, "Drive");
+}
 
+void TForm1::createDocumentPage()
+{
     Panel2 = new QWidget;
     Panel2->setObjectName("Panel2");
     auto* panel2Layout = new QVBoxLayout(Panel2);
@@ -367,6 +389,15 @@ void TForm1::createLayout()
     auto* page = new QVBoxLayout(TabSheet1);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    createTemplateBar();
+    page->addWidget(ToolBar2);
+    page->addWidget(SynEdit1, 1);
+    createStatusLine();
+    page->addWidget(StatusBar1);
+}
+
+void TForm1::createTemplateBar()
+{
     // A tool bar would hide what does not fit behind a menu button (the
     // free-structure list among it); this bar wraps instead.
     ToolBar2 = new QWidget;
@@ -374,11 +405,7 @@ void TForm1::createLayout()
     ToolBar2->setAccessibleName("Templates");
     auto* templateRows = new FlowLayout(ToolBar2);
     templateRows->setContentsMargins(2, 1, 2, 1);
-    std::vector<const TemplateRow*> byToolBar;
-    for (const TemplateRow& r : templateTable()) byToolBar.push_back(&r);
-    std::sort(byToolBar.begin(), byToolBar.end(),
-              [](auto* a, auto* b) { return a->toolBarPosition < b->toolBarPosition; });
-    for (const TemplateRow* r : byToolBar) {
+    for (const TemplateRow* r : templatesInOrder(&TemplateRow::toolBarPosition)) {
         auto* button = new QToolButton;
         button->setDefaultAction(action(qs(r->name)));
         button->setAutoRaise(true);
@@ -397,9 +424,7 @@ void TForm1::createLayout()
     ComboBox1->setFixedWidth(40);
     // Narrow as it is, the box still shows its three digits, and its list is
     // wide enough to read.
-    auto* narrow = new NarrowComboStyle(QStyleFactory::create(QApplication::style()->name()));
-    narrow->setParent(ComboBox1);
-    ComboBox1->setStyle(narrow);
+    giveOwnStyle<NarrowComboStyle>(ComboBox1);
     ComboBox1->view()->setMinimumWidth(60);
     // A thousand structures must not cost a measuring pass over every item.
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -412,9 +437,10 @@ void TForm1::createLayout()
     });
     templateRows->addWidget(ComboBox1);
     nameForAssistiveTools(ComboBox1, "Free structures");
-    page->addWidget(ToolBar2);
-    page->addWidget(SynEdit1, 1);
+}
 
+void TForm1::createStatusLine()
+{
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
@@ -429,12 +455,13 @@ void TForm1::createLayout()
     StatusPanels[0]->setAccessibleName("Line, column and line count");
     StatusPanels[1]->setAccessibleName("Not modified");
     StatusPanels[2]->setAccessibleName("Status");
-    page->addWidget(StatusBar1);
+}
 
-    row->addWidget(Panel1);
-    row->addWidget(Panel2, 1);
-    setCentralWidget(central);
-
+// The browser's clicks reach the handlers here. Each load waits, when it would
+// ask about unsaved text, to see whether the click begins a double click
+// (see loadNowOrAfterDoubleClickWait).
+void TForm1::wireBrowser()
+{
     browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, all_.codePage, this);
     pendingClick_ = new QTimer(this);
     pendingClick_->setSingleShot(true);
@@ -443,8 +470,9 @@ void TForm1::createLayout()
         pendingClick_->stop();
         runHandler(&TForm1::Fileclick);
     });
-    connect(browser, &FileBrowser::fileClicked, this, &TForm1::fileClicked);
-    connect(browser, &FileBrowser::fileDoubleClicked, this, &TForm1::fileDoubleClicked);
+    connect(browser, &FileBrowser::fileClicked, this, &TForm1::loadNowOrAfterDoubleClickWait);
+    connect(browser, &FileBrowser::fileDoubleClicked, this,
+            &TForm1::loadWaitingClickThenOpenSecondWindow);
     DirectoryListBox1->installEventFilter(this);
     FileListBox1->installEventFilter(this);
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { runHandler(&TForm1::ClCB); });
@@ -465,9 +493,9 @@ void TForm1::wireEditor()
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::updateEditActions);
     connect(qApp, &QApplication::focusChanged, this, &TForm1::updateEditActions);
     // Until the editor first has the focus, only what is true everywhere holds.
-    action("EditUndo1")->setEnabled(false);
-    action("EditCut1")->setEnabled(false);
-    action("EditCopy1")->setEnabled(false);
+    EditUndo1->setEnabled(false);
+    EditCut1->setEnabled(false);
+    EditCopy1->setEnabled(false);
     updateEditActions();
 }
 
@@ -508,29 +536,21 @@ void TForm1::updateEditActions()
     // While the focus is elsewhere each command keeps what it had when the
     // editor last had the focus.
     if (QApplication::focusWidget() != SynEdit1) return;
-    action("EditUndo1")->setEnabled(SynEdit1->isUndoAvailable());
+    EditUndo1->setEnabled(SynEdit1->isUndoAvailable());
     const bool selected = SynEdit1->hasSelectedText();
-    action("EditCut1")->setEnabled(selected);
-    action("EditCopy1")->setEnabled(selected);
+    EditCut1->setEnabled(selected);
+    EditCopy1->setEnabled(selected);
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    action("EditPaste1")->setEnabled(data && data->hasText());
+    EditPaste1->setEnabled(data && data->hasText());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SynEdit1 || watched == SynEdit1->viewport()) {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease: UpdateStatus(); break;
-            default: break;
-        }
-    } else if (event->type() == QEvent::ToolTip && watched->parent() == ToolBar1) {
+        followEditorInput(event);
+    } else if (isMainToolBarToolTip(watched, event)) {
         return true;
-    } else if ((watched == FileListBox1 || watched == DirectoryListBox1) &&
-               (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
-               static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    } else if (isListCopyKey(watched, event)) {
         // A list would copy its own rows; Ctrl+C is the window's Copy, which
         // copies the editor's selection when it is available and else does
         // nothing.
@@ -538,6 +558,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Keys and clicks in the editor move the caret: the status line follows.
+void TForm1::followEditorInput(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: UpdateStatus(); break;
+        default: break;
+    }
+}
+
+bool TForm1::isMainToolBarToolTip(QObject* watched, QEvent* event) const
+{
+    return event->type() == QEvent::ToolTip && watched->parent() == ToolBar1;
+}
+
+bool TForm1::isListCopyKey(QObject* watched, QEvent* event) const
+{
+    return (watched == FileListBox1 || watched == DirectoryListBox1) &&
+           (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+           static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy);
 }
 
 void TForm1::OnCreate(const std::vector<std::string>& arguments)
@@ -676,7 +720,7 @@ void TForm1::Fileclick()
     Documents::fastView(all_, browser->selectedPath(), browser->selectedName());
 }
 
-void TForm1::fileClicked()
+void TForm1::loadNowOrAfterDoubleClickWait()
 {
     pendingClick_->stop();
     // A click that will ask the unsaved-changes question waits to see whether
@@ -688,7 +732,7 @@ void TForm1::fileClicked()
         runHandler(&TForm1::Fileclick);
 }
 
-void TForm1::fileDoubleClicked()
+void TForm1::loadWaitingClickThenOpenSecondWindow()
 {
     // A double click first delivers its click.
     if (pendingClick_->isActive()) {
@@ -906,7 +950,7 @@ void TForm1::setDocumentCaption(const std::string& caption)
     PageControl1->setTabText(0, shownPath(caption, all_.codePage).replace("&", "&&"));
 }
 
-void TForm1::updateStatus()
+void TForm1::refreshStatus()
 {
     UpdateStatus();
 }

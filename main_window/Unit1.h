@@ -90,11 +90,13 @@ public:
     void addCompletionEntry(const std::string& display, const std::string& insert) override;
     std::string savePath() const override;
     void setSavePath(const std::string& path) override;
-    void updateStatus() override;
+    void refreshStatus() override;
     std::string documentCaption() const override;
     void setDocumentCaption(const std::string& caption) override;
     void loadScheme(const std::string& path) override;
 
+    // A command or template by its name in the command tables (the layouts
+    // are written with those names); code reaches a command by its member.
     QAction* action(const QString& name) const { return actions_.value(name); }
     Dialogs& dialogs() const { return *dialogs_; }
     AllEdit& all() const { return all_; }
@@ -125,6 +127,30 @@ public:
     // The completion list; it owns the entries of block 0.
     CompletionPopup* SynCompletionProposal1 = nullptr;
 
+    // The commands' actions, by their designer names (see the command table).
+    QAction* FileNew1 = nullptr;
+    QAction* FileSave1 = nullptr;
+    QAction* FileSaveAS = nullptr;
+    QAction* FileExit1 = nullptr;
+    QAction* Action31 = nullptr;  // Run map!
+    QAction* Action30 = nullptr;  // path up to JOV
+    QAction* Action32 = nullptr;  // Core name
+    QAction* Action33 = nullptr;  // Find
+    QAction* Action34 = nullptr;  // Replace
+    QAction* EditUndo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* EditCut1 = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+    QAction* Action26 = nullptr;  // Select All
+    QAction* Action29 = nullptr;  // counterpart
+    QAction* Action27 = nullptr;  // Delete (does nothing)
+    QAction* HelpIndex1 = nullptr;
+    QAction* HelpCommands = nullptr;
+    QAction* SpellCheck1 = nullptr;  // To test brackets
+    QAction* Index1 = nullptr;
+    QAction* About1 = nullptr;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // The first show makes the window the active one and learns its frame.
@@ -139,12 +165,25 @@ private:
     void createActions();
     void createMenus();
     void createLayout();
+    void createToolBar1();
+    void createBrowserPanel();
+    void createDocumentPage();
+    void createTemplateBar();
+    void createStatusLine();
+    void wireBrowser();
     void wireEditor();
     void runHandler(void (TForm1::*handler)());
     void updateEditActions();
     void showRecoveryState();
-    void fileClicked();
-    void fileDoubleClicked();
+    // A click in the file list: Fast view's load now, or after the double-click
+    // interval when the load would ask about unsaved text first.
+    void loadNowOrAfterDoubleClickWait();
+    // A double click: the waiting click's load first, then the second window.
+    void loadWaitingClickThenOpenSecondWindow();
+    // What the window watches in others' events (see eventFilter).
+    void followEditorInput(QEvent* event);
+    bool isMainToolBarToolTip(QObject* watched, QEvent* event) const;
+    bool isListCopyKey(QObject* watched, QEvent* event) const;
     QAction* makeAction(const QString& name);
     void placeBesideOpener();
     QSize outerSize() const;
@@ -162,7 +201,7 @@ private:
     std::string savePath_;
     std::string documentCaption_;
     // A click in the file list whose load waits to see whether it starts a
-    // double click (see fileClicked).
+    // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;
     bool offeringReload_ = false;
     // Until the window manager has framed the window, the size given as the

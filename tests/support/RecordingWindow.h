@@ -48,7 +48,7 @@ public:
     void setSavePath(const std::string& path) override { savePathValue = path; }
     std::string documentCaption() const override { return caption; }
     void setDocumentCaption(const std::string& c) override { caption = c; calls.push_back("caption"); }
-    void updateStatus() override { ++statusUpdates; }
+    void refreshStatus() override { ++statusUpdates; }
     void loadScheme(const std::string& path) override
     {
         calls.push_back("loadScheme");
