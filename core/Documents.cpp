@@ -17,6 +17,16 @@ void clearDocument(Editor& editor)
     editor.setModified(false);
 }
 
+// The file as the unmodified document, its file watched. Reading comes first:
+// a file that cannot be read changes nothing.
+void loadDocument(AllEdit& all, const std::string& path)
+{
+    all.editor().readFile(path);
+    all.disk.remember(path);
+    all.editor().setModified(false);
+    all.window().refreshStatus();
+}
+
 }  // namespace
 
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith save)
@@ -113,11 +123,7 @@ void offerReload(AllEdit& all)
     // A file that cannot be read is told of once, not asked about again
     // until it changes again.
     all.disk.decline();
-    Editor& editor = all.editor();
-    editor.readFile(path);
-    all.disk.remember(path);
-    editor.setModified(false);
-    all.window().refreshStatus();
+    loadDocument(all, path);
 }
 
 bool closeQuery(AllEdit& all)
@@ -134,16 +140,11 @@ bool closeQuery(AllEdit& all)
 
 void fastView(AllEdit& all, const std::string& path, const std::string& fileName)
 {
-    Editor& editor = all.editor();
     // Loading over text the user asked to save happens only once it is saved.
     if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
-    // Reading first: a file that cannot be read changes nothing here.
-    editor.readFile(path);
-    all.disk.remember(path);
+    loadDocument(all, path);
     all.window().setSavePath(path);
     all.MapName = fileName;
-    editor.setModified(false);
-    all.window().refreshStatus();
     all.window().setDocumentCaption(path);
 }
 

@@ -534,16 +534,18 @@ void CompletionPopup::placeBelowCaret()
 bool CompletionPopup::overridesShortcut(const QKeyEvent* key) const
 {
     if (isCtrlSpace(key)) return true;
-    if (!open_ || commandModifiers(key) != Qt::NoModifier) return false;
-    switch (key->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab:
-        case Qt::Key_Backspace:
-        case Qt::Key_Left:
-        case Qt::Key_Right: return true;
-        default: return isListKey(key->key()) || typedCharacter(key) >= 0x20;
+    if (!open_) return false;
+    // While the list is open, every key it acts on is its own.
+    using K = CompletionRules::Key;
+    switch (keyOf(key)) {
+        case K::Escape:
+        case K::Accept:
+        case K::Blank:
+        case K::Shorten:
+        case K::Right:
+        case K::ListMove: return true;
+        case K::Character: return typedCharacter(key) >= 0x20;
+        default: return false;
     }
 }
 

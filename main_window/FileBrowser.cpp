@@ -145,8 +145,13 @@ std::string driveOf(const std::string& path, const std::vector<std::string>& dri
 }  // namespace
 
 FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
-                         const CodePage& codePage, QObject* parent)
-    : QObject(parent), drives_(drives), folders_(folders), files_(files), codePage_(codePage)
+                         const CodePage& codePage, EnterFolder enter, QObject* parent)
+    : QObject(parent),
+      drives_(drives),
+      folders_(folders),
+      files_(files),
+      codePage_(codePage),
+      enter_(std::move(enter))
 {
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setUniformItemSizes(true);
@@ -234,7 +239,7 @@ void FileBrowser::setFolder(const std::string& path)
     // before anything changes, so that a folder that cannot be read leaves the
     // browser where it was.
     const Listing listing = listFolder(folder, codePage_);
-    if (!Platform::setCurrentFolder(path)) cannotOpen();
+    if (enter_ && !enter_(path)) cannotOpen();
     folder_ = folder;
     {
         const QSignalBlocker quiet(drives_);

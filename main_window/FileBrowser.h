@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@ class FileBrowser : public QObject {
 public:
     // Names that are not UTF-8 show through `codePage`, which must outlive
     // the browser.
+    // `enter` is what entering a folder means beyond the lists (the window
+    // moves the process's current folder along); false refuses the folder.
+    using EnterFolder = std::function<bool(const std::string& folder)>;
     FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
-                const CodePage& codePage, QObject* parent);
+                const CodePage& codePage, EnterFolder enter, QObject* parent);
 
-    // Moves the folder list (and the process's current folder) to the folder
-    // and lists its files; throws AppError when it cannot be entered.
+    // Moves the folder list to the folder and lists its files; throws
+    // AppError when it cannot be read or entered.
     void setFolder(const std::string& path);
     const std::string& folder() const { return folder_; }
     // Full path of the selected file, or empty.
@@ -66,6 +70,7 @@ private:
     QListWidget* files_;
     QWidget* filesViewport_ = nullptr;
     const CodePage& codePage_;
+    EnterFolder enter_;
     std::string folder_;
     std::vector<std::string> fileNames_;
     // A mouse button went down on the file list and has not come up yet.

@@ -45,6 +45,8 @@ RecoveryJournal::RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject*
     pause_.setInterval(kPauseMs);
     flush_.setSingleShot(true);
     flush_.setInterval(kFlushMs);
+    // A coarse timer may come a twentieth late: past the promised two seconds.
+    flush_.setTimerType(Qt::PreciseTimer);
     connect(&pause_, &QTimer::timeout, this, &RecoveryJournal::pauseReached);
     connect(&flush_, &QTimer::timeout, this, [this] {
         if (record_) record_->sync();

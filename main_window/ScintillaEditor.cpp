@@ -189,20 +189,23 @@ bool editsText(QEvent::Type type)
 
 }  // namespace
 
+bool ScintillaEditor::reportEdits(QEvent::Type type, bool handled)
+{
+    if (editsText(type)) reportChange();
+    return handled;
+}
+
+// The type is read first: handling may end the event.
 bool ScintillaEditor::event(QEvent* event)
 {
     const QEvent::Type type = event->type();
-    const bool handled = QsciScintilla::event(event);
-    if (editsText(type)) reportChange();
-    return handled;
+    return reportEdits(type, QsciScintilla::event(event));
 }
 
 bool ScintillaEditor::viewportEvent(QEvent* event)
 {
     const QEvent::Type type = event->type();
-    const bool handled = QsciScintilla::viewportEvent(event);
-    if (editsText(type)) reportChange();
-    return handled;
+    return reportEdits(type, QsciScintilla::viewportEvent(event));
 }
 
 void ScintillaEditor::undo()
@@ -310,22 +313,22 @@ std::string ScintillaEditor::line(int index) const
     return EditorText::lineToDocument(utf8, *codePage_);
 }
 
+ScintillaEditor::Place ScintillaEditor::placeOf(long position, unsigned int virtualSpaceQuery) const
+{
+    const long main = sci(SCI_GETMAINSELECTION);
+    return {int(sci(SCI_LINEFROMPOSITION, (unsigned long)position)),
+            int(sci(SCI_GETCOLUMN, (unsigned long)position) +
+                sci(virtualSpaceQuery, (unsigned long)main))};
+}
+
 ScintillaEditor::Place ScintillaEditor::caretPlace() const
 {
-    const long pos = sci(SCI_GETCURRENTPOS);
-    const long main = sci(SCI_GETMAINSELECTION);
-    return {int(sci(SCI_LINEFROMPOSITION, (unsigned long)pos)),
-            int(sci(SCI_GETCOLUMN, (unsigned long)pos) +
-                sci(SCI_GETSELECTIONNCARETVIRTUALSPACE, (unsigned long)main))};
+    return placeOf(sci(SCI_GETCURRENTPOS), SCI_GETSELECTIONNCARETVIRTUALSPACE);
 }
 
 ScintillaEditor::Place ScintillaEditor::anchorPlace() const
 {
-    const long pos = sci(SCI_GETANCHOR);
-    const long main = sci(SCI_GETMAINSELECTION);
-    return {int(sci(SCI_LINEFROMPOSITION, (unsigned long)pos)),
-            int(sci(SCI_GETCOLUMN, (unsigned long)pos) +
-                sci(SCI_GETSELECTIONNANCHORVIRTUALSPACE, (unsigned long)main))};
+    return placeOf(sci(SCI_GETANCHOR), SCI_GETSELECTIONNANCHORVIRTUALSPACE);
 }
 
 long ScintillaEditor::positionOfColumn(int line, int column, long* virtualSpace) const
@@ -345,17 +348,23 @@ void ScintillaEditor::restore(Place anchor, Place caret)
     sci(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, anchorVirtual);
 }
 
+void ScintillaEditor::replaceKeepingPlaces(long start, long end, const std::string& utf8)
+{
+    const Place anchor = anchorPlace(), caret = caretPlace();
+    // Replaced with its length: a NUL byte is part of the text, not its end.
+    sci(SCI_SETTARGETRANGE, (unsigned long)start, end);
+    SendScintilla(SCI_REPLACETARGET, utf8.size(), utf8.c_str());
+    restore(anchor, caret);
+    reportChange();
+}
+
 void ScintillaEditor::replaceLine(int index, std::string_view text)
 {
     if (index < 0 || index >= lineCount())
         throw AppError("List index out of bounds (" + std::to_string(index) + ").");
-    const Place anchor = anchorPlace(), caret = caretPlace();
-    const std::string utf8 = EditorText::lineFromDocument(text, *codePage_);
-    sci(SCI_SETTARGETRANGE, (unsigned long)sci(SCI_POSITIONFROMLINE, (unsigned long)index),
-        sci(SCI_GETLINEENDPOSITION, (unsigned long)index));
-    SendScintilla(SCI_REPLACETARGET, utf8.size(), utf8.c_str());
-    restore(anchor, caret);
-    reportChange();
+    replaceKeepingPlaces(sci(SCI_POSITIONFROMLINE, (unsigned long)index),
+                         sci(SCI_GETLINEENDPOSITION, (unsigned long)index),
+                         EditorText::lineFromDocument(text, *codePage_));
 }
 
 void ScintillaEditor::insertLine(int index, std::string_view text)
@@ -363,7 +372,6 @@ void ScintillaEditor::insertLine(int index, std::string_view text)
     const int count = lineCount();
     if (index < 0 || index > count)
         throw AppError("List index out of bounds (" + std::to_string(index) + ").");
-    const Place anchor = anchorPlace(), caret = caretPlace();
     std::string utf8 = EditorText::lineFromDocument(text, *codePage_);
     long at = 0;
     if (count == 0) {
@@ -376,11 +384,7 @@ void ScintillaEditor::insertLine(int index, std::string_view text)
         utf8.insert(utf8.begin(), '\n');
     }
     hasNoLines_ = false;
-    // Inserted with its length: a NUL byte is part of the line, not its end.
-    sci(SCI_SETTARGETRANGE, (unsigned long)at, at);
-    SendScintilla(SCI_REPLACETARGET, utf8.size(), utf8.c_str());
-    restore(anchor, caret);
-    reportChange();
+    replaceKeepingPlaces(at, at, utf8);
 }
 
 void ScintillaEditor::appendLine(std::string_view text)

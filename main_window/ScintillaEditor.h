@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <Qsci/qsciscintilla.h>
 
 #include "BreakStyle.h"
@@ -131,8 +132,17 @@ private:
     // The 0-based index of a 1-based line, within the component's lines.
     int lineIndex(int line) const;
     Place anchorPlace() const;
+    // The line and column of a position of the main selection, with the
+    // virtual space that the given query reports beyond it.
+    Place placeOf(long position, unsigned int virtualSpaceQuery) const;
     long positionOfColumn(int line, int column, long* virtualSpace) const;
     void restore(Place anchor, Place caret);
+    // Puts `utf8` in place of the range; the caret and the anchor keep their
+    // lines and columns.
+    void replaceKeepingPlaces(long start, long end, const std::string& utf8);
+    // After the component handled an event of this type: a change it made is
+    // reported.
+    bool reportEdits(QEvent::Type type, bool handled);
     std::string_view rangeText(long start, long end) const;
     // The text from `start` to the end in the two parts the component keeps
     // it in, before and after its gap; reading them leaves the gap in place.

@@ -462,7 +462,9 @@ void TForm1::createStatusLine()
 // (see loadNowOrAfterDoubleClickWait).
 void TForm1::wireBrowser()
 {
-    browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, all_.codePage, this);
+    // Moving through folders moves the process's current folder along.
+    browser = new FileBrowser(DriveComboBox1, DirectoryListBox1, FileListBox1, all_.codePage,
+                              &Platform::setCurrentFolder, this);
     pendingClick_ = new QTimer(this);
     pendingClick_->setSingleShot(true);
     connect(pendingClick_, &QTimer::timeout, this, [this] { runHandler(&TForm1::Fileclick); });

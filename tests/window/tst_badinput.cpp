@@ -117,7 +117,7 @@ class BadInputTest : public WindowTest {
         form->setSavePath(local(path));
         editor()->setFocus();
         QTest::keyClicks(editor(), "ok");
-        form->action("FileSave1")->trigger();
+        form->FileSave1->trigger();
         QCOMPARE(read(path), std::string("ok"));
     }
     void clickInFastView(const QString& name)
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(form->PageControl1->tabText(0), document);
         const QString copy = missions() + "/copy of empty \xC3\xA9.map";
         dialogs->expect(SD::SaveFileName{local(copy)});
-        form->action("FileSaveAS")->trigger();
+        form->FileSaveAS->trigger();
         QVERIFY(QFile::exists(copy));
         QCOMPARE(read(copy), std::string());
     }
@@ -301,11 +301,11 @@ private slots:
             QCOMPARE(editor()->breakStyle(), style);
 
             editor()->setModified(true);
-            form->action("FileSave1")->trigger();
+            form->FileSave1->trigger();
             QVERIFY2(read(missions() + "/" + name) == bytes, "Save changed the bytes");
             const QString copy = missions() + "/saved as " + name;
             dialogs->expect(SD::SaveFileName{local(copy)});
-            form->action("FileSaveAS")->trigger();
+            form->FileSaveAS->trigger();
             QVERIFY2(read(copy) == bytes, "Save as changed the bytes");
         }
     }
@@ -320,7 +320,7 @@ private slots:
             write(missions() + "/" + name, bytes);
             clickInFastView(name);
             editor()->setModified(true);
-            form->action("FileSave1")->trigger();
+            form->FileSave1->trigger();
             const std::string saved = read(missions() + "/" + name);
             QVERIFY2(saved == DocumentCodec::rewriteBreaks(bytes, BreakStyle::CRLF),
                      "a byte other than a break changed");
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(form->PageControl1->tabText(0), document);
         const QString copy = missions() + "/huge copy \xC3\xA9.map";
         dialogs->expect(SD::SaveFileName{local(copy)});
-        form->action("FileSaveAS")->trigger();
+        form->FileSaveAS->trigger();
         QCOMPARE(QFileInfo(copy).size(), QFileInfo(document).size());
         QCOMPARE(sha256Of(copy), sha256Of(document));
         endWindow();

@@ -206,7 +206,7 @@ private slots:
         struct rlimit small = saved;
         small.rlim_cur = 1024;
         setrlimit(RLIMIT_FSIZE, &small);
-        form->action("FileSave1")->trigger();
+        form->FileSave1->trigger();
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QCOMPARE(DocumentCodec::readFileBytes(path("old.map")), std::string("old content"));

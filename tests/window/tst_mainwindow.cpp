@@ -217,8 +217,8 @@ private slots:
             QVERIFY2(whitePixels(icon) >= 10, name);
         }
         // Undo and redo are mirror images, not the same picture.
-        const QIcon undo = form->action("EditUndo1")->icon();
-        const QIcon redo = form->action("Redo1")->icon();
+        const QIcon undo = form->EditUndo1->icon();
+        const QIcon redo = form->Redo1->icon();
         if (undo.name().isEmpty()) {
             QVERIFY(undo.pixmap(QSize(20, 20)).toImage() != redo.pixmap(QSize(20, 20)).toImage());
             QCOMPARE(whitePixels(undo), whitePixels(redo));
@@ -282,10 +282,10 @@ private slots:
 
     void availabilityFollowsTheEditorAndIsKeptWhileAway()
     {
-        QAction* undo = form->action("EditUndo1");
-        QAction* copy = form->action("EditCopy1");
-        QAction* cut = form->action("EditCut1");
-        QAction* paste = form->action("EditPaste1");
+        QAction* undo = form->EditUndo1;
+        QAction* copy = form->EditCopy1;
+        QAction* cut = form->EditCut1;
+        QAction* paste = form->EditPaste1;
         QApplication::clipboard()->clear();
         QTRY_VERIFY(!paste->isEnabled());
         QVERIFY(!undo->isEnabled());

@@ -305,8 +305,8 @@ class SaveFaultsTest : public WindowTest {
         }
         if (nobody && nobody->failed()) return std::nullopt;
         switch (command) {
-            case Command::Save: form->action("FileSave1")->trigger(); break;
-            case Command::SaveAs: form->action("FileSaveAS")->trigger(); break;
+            case Command::Save: form->FileSave1->trigger(); break;
+            case Command::SaveAs: form->FileSaveAS->trigger(); break;
             case Command::CloseSavingTheDocument:
             case Command::SaveSettings: return tryClose();
         }
@@ -408,7 +408,7 @@ private slots:
             if (command == Command::Save && fault != Fault::FolderInItsPlace) {
                 for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
                 undo.clear();
-                form->action("FileSave1")->trigger();
+                form->FileSave1->trigger();
                 QCOMPARE(dialogs->errorsShown.size(), size_t(1));
                 QVERIFY(!editor()->modified());
                 QVERIFY(DocumentCodec::readFileBytes(local(target)) == newText);

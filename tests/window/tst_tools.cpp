@@ -108,7 +108,7 @@ private slots:
                                  }})
             .expect(SD::Question{" Want to find a following word ", " To prolong looking up ",
                                  QuestionButtons::YesNo, Answer::No});
-        form->action("Action33")->trigger();
+        form->Action33->trigger();
         QVERIFY(redWhileAsked);
         QCOMPARE(editor()->caretLine(), 4);
         QVERIFY(!editor()->sci(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
@@ -124,7 +124,7 @@ private slots:
                                  " To prolong replacement ", QuestionButtons::YesNo, Answer::Yes})
             .expect(SD::Question{" Want to find and to exchange a following word ",
                                  " To prolong replacement ", QuestionButtons::YesNo, Answer::No});
-        form->action("Action34")->trigger();
+        form->Action34->trigger();
         QCOMPARE(editor()->text(), QString("one xyz two\n\xC3\xA9t\xC3\xA9 xyz\nlast"));
         QVERIFY(editor()->modified());
         editor()->setCursorPosition(2, 2);
