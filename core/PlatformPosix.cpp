@@ -504,6 +504,46 @@ void AppendFile::sync()
     if (::fdatasync(handle_->fd.get()) != 0) cannot("Cannot write file", path_, reason());
 }
 
+namespace {
+
+// The file the new text goes into before it takes the old one's place:
+// without a name where the system has such files (a process killed before the
+// text is whole leaves nothing behind), else the hidden name `temporary`. A
+// new file gets 0666 less the umask, as any file the user creates.
+int openReplacement(const std::string& target, const std::string& temporary, bool* unnamed)
+{
+    *unnamed = true;
+    const int fd = openFile(folderOf(target), O_TMPFILE | O_WRONLY, 0666);
+    if (fd >= 0 || !(errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT))
+        return fd;
+    *unnamed = false;
+    return openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+}
+
+// The old file's owner, group and mode on its replacement. Owner first: a
+// change of owner clears the set-id bits that the mode then puts back. Only
+// root may give a file away; a group the user is in is still kept.
+bool takeOwnerAndMode(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// The whole text in the replacement, on the disk before any name points at
+// it (no crash leaves a name on an empty file), then under `temporary`.
+bool fillReplacement(Fd& fd, bool unnamed, const std::string& temporary, std::string_view bytes)
+{
+    if (!writeAll(fd.get(), bytes, 0) || ::fdatasync(fd.get()) != 0) return false;
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return false;
+    }
+    return fd.close();
+}
+
+}  // namespace
+
 void writeFile(const std::string& path, std::string_view bytes)
 {
     const std::string target = followLinks(path);
@@ -517,49 +557,24 @@ void writeFile(const std::string& path, std::string_view bytes)
     // Several names share the file: a new file would leave the others behind.
     if (existed && old.st_nlink > 1) return writeInPlace(target, bytes);
 
+    const char* failed = existed ? "Cannot write file" : "Cannot create file";
     const std::string temporary = folderOf(target) + "/." + nameOf(target) + "." + uniqueName();
-    // The new text goes into a file without a name where the system has them,
-    // which gets its name only once it is whole: a process killed before then
-    // leaves nothing behind. A new file gets 0666 less the umask, as any file
-    // the user creates.
     bool unnamed = true;
-    Fd fd(openFile(folderOf(target), O_TMPFILE | O_WRONLY, 0666));
-    if (!fd && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
-        unnamed = false;
-        fd.reset(openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666));
-    }
+    Fd fd(openReplacement(target, temporary, &unnamed));
     if (!fd) {
         const int error = errno;
+        // A folder that refuses new files: the file is written over itself.
         if (existed && (error == EACCES || error == EPERM || error == EROFS))
             return writeInPlace(target, bytes);
-        cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
+        cannot(failed, path, reason(error));
     }
-    const auto fail = [&](int error) {
+    if ((existed && !takeOwnerAndMode(fd.get(), old)) ||
+        !fillReplacement(fd, unnamed, temporary, bytes) ||
+        ::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         fd.reset();
         ::unlink(temporary.c_str());
-        cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
-    };
-    if (existed) {
-        // Owner first: a change of owner clears the set-id bits that the mode
-        // then puts back. Only root may give a file away; a group the user is
-        // in is still kept.
-        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0)
-            (void)!::fchown(fd.get(), uid_t(-1), old.st_gid);
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno);
-    }
-    // The bytes are on the disk before the name points at them, so that no
-    // crash leaves the name on an empty file.
-    if (!writeAll(fd.get(), bytes, 0) || ::fdatasync(fd.get()) != 0) fail(errno);
-    if (unnamed) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            fail(errno);
-    }
-    if (!fd.close()) fail(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        cannot(existed ? "Cannot write file" : "Cannot create file", path, reason(error));
+        cannot(failed, path, reason(error));
     }
 }
 

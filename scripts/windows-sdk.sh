@@ -66,7 +66,9 @@ fetch_sources() {
   : > "$apt/parts/empty.list"
   local made=0
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
+    # Only the machine's binary sources; a deb-src entry it has already is
+    # the same archive again.
+    [ -f "$f" ] && grep -qE '^Types:(.* )?deb( .*)?$' "$f" || continue
     sed -E 's/^Types:.*/Types: deb-src/' "$f" > "$apt/parts/src-$(basename "$f")"
     made=1
   done

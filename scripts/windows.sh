@@ -13,18 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 say() { printf 'windows: %s\n' "$*" >&2; }
 
-bash scripts/deps.sh
-extra=(g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev)
-missing=()
-for p in "${extra[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev
 
 prefix=$(bash scripts/windows-sdk.sh | tail -1)
 export JOV_WINDOWS_PREFIX=$prefix
@@ -82,6 +71,7 @@ skipped=$(grep -c '\*\*\*Skipped\| Skipped ' "$scratch/ctest.log" || true)
 
 say "end to end: the real jovedit.exe under Wine on Xvfb"
 for scenario in tests/windows/*.sh; do
+  [ "$(basename "$scenario")" = lib.sh ] && continue
   if bash "$scenario" "$bin/jovedit.exe"; then
     say "passed: $(basename "$scenario")"
   else

@@ -1,0 +1,37 @@
+# The end-to-end helpers of tests/e2e/lib.sh for the Windows program: the
+# copy in the scenario's folder is jovedit.exe with the DLLs and plugins
+# beside it, started under Wine (WINEPREFIX and WINEDEBUG come from the
+# caller, scripts/windows.sh), on the scenario's own Xvfb display. Wine takes
+# longer to start a program than Linux does, so the waits are longer.
+E2E_WAIT=${E2E_WAIT:-60}
+E2E_CAP=${E2E_CAP:-240}
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+
+# e2e_setup_windows PATH/TO/jovedit.exe
+e2e_setup_windows()
+{
+    local exe=$1
+    command -v wine >/dev/null || { echo "FAIL: wine is not installed" >&2; exit 1; }
+    e2e_setup "$exe"
+    rm -f "$APP_DIR/jovedit"
+    local from
+    from=$(dirname "$exe")
+    cp "$exe" "$APP_DIR/jovedit.exe"
+    cp "$from"/*.dll "$APP_DIR/"
+    mkdir -p "$APP_DIR/platforms" "$APP_DIR/styles"
+    cp "$from/platforms/qwindows.dll" "$APP_DIR/platforms/"
+    cp "$from/styles/qwindowsvistastyle.dll" "$APP_DIR/styles/"
+}
+
+# The scenario's folder as the Windows program sees it.
+e2e_windows_path()
+{
+    winepath -w "$1" 2>/dev/null
+}
+
+e2e_launch_app()
+{
+    (cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME \
+        wine "$APP_DIR/jovedit.exe" "$@") >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+}
