@@ -228,15 +228,17 @@ bool rename(const std::string& from, const std::string& to)
 
 namespace {
 
-// A user's folder: where Windows keeps it, or the base directory variable
-// (a relative value is ignored) with its default under the home folder.
+// A user's folder: the base directory variable where it holds an absolute
+// path (on Windows only someone who set it on purpose has it; the suite does),
+// else where Windows keeps the folder, or the default under the home folder.
 std::string baseFolder([[maybe_unused]] QStandardPaths::StandardLocation windows,
-                       [[maybe_unused]] const char* variable, [[maybe_unused]] const char* fallback)
+                       const char* variable, [[maybe_unused]] const char* fallback)
 {
+    const QString value = qEnvironmentVariable(variable);
 #ifdef _WIN32
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) return native(value);
     return native(QStandardPaths::writableLocation(windows));
 #else
-    const QString value = qEnvironmentVariable(variable);
     if (value.startsWith('/')) return bytes(value);
     return bytes(QDir::homePath() + "/" + fallback);
 #endif
@@ -262,7 +264,7 @@ std::string backupFolder()
 std::string stateFolder()
 {
 #ifdef _WIN32
-    return dataHome() + "\\jovedit";
+    return baseFolder(QStandardPaths::GenericDataLocation, "XDG_STATE_HOME", "") + "\\jovedit";
 #else
     return baseFolder(QStandardPaths::GenericDataLocation, "XDG_STATE_HOME", ".local/state") +
            "/jovedit";

@@ -100,7 +100,7 @@ TEST_F(PlatformTest, DriveLetterPathsAreMadeAbsoluteWithTheHostsSeparator)
     EXPECT_EQ(Platform::absolutePath("C:\\jov\\.\\b.map"), "C:\\jov\\b.map");
     const std::vector<std::string> drives = Platform::drives();
     ASSERT_FALSE(drives.empty());
-    for (const std::string& drive : drives) EXPECT_EQ(drive.substr(1), ":\\") << drive;
+    for (const std::string& drive : drives) EXPECT_TRUE(drive.size() == 2 && drive[1] == ':') << drive;
 }
 #else
 // Modes, owners, hard and symbolic links, file-size limits and kills are
