@@ -7,10 +7,14 @@
 #
 #   bash scripts/windows-sdk.sh              # build or reuse the cache
 #   bash scripts/windows-sdk.sh --archive D  # also pack the cache into D
+#   bash scripts/windows-sdk.sh --check      # 0 when no build is needed
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-archive_dir=""
-if [ "${1:-}" = --archive ]; then archive_dir=$(mkdir -p "$2" && cd "$2" && pwd); fi
+archive_dir="" check=0
+case "${1:-}" in
+  --archive) archive_dir=$(mkdir -p "$2" && cd "$2" && pwd) ;;
+  --check) check=1 ;;
+esac
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools | sed 's/+.*//')
 qsci_version=$(dpkg-query -W -f='${Version}' libqscintilla2-qt6-dev | sed 's/+.*//')
@@ -32,6 +36,18 @@ pack() {
   (cd "$archive_dir" && sha256sum "$archive_name" > SHA256SUMS)
 }
 
+shared_ready() {
+  [ -f "$shared/$archive_name" ] && [ -f "$shared/SHA256SUMS" ] &&
+    (cd "$shared" && grep -F " $archive_name" SHA256SUMS | sha256sum -c --quiet - >/dev/null 2>&1)
+}
+if [ "$check" = 1 ]; then
+  [ -f "$prefix/.complete" ] && exit 0
+  shared_ready && exit 0
+  say "no Windows libraries for $key: neither a cache in $cache nor a ready"
+  say "$archive_name with its SHA256SUMS in $shared"
+  exit 1
+fi
+
 if [ -f "$prefix/.complete" ]; then
   say "reusing $prefix"
   pack
@@ -41,7 +57,7 @@ fi
 
 mkdir -p "$cache"
 if [ -f "$shared/$archive_name" ] && [ -f "$shared/SHA256SUMS" ]; then
-  if (cd "$shared" && grep -F " $archive_name" SHA256SUMS | sha256sum -c --quiet -); then
+  if shared_ready; then
     say "unpacking the ready cache from $shared"
     rm -rf "$prefix"
     tar -C "$cache" -xJf "$shared/$archive_name"
