@@ -110,8 +110,18 @@ unpack() {  # unpack PACKAGE: the Debian source tree, Debian's patches applied
 toolchain=$root/cmake/mingw-w64.cmake
 export JOV_WINDOWS_PREFIX=$prefix
 
-build_qt() {
+# Qt's source with Debian's patches, and one of the program's own: the
+# windows platform plugin asks for dynamic OpenGL where OpenGL itself is off
+# (QOpenGLStaticContext undeclared), so the two go together there.
+build_qt_source() {
   unpack qt6-base
+  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$work/qt6-base/src/plugins/platforms/windows/qwindowswindow.cpp"
+  grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' \
+    "$work/qt6-base/src/plugins/platforms/windows/qwindowswindow.cpp"
+}
+
+build_qt() {
   # Debian's source lacks the tablet library's header, so tablet events are
   # off; the rest are modules the editor does not use.
   cmake -S "$work/qt6-base" -B "$work/build-qt" -G Ninja -Wno-dev \
@@ -127,7 +137,7 @@ build_qt() {
 }
 
 build_qscintilla() {
-  unpack qscintilla2
+  [ -d "$work/qscintilla2" ] || unpack qscintilla2
   cmake -S "$root/cmake/qscintilla" -B "$work/build-qsci" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DJOV_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
@@ -165,7 +175,7 @@ step() {  # step NAME: runs build_NAME once; a failed step shows its log's end
   local start=$SECONDS
   if ! "build_$name"; then
     say "$name failed; the end of its log:"
-    tail -40 "$work/$name"*-build.log "$work/$name"*-configure.log 2>/dev/null >&2 || true
+    tail -40 "$work/$name"*-build.log "$work/$name"*-configure.log >&2 2>/dev/null || true
     exit 1
   fi
   say "$name built in $((SECONDS - start)) s"
@@ -174,6 +184,7 @@ step() {  # step NAME: runs build_NAME once; a failed step shows its log's end
 
 build_sources() { fetch_sources; }
 step sources
+step qt_source
 step qt
 step qscintilla
 step gtest
