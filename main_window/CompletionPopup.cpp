@@ -507,7 +507,7 @@ void CompletionPopup::placeBelowCaret()
     const long caret = caretPosition();
     const long line = editor_->sci(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret);
     const long spaceWidth =
-        editor_->SendScintilla(Sci::SCI_TEXTWIDTH, (unsigned long)Sci::STYLE_DEFAULT, " ");
+        editor_->SendScintilla(Sci::SCI_TEXTWIDTH, uintptr_t(Sci::STYLE_DEFAULT), " ");
     const int x =
         int(editor_->sci(Sci::SCI_POINTXFROMPOSITION, 0, caret) + caretVirtualSpace() * spaceWidth);
     const int y = int(editor_->sci(Sci::SCI_POINTYFROMPOSITION, 0, caret));

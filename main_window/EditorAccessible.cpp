@@ -141,7 +141,8 @@ public:
         int width = 0;
         if (next > pos && sci(Sci::SCI_LINEFROMPOSITION, next) == line)
             width = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
-        if (width <= 0) width = int(sci(Sci::SCI_TEXTWIDTH, 0, long(" ")));
+        if (width <= 0)
+            width = int(text_.editor().SendScintilla(Sci::SCI_TEXTWIDTH, uintptr_t(0), " "));
         const int height = int(sci(Sci::SCI_TEXTHEIGHT, line));
         const QPoint topLeft = text_.editor().viewport()->mapToGlobal(QPoint(x, y));
         return {topLeft, QSize(width, height)};

@@ -142,7 +142,7 @@ void SchemeHighlighter::catchUp()
 {
     // A document read from a file replaces the component's document without
     // a notice; what was known of the old one is of no use.
-    const auto document = reinterpret_cast<const void*>(send(Sci::SCI_GETDOCPOINTER));
+    const void* document = editor()->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     if (document != document_) {
         document_ = document;
         forgetStyling();

@@ -44,15 +44,26 @@ const CodePage& defaultCodePage()
 constexpr size_t kReadPiece = size_t(32) << 20;
 constexpr size_t kLoadPiece = size_t(1) << 20;
 
-// The component answers through a long; a pointer must fit in it.
-static_assert(sizeof(long) >= sizeof(void*), "the component's answers cannot carry a pointer");
+// The component answers through a long, which on 64-bit Windows is narrower
+// than a pointer; there a pointer comes only from the one call that returns
+// one, which takes no arguments.
+constexpr bool kLongHoldsPointer = sizeof(long) >= sizeof(void*);
+
+ILoader* createLoader(QsciScintillaBase& component, size_t room)
+{
+    if constexpr (kLongHoldsPointer)
+        return reinterpret_cast<ILoader*>(
+            component.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, (unsigned long)room));
+    // Without the room given, the loader grows as the text comes.
+    return static_cast<ILoader*>(
+        component.SendScintillaPtrResult(QsciScintillaBase::SCI_CREATELOADER));
+}
 
 // A document being filled; let go of unless it was finished.
 class DocumentLoad {
 public:
     DocumentLoad(QsciScintillaBase& component, size_t room, const std::string& path)
-        : loader_(reinterpret_cast<ILoader*>(
-              component.SendScintilla(QsciScintillaBase::SCI_CREATELOADER, room))),
+        : loader_(createLoader(component, room)),
           path_(path)
     {
         if (!loader_) outOfMemory();
@@ -290,6 +301,9 @@ std::string_view ScintillaEditor::rangeText(long start, long end) const
 std::string_view ScintillaEditor::storedRange(long start, long end) const
 {
     if (end <= start) return {};
+    // Where no pointer comes back through a long, the text is made one piece
+    // (the component moves its gap to the end) and read from its start.
+    if constexpr (!kLongHoldsPointer) return rangeText(start, end);
     const auto text = reinterpret_cast<const char*>(
         SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)start, end - start));
     return std::string_view(text, size_t(end - start));

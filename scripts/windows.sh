@@ -60,7 +60,6 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 say "making a Wine prefix"
 wineboot -i >/dev/null 2>&1
-wineserver -p
 
 say "running the suite under Wine"
 status=0

@@ -11,9 +11,13 @@
 #include "MemoryEditor.h"
 #include "Paths.h"
 #include "RecordingWindow.h"
+#include "HostPaths.h"
 #include "ScriptedDialogs.h"
 
 namespace {
+
+// Stands for the default document path of the game folder "/games/jov".
+constexpr const char* kDefaultCaption = "<default path>";
 
 using Lines = std::vector<std::string>;
 using SD = ScriptedDialogs;
@@ -60,7 +64,7 @@ TEST(FileNew, Branches)
          {},
          false,
          true,
-         "/games/jov/data/MISSIONS/jovtemp.map"},
+         kDefaultCaption},
         {"modified, No clears and keeps the caption", true, Answer::No, false, true, "shown.map"},
         {"modified, Cancel keeps everything", true, Answer::Cancel, false, false, "shown.map"},
         {"modified, Yes, saved as clears", true, Answer::Yes, true, true, "shown.map"},
@@ -80,7 +84,10 @@ TEST(FileNew, Branches)
         EXPECT_EQ(s.dialogs.problems(), "");
         EXPECT_EQ(s.editor.lineCount(), c.cleared ? 0 : 2);
         EXPECT_EQ(s.editor.modified(), !c.cleared && c.modified);
-        EXPECT_EQ(s.window.caption, c.caption);
+        // The game folder as the settings give it, the rest joined by the host.
+        EXPECT_EQ(s.window.caption, std::string(c.caption) == std::string(kDefaultCaption)
+                                        ? "/games/jov" + nativePath("/data/MISSIONS/jovtemp.map")
+                                        : c.caption);
         EXPECT_EQ(s.window.savePathValue, "/last/browsed.map");
         if (c.saveDialogConfirms) {
             EXPECT_EQ(DocumentCodec::readFileBytes(s.path("as.map")), "text\r\nto keep");
@@ -251,7 +258,7 @@ TEST(ChangedOnDisk, AReloadIsOfferedOncePerChange)
     Documents::fastView(s.all, file, "a.map");
     Documents::offerReload(s.all);  // nothing changed: nothing asked
 
-    const std::string reload = file + " has been changed on disk. Reload it?";
+    const std::string reload = nativePath(file) + " has been changed on disk. Reload it?";
     changeOnDisk(file, "second\n");
     s.dialogs.expect(SD::Question{reload, "Changed on disk", QuestionButtons::YesNo, Answer::No});
     Documents::offerReload(s.all);
@@ -289,7 +296,7 @@ TEST(ChangedOnDisk, NewLeavesTheOldFileAloneAndAFileThatCannotBeReadIsToldOnce)
     // Changed, then unreadable: Yes says why once, and the question does not
     // come back for that change.
     Documents::fastView(s.all, file, "a.map");
-    const std::string reload = file + " has been changed on disk. Reload it?";
+    const std::string reload = nativePath(file) + " has been changed on disk. Reload it?";
     changeOnDisk(file, "third\n");
     s.editor.readFailure = "Cannot open file \"" + file + "\".";
     s.dialogs.expect(SD::Question{reload, "Changed on disk", QuestionButtons::YesNo, Answer::Yes});

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "Platform.h"
+#include "Paths.h"
 #include "Recovery.h"
 
 namespace {
@@ -395,7 +396,7 @@ TEST_F(RecoveryFolder, DamagedRecordsAreMovedAsideAndNoLongerFound)
     EXPECT_TRUE(found.found.empty());
     ASSERT_EQ(found.damaged.size(), 1u);
     EXPECT_EQ(found.damaged.front().folder, folder);
-    EXPECT_EQ(found.damaged.front().movedTo.rfind(discardedFolder(root) + "/", 0), 0u);
+    EXPECT_EQ(found.damaged.front().movedTo.rfind(joinPath(discardedFolder(root), ""), 0), 0u);
     EXPECT_TRUE(
         QFile::exists(QString::fromStdString(found.damaged.front().movedTo + "/snapshot-1")));
     // Said once: the next start finds nothing.

@@ -22,6 +22,7 @@
 #include "MemoryEditor.h"
 #include "Platform.h"
 #include "RecordingWindow.h"
+#include "HostPaths.h"
 #include "ScriptedDialogs.h"
 
 namespace {
@@ -33,10 +34,6 @@ const std::string NL = "\r\n";
 const std::string NL = "\n";
 #endif
 
-std::string homeFolder()
-{
-    return QDir::toNativeSeparators(QDir::homePath()).toLocal8Bit().toStdString();
-}
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -166,7 +163,7 @@ TEST_F(SettingsTest, LoadReadsEachValueOrItsDefault)
         caseAll.LoadSettings();
 
         const Loaded& e = c.expected;
-        const std::string jov = e.jov.value_or(homeFolder());
+        const std::string jov = e.jov.value_or(defaultGameFolder());
         EXPECT_EQ(caseWindow.topValue, e.top);
         EXPECT_EQ(caseWindow.leftValue, e.left);
         EXPECT_EQ(caseWindow.widthValue, e.width);

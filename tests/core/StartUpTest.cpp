@@ -14,6 +14,7 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "RecordingWindow.h"
+#include "HostPaths.h"
 #include "ScriptedDialogs.h"
 #include "StartUp.h"
 
@@ -158,7 +159,7 @@ TEST(StartUp, EachFailingStepShowsItsOwnErrorAndTheLaterStepsRun)
         SCOPED_TRACE(c.name);
         ProgramFolder program(c.library);
         program.window.schemeFails = c.schemeFails;
-        if (c.folderFails) program.window.unenterableFolders = {QDir::homePath().toStdString()};
+        if (c.folderFails) program.window.unenterableFolders = {defaultGameFolder()};
         for (const auto& text : c.errorsContaining) program.dialogs.expect(ScriptedDialogs::Error{text});
         runStartUp(program.all, {});
         EXPECT_EQ(program.dialogs.problems(), "");
@@ -173,16 +174,16 @@ TEST(StartUp, EachFailingStepShowsItsOwnErrorAndTheLaterStepsRun)
 TEST(AllEdit, ExeDirAndSettingsPathFollowTheExecutable)
 {
     QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString();
+    const std::string folder = nativePath(dir.path().toStdString());
     AllEdit all;
     EXPECT_TRUE(all.ExeDir.empty() && all.MapName.empty() && all.GamePath.empty() &&
                 all.CoreName.empty());
-    all.executablePath = folder + "/jovedit";
+    all.executablePath = joinPath(folder, "jovedit");
     all.InitExeDir();
-    EXPECT_EQ(all.ExeDir, folder + "/");
-    EXPECT_EQ(all.settingsPath(), folder + "/jovedit.INI");
-    all.executablePath = folder + "/jovedit.exe";
-    EXPECT_EQ(all.settingsPath(), folder + "/jovedit.INI");
+    EXPECT_EQ(all.ExeDir, folder + kPathSeparator);
+    EXPECT_EQ(all.settingsPath(), joinPath(folder, "jovedit.INI"));
+    all.executablePath = joinPath(folder, "jovedit.exe");
+    EXPECT_EQ(all.settingsPath(), joinPath(folder, "jovedit.INI"));
 }
 
 #ifndef _WIN32

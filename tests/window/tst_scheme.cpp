@@ -161,7 +161,7 @@ private slots:
             QCOMPARE(QString(face), installedFamily("Courier New"));
             // 13 px, as the text is measured where it is drawn.
             const long width = editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                     (unsigned long)style, "MMMMMMMMMM");
+                                                     uintptr_t(style), "MMMMMMMMMM");
             QVERIFY2(qAbs(width - expectedWidth) <= 2,
                      qPrintable(QString("style %1 is %2 px wide, expected %3")
                                     .arg(style)
