@@ -17,17 +17,8 @@ e2e_expect_geometry 60 40 880 629
 
 e2e_type "$MAIN" 'Z'
 
-e2e_key "$MAIN" alt+f
-e2e_wait_popup "the File menu" >/dev/null
-# From the bottom up (the menu wraps): Exit, then Save as...
-e2e_menu_key Up Up Return
-dialog=$(e2e_wait_window "Save As")
-e2e_type "$dialog" "$WORK/copy.map"
-e2e_key "$dialog" Return
-create=$(e2e_wait_window "Save As" "$dialog")   # no such file: create it?
-e2e_key "$create" y
-e2e_wait_gone "$create"
-e2e_wait_gone "$dialog"
+# No such file: the program asks whether to create it.
+e2e_save_as_new_file "$WORK/copy.map"
 
 # Saving under another name leaves the document modified.
 e2e_key "$MAIN" ctrl+F12

@@ -415,6 +415,24 @@ e2e_insert_header_template()
     e2e_wait_gone "$menu"
 }
 
+# e2e_save_as_new_file PATH: File > Save as... (from the bottom of the File
+# menu up: Exit, then Save as...), PATH typed as it stands, and the question
+# whether to create the file answered Yes.
+e2e_save_as_new_file()
+{
+    local dialog create
+    e2e_key "$MAIN" alt+f
+    e2e_wait_popup "the File menu" >/dev/null
+    e2e_menu_key Up Up Return
+    dialog=$(e2e_wait_window "Save As")
+    e2e_type "$dialog" "$1"
+    e2e_key "$dialog" Return
+    create=$(e2e_wait_window "Save As" "$dialog")
+    e2e_key "$create" y
+    e2e_wait_gone "$create"
+    e2e_wait_gone "$dialog"
+}
+
 # e2e_save_on_close FILE: the close question answered Yes and the text saved
 # as FILE through the save dialog, whose question (create the file, or
 # replace it) is answered Yes; the window stays. Under load a typed key may not reach the dialog, and the

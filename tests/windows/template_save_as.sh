@@ -17,15 +17,7 @@ e2e_start_app mission.map
 e2e_type "$MAIN" 'go '
 e2e_insert_header_template
 
-e2e_key "$MAIN" alt+f
-e2e_wait_popup "the File menu" >/dev/null
-e2e_menu_key Up Up Return
-dialog=$(e2e_wait_window "Save As")
-e2e_type "$dialog" "$(e2e_windows_path "$WORK")\\copy.map"
-e2e_key "$dialog" Return
-create=$(e2e_wait_window "Save As" "$dialog")   # no such file: create it?
-e2e_key "$create" y
-e2e_wait_gone "$create"
+e2e_save_as_new_file "$(e2e_windows_path "$WORK")\\copy.map"
 e2e_wait_file "$WORK/copy.map"
 
 e2e_key "$MAIN" ctrl+F12
