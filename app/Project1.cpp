@@ -36,13 +36,11 @@ int main(int argc, char* argv[])
         AllEdit all;
         all.executablePath = Platform::executablePath();
         TForm1 window(all);
-        std::vector<std::string> arguments;
-        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-        window.OnCreate(arguments);
+        window.OnCreate(Platform::arguments(argc, argv));
         window.show();
         QApplication::exec();
     } catch (const std::exception& e) {
-        showException(QString::fromLocal8Bit(e.what()));
+        showException(Platform::pathToQt(e.what()));
     } catch (...) {
         showException(QString());
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class QString;
+
 // Everything that differs between hosts: files, folders, the program's own
 // place, the user's folders and starting programs. A path here is the bytes
 // the system gave (a directory entry, an argument, a value of the settings
@@ -52,6 +54,17 @@ struct Listing {
     std::vector<std::string> files;
 };
 Listing listFolder(const std::string& folder);
+
+// A path's bytes as Qt's text, and back. On POSIX hosts the bytes are the
+// names as the system has them. On Windows, whose names are UTF-16, the
+// program keeps them in UTF-8, so that every name can be held; bytes that are
+// not UTF-8 (a path a settings file holds in the ANSI code page) are read in
+// that code page.
+QString pathToQt(std::string_view path);
+std::string pathFromQt(const QString& path);
+// The program's arguments after its own name, as the system gave them (on
+// Windows, from its UTF-16 command line).
+std::vector<std::string> arguments(int argc, char** argv);
 
 // The drives: on POSIX hosts "/" first, then the other mount points.
 std::vector<std::string> drives();

@@ -13,8 +13,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 #include "Error.h"
 #include "Platform.h"
@@ -25,11 +30,11 @@ namespace {
 
 QString q(const std::string& path)
 {
-    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+    return pathToQt(path);
 }
 std::string bytes(const QString& path)
 {
-    return path.toLocal8Bit().toStdString();
+    return pathFromQt(path);
 }
 
 std::string native(const QString& path)
@@ -99,7 +104,7 @@ void writeInPlace(const std::string& path, std::string_view bytes)
         }
     };
     keep(backup, old);
-    keep(note, QByteArray::fromStdString(path) + '\0' + QFile::encodeName(backup));
+    keep(note, QByteArray::fromStdString(path + '\0' + bytes(backup)));
 
     if (file.resize(0) && file.seek(0) && writeAll(file, bytes)) {
         file.close();
@@ -122,6 +127,41 @@ void writeInPlace(const std::string& path, std::string_view bytes)
 const char* name()
 {
     return "portable";
+}
+
+QString pathToQt(std::string_view path)
+{
+#ifdef _WIN32
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(QByteArrayView(path.data(), qsizetype(path.size())));
+    if (!utf8.hasError()) return text;
+#endif
+    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+}
+
+std::string pathFromQt(const QString& path)
+{
+#ifdef _WIN32
+    return path.toUtf8().toStdString();
+#else
+    return path.toLocal8Bit().toStdString();
+#endif
+}
+
+std::vector<std::string> arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
+{
+    std::vector<std::string> out;
+#ifdef _WIN32
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            out.push_back(pathFromQt(QString::fromWCharArray(wide[i])));
+        LocalFree(wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i) out.emplace_back(argv[i]);
+#endif
+    return out;
 }
 
 FileIdentity identityOf(const std::string& path)

@@ -378,6 +378,21 @@ bool makeFolders(const std::string& folder)
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+QString pathToQt(std::string_view path)
+{
+    return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+}
+
+std::string pathFromQt(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+std::vector<std::string> arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
 bool removeFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;

@@ -24,6 +24,7 @@
 
 #include "CodePage.h"
 #include "EditorText.h"
+#include "Platform.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
         buttons->button(QDialogButtonBox::Ok)->setEnabled(tree->currentIndex().isValid());
     };
 
-    const QString startPath = QFile::decodeName(QByteArray::fromStdString(start));
+    const QString startPath = Platform::pathToQt(start);
     if (!startPath.isEmpty() && QFileInfo(startPath).isDir()) {
         const QModelIndex at =
             model->mapFromSource(files->index(QFileInfo(startPath).absoluteFilePath()));
@@ -246,7 +247,7 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
     QString path = QDir::toNativeSeparators(
         QDir::cleanPath(files->filePath(model->mapToSource(tree->currentIndex()))));
     while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
-    return QFile::encodeName(path).toStdString();
+    return Platform::pathFromQt(path);
 }
 
 std::optional<std::string> QtDialogs::saveFileName()
@@ -268,13 +269,13 @@ std::optional<std::string> QtDialogs::saveFileName()
                                QMessageBox::Yes | QMessageBox::No, &dialog);
             if (execBox(create, &dialog) != QMessageBox::Yes) continue;
         }
-        return QFile::encodeName(file).toStdString();
+        return Platform::pathFromQt(file);
     }
 }
 
 void QtDialogs::error(const std::string& message)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    QString::fromLocal8Bit(message), QMessageBox::Ok, parent_);
+                    Platform::pathToQt(message), QMessageBox::Ok, parent_);
     execBox(box, parent_);
 }

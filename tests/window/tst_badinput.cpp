@@ -16,6 +16,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "ScintillaEditor.h"
+#include "Platform.h"
 #include "ScriptedDialogs.h"
 #include "TemplateLibrary.h"
 #include "Unit1.h"
@@ -58,7 +59,8 @@ std::string binaryText(unsigned seed, BreakStyle style)
     return out + std::string(breakText(style));
 }
 
-std::string local(const QString& path) { return path.toLocal8Bit().toStdString(); }
+// A path as the program holds it.
+std::string local(const QString& path) { return Platform::pathFromQt(path); }
 
 void write(const QString& path, const std::string& bytes)
 {

@@ -70,7 +70,7 @@ QStringList waitForRecord(const QString& record)
     QFile file(record);
     file.open(QIODevice::ReadOnly);
     const QStringList lines =
-        QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     file.remove();
     return lines;
 }
