@@ -104,7 +104,7 @@ void writeInPlace(const std::string& path, std::string_view bytes)
         }
     };
     keep(backup, old);
-    keep(note, QByteArray::fromStdString(path + '\0' + bytes(backup)));
+    keep(note, QByteArray::fromStdString(path + '\0' + pathFromQt(backup)));
 
     if (file.resize(0) && file.seek(0) && writeAll(file, bytes)) {
         file.close();

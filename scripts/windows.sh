@@ -53,6 +53,10 @@ for plugin in "${plugins[@]}"; do
   deploy "$bin/$plugin" "$bin"
 done
 for exe in "$bin"/*.exe; do deploy "$exe" "$bin"; done
+# The offscreen platform of the window tests reads its fonts from lib/fonts
+# beside the programs (Wine does not hand a Windows program QT_QPA_FONTDIR).
+mkdir -p "$bin/lib/fonts"
+cp /usr/share/fonts/truetype/liberation/*.ttf "$bin/lib/fonts/"
 
 # A Wine of the run's own.
 scratch=$(mktemp -d /tmp/jovedit-windows.XXXXXX)
