@@ -406,10 +406,20 @@ void writeFile(const std::string& path, std::string_view bytes)
         if (existed && info.isWritable()) return writeInPlace(path, bytes);
         cannot(existed ? "Cannot write file" : "Cannot create file", path, reasonOf(file));
     }
-    if (!writeAll(file, bytes) || !file.commit()) {
+    if (!writeAll(file, bytes)) {
         const std::string why = reasonOf(file);
         file.cancelWriting();
         cannot(existed ? "Cannot write file" : "Cannot create file", path, why);
+    }
+    if (!file.commit()) {
+#ifdef _WIN32
+        // Windows puts no new file in the place of one that is open, even
+        // for reading (by the recovery copy, the game, a virus scanner);
+        // the file is then written over itself, behind a backup.
+        if (existed && file.error() == QFileDevice::RenameError && QFileInfo(q(path)).isWritable())
+            return writeInPlace(path, bytes);
+#endif
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, reasonOf(file));
     }
     // The new file takes the old one's permissions; its owner Qt cannot give.
     if (existed) QFile::setPermissions(q(path), permissions);

@@ -255,6 +255,9 @@ std::optional<std::string> QtDialogs::saveFileName()
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Named here, not left to the dialog: the system's own dialog on Windows
+    // has no title of its own for the question below to take.
+    dialog.setWindowTitle("Save As");
     dialog.setDefaultSuffix("MAP");
     dialog.setNameFilters({"All (*)", "Mission (*.MAP)", "text (*.txt)"});
     dialog.setSizeGripEnabled(true);

@@ -72,6 +72,21 @@ protected:
 
 }  // namespace
 
+// A save goes through while the file is still open for reading elsewhere in
+// the program (the recovery copy reads it on a thread of its own), and leaves
+// no backup behind.
+TEST_F(PlatformTest, AFileBeingReadCanBeSavedOver)
+{
+    const std::string path = at("mission.map");
+    Platform::writeFile(path, "old bytes");
+    Platform::FileReader reader(path);
+    char first[4] = {};
+    ASSERT_EQ(reader.read(first, 4), 4u);
+    Platform::writeFile(path, "new");
+    EXPECT_EQ(read(path), "new");
+    EXPECT_TRUE(state.leftOver().empty());
+}
+
 #ifdef _WIN32
 // Windows refuses to replace a file whose read-only attribute is set; the
 // file keeps its bytes and the refusal names it.

@@ -304,7 +304,11 @@ e2e_is_top_level()
 # manager.
 e2e_is_popup()
 {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    grep -q 'Override Redirect State: yes' <<<"$info" || return 1
+    # Wine keeps a shown 1x1 window of its own at -1,-1, which is no menu.
+    ! grep -qx ' *Width: 1' <<<"$info"
 }
 
 e2e_wait_main()
@@ -415,6 +419,14 @@ e2e_insert_header_template()
     e2e_wait_gone "$menu"
 }
 
+# e2e_enter_file_name DIALOG PATH: PATH typed into the file dialog, which
+# starts with the keyboard in its name field, and confirmed.
+e2e_enter_file_name()
+{
+    e2e_type "$1" "$2"
+    e2e_key "$1" Return
+}
+
 # e2e_save_as_new_file PATH: File > Save as... (from the bottom of the File
 # menu up: Exit, then Save as...), PATH typed as it stands, and the question
 # whether to create the file answered Yes.
@@ -425,8 +437,7 @@ e2e_save_as_new_file()
     e2e_wait_popup "the File menu" >/dev/null
     e2e_menu_key Up Up Return
     dialog=$(e2e_wait_window "Save As")
-    e2e_type "$dialog" "$1"
-    e2e_key "$dialog" Return
+    e2e_enter_file_name "$dialog" "$1"
     create=$(e2e_wait_window "Save As" "$dialog")
     e2e_key "$create" y
     e2e_wait_gone "$create"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDir>
+#include <QFileInfo>
+#include <QString>
 #include <string>
 
 #include "Paths.h"
@@ -22,3 +24,9 @@ inline std::string defaultGameFolder()
     return QDir::toNativeSeparators(QDir::homePath()).toLocal8Bit().toStdString();
 #endif
 }
+
+#ifdef JOV_DATA
+// The source tree's data folder, made whole before any test moves the current
+// folder (the browser does): on Windows the build's path names no drive.
+inline const QString kDataFolder = QFileInfo(QStringLiteral(JOV_DATA)).absoluteFilePath();
+#endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,6 +26,9 @@ protected:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<QTemporaryDir> stateHome;
     QString stateTest;
+    // The browser makes the folder it shows the current one; Windows removes
+    // no folder that is current, so each window's end goes back here.
+    const QString startFolder = QDir::currentPath();
 
     // How a window is opened: `prepare` sets the shared state before the
     // window exists; `arguments`, when given, run the start-up sequence with
@@ -83,6 +87,11 @@ protected:
     {
         if (form) form->journal().closed();
         form.reset();
+        QDir::setCurrent(startFolder);
     }
-    void crashWindow() { form.reset(); }
+    void crashWindow()
+    {
+        form.reset();
+        QDir::setCurrent(startFolder);
+    }
 };

@@ -15,6 +15,7 @@
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
+#include "HostPaths.h"
 #include "ScintillaEditor.h"
 #include "Platform.h"
 #include "ScriptedDialogs.h"
@@ -59,8 +60,11 @@ std::string binaryText(unsigned seed, BreakStyle style)
     return out + std::string(breakText(style));
 }
 
-// A path as the program holds it.
-std::string local(const QString& path) { return Platform::pathFromQt(path); }
+// A path as the program holds it, with the host's separator.
+std::string local(const QString& path)
+{
+    return Platform::pathFromQt(QDir::toNativeSeparators(path));
+}
 
 void write(const QString& path, const std::string& bytes)
 {
@@ -139,7 +143,7 @@ private slots:
         QVERIFY(QDir().mkpath(program()));
         QVERIFY(QDir().mkpath(missions()));
         for (const char* name : {"Allperemen.txt", "C.hgl"})
-            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + name, program() + "/" + name));
+            QVERIFY(QFile::copy(kDataFolder + "/" + name, program() + "/" + name));
     }
     void cleanup()
     {
@@ -264,7 +268,7 @@ private slots:
         write(document, "");
         start({local(document)}, {local(library()), local(scheme())});
         QCOMPARE(editor()->lineCount(), 0);
-        QCOMPARE(form->PageControl1->tabText(0), document);
+        QCOMPARE(form->PageControl1->tabText(0), QDir::toNativeSeparators(document));
     }
 
     void anEmptyMissionFromTheCommandLineStaysEmpty()
@@ -273,7 +277,7 @@ private slots:
         write(document, "");
         start({local(document)}, {});
         QCOMPARE(editor()->lineCount(), 0);
-        QCOMPARE(form->PageControl1->tabText(0), document);
+        QCOMPARE(form->PageControl1->tabText(0), QDir::toNativeSeparators(document));
         const QString copy = missions() + "/copy of empty \xC3\xA9.map";
         dialogs->expect(SD::SaveFileName{local(copy)});
         form->FileSaveAS->trigger();
@@ -299,7 +303,7 @@ private slots:
             const std::string bytes = binaryText(seed, style);
             write(missions() + "/" + name, bytes);
             clickInFastView(name);
-            QCOMPARE(form->Label1->text(), missions() + "/" + name);
+            QCOMPARE(form->Label1->text(), QDir::toNativeSeparators(missions() + "/" + name));
             QCOMPARE(editor()->breakStyle(), style);
 
             editor()->setModified(true);
@@ -358,7 +362,7 @@ private slots:
 
         start({local(document)}, {});
         QCOMPARE(editor()->lineCount(), int(expectedLines));
-        QCOMPARE(form->PageControl1->tabText(0), document);
+        QCOMPARE(form->PageControl1->tabText(0), QDir::toNativeSeparators(document));
         const QString copy = missions() + "/huge copy \xC3\xA9.map";
         dialogs->expect(SD::SaveFileName{local(copy)});
         form->FileSaveAS->trigger();

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "FileBrowser.h"
+#include "HostPaths.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
@@ -33,13 +35,18 @@ void write(const QString& path, const std::string& bytes)
     DocumentCodec::writeFileBytes(path.toStdString(), bytes);
 }
 
+// The build's stub program, its path made whole while the current folder is
+// still the one the tests start in: on Windows the build's path names no
+// drive, and the browser moves the current folder.
+const QString kStubProgram = QFileInfo(QStringLiteral(JOV_STUB_PROGRAM)).absoluteFilePath();
+
 // A program that writes its working folder and arguments beside itself (see
 // tools/stub_program.cpp), copied to `path`.
 QString makeStub(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(JOV_STUB_PROGRAM), path)) qFatal("cannot copy the stub program");
+    if (!QFile::copy(kStubProgram, path)) qFatal("cannot copy the stub program");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFileInfo(path).absolutePath() + "/record.txt";
 }
@@ -128,7 +135,14 @@ private slots:
         QCOMPARE(files, (QStringList{"a.map", "b.map", "c.map", "with blank \xC3\xA9.map"}));
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
         QCOMPARE(QDir::currentPath(), QDir(missions()).absolutePath());
+#ifdef _WIN32
+        // The folder's drive is among the drives, each a letter and a colon.
+        const std::vector<std::string> drives = Platform::drives();
+        const std::string drive = missions().left(2).toUpper().toStdString();
+        QVERIFY(std::find(drives.begin(), drives.end(), drive) != drives.end());
+#else
         QCOMPARE(Platform::drives().front(), std::string("/"));
+#endif
         QVERIFY_THROWS_EXCEPTION(AppError, form->showFolder(dir.filePath("gone").toStdString()));
     }
 
@@ -178,7 +192,7 @@ private slots:
     void fastViewLoadsTheClickedFile()
     {
         click("a.map");
-        const QString path = missions() + "/a.map";
+        const QString path = handed(missions() + "/a.map");
         QCOMPARE(text(), QString("alpha\n"));
         QCOMPARE(form->Label1->text(), path);
         QCOMPARE(form->PageControl1->tabText(0), path);
@@ -235,9 +249,9 @@ private slots:
         click("gone.map");
         QCOMPARE(text(), QString("edited"));
         QVERIFY(form->SynEdit1->modified());
-        QCOMPARE(form->Label1->text(), missions() + "/a.map");
+        QCOMPARE(form->Label1->text(), handed(missions() + "/a.map"));
         QCOMPARE(all->MapName, std::string("a.map"));
-        QCOMPARE(form->PageControl1->tabText(0), missions() + "/a.map");
+        QCOMPARE(form->PageControl1->tabText(0), handed(missions() + "/a.map"));
     }
 
     void arrowKeysLoadEveryFilePassed()
@@ -350,7 +364,7 @@ private slots:
         QDir().mkpath(program);
         for (const char* data : {"Allperemen.txt", "C.hgl"}) {
             QFile::remove(program + "/" + data);
-            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + data, program + "/" + data));
+            QVERIFY(QFile::copy(kDataFolder + "/" + data, program + "/" + data));
         }
         write(program + "/jovedit.INI", "[Path]\nJOV=" + jov.toStdString() + "\n");
         QVERIFY(QDir::setCurrent(missions()));

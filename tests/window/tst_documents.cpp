@@ -15,6 +15,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "HostPaths.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -29,7 +30,8 @@ class DocumentsTest : public WindowTest {
 
     QTemporaryDir dir;
 
-    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+    // As the program names it, with the host's separator.
+    std::string path(const char* name) { return nativePath(dir.filePath(name).toStdString()); }
     ScintillaEditor* editor() { return form->SynEdit1; }
     QString status(int panel) { return form->StatusPanels[panel]->text(); }
     void press(Qt::Key key)
@@ -59,7 +61,7 @@ class DocumentsTest : public WindowTest {
         QDir(program).removeRecursively();
         QVERIFY(QDir().mkpath(program));
         for (const char* data : {"Allperemen.txt", "C.hgl"})
-            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + data, program + "/" + data));
+            QVERIFY(QFile::copy(kDataFolder + "/" + data, program + "/" + data));
         DocumentCodec::writeFileBytes(
             (program + "/jovedit.INI").toStdString(),
             "[Form]\r\n" + form + "\r\n[Path]\r\nJOV=" + program.toStdString() + "\r\n");
@@ -75,7 +77,7 @@ private slots:
         openWindow({.prepare = [this](AllEdit& a) {
             a.executablePath = path("jovedit");
             a.InitExeDir();
-            a.GamePath = "/games/jov";
+            a.GamePath = nativePath("/games/jov");
             a.MapName = "jovtemp.map";
             a.CoreName = "corejov.exe";
             a.settingsLoaded = true;
@@ -151,7 +153,8 @@ private slots:
         editor()->setText("text");
         editor()->setModified(false);
         form->FileNew1Execute();
-        QCOMPARE(form->PageControl1->tabText(0), QString("/games/jov/data/MISSIONS/jovtemp.map"));
+        QCOMPARE(form->PageControl1->tabText(0),
+                 QString::fromStdString(nativePath("/games/jov/data/MISSIONS/jovtemp.map")));
         QCOMPARE(form->Label1->text(), QString::fromStdString(path("kept.map")));
         QCOMPARE(editor()->text(), QString());
         QVERIFY(editor()->hasFocus());

@@ -20,6 +20,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "HostPaths.h"
 #include "Platform.h"
 #include "Recovery.h"
 #include "RecoveryJournal.h"
@@ -53,7 +54,7 @@ class RecoveryTest : public WindowTest {
     {
         for (const char* name : {"Allperemen.txt", "C.hgl"})
             if (!QFile::exists(dir.filePath(name)))
-                QFile::copy(QString(JOV_DATA) + "/" + name, dir.filePath(name));
+                QFile::copy(kDataFolder + "/" + name, dir.filePath(name));
         Opening o{.prepare = [this](AllEdit& a) {
             a.executablePath = path("jovedit");
             a.InitExeDir();

@@ -7,6 +7,7 @@
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
+#include "HostPaths.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "TemplateLibrary.h"
@@ -33,7 +34,7 @@ private slots:
     void initTestCase()
     {
         for (const char* name : {"Allperemen.txt", "C.hgl"})
-            QVERIFY(QFile::copy(QString(JOV_DATA) + "/" + name, dir.filePath(name)));
+            QVERIFY(QFile::copy(kDataFolder + "/" + name, dir.filePath(name)));
     }
     void init()
     {

@@ -13,6 +13,11 @@ e2e_setup_windows()
     local exe=$1
     command -v wine >/dev/null || { echo "FAIL: wine is not installed" >&2; exit 1; }
     e2e_setup "$exe"
+    # Wine's session (its server and desktop process) opens the display it
+    # was started on; one left over from a run without this scenario's
+    # display would keep the program's windows off it. This one starts here.
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     rm -f "$APP_DIR/jovedit"
     local from
     from=$(dirname "$exe")
@@ -31,7 +36,26 @@ e2e_windows_path()
 
 e2e_launch_app()
 {
+    # The user's folders (recovery records, the user's own data) are the
+    # scenario's, as on Linux; Wine hands these variables to the program.
+    mkdir -p "$WORK/home/.config" "$WORK/home/.local/share" "$WORK/home/.local/state"
     (cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME \
+        XDG_CONFIG_HOME="$(e2e_windows_path "$WORK/home/.config")" \
+        XDG_DATA_HOME="$(e2e_windows_path "$WORK/home/.local/share")" \
+        XDG_STATE_HOME="$(e2e_windows_path "$WORK/home/.local/state")" \
         wine "$APP_DIR/jovedit.exe" "$@") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
+}
+
+# The system's file dialog under Wine takes the keyboard only once it is
+# clicked when no window manager hands it the focus: the name field, at the
+# dialog's foot, is clicked first, as a user would.
+e2e_enter_file_name()
+{
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+    xdotool mousemove --window "$1" $((WIDTH - 240)) $((HEIGHT - 41)) click 1
+    xdotool mousemove 1279 1023
+    xdotool type --delay 30 -- "$2"
+    xdotool key Return
 }
