@@ -7,6 +7,7 @@
 #include "AllEdit.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "Paths.h"
 #include "Platform.h"
 #include "Window.h"
 
@@ -73,7 +74,7 @@ RecoveryJournal::~RecoveryJournal()
 
 std::string RecoveryJournal::root()
 {
-    return Platform::stateFolder() + "/recovery";
+    return joinPath(Platform::stateFolder(), "recovery");
 }
 
 Recovery::Document RecoveryJournal::currentDocument(bool withText) const

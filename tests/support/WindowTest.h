@@ -86,11 +86,12 @@ protected:
     void endWindow()
     {
         if (form) form->journal().closed();
-        form.reset();
-        QDir::setCurrent(startFolder);
+        leaveWindow();
     }
-    void crashWindow()
+    void crashWindow() { leaveWindow(); }
+    void leaveWindow()
     {
+        if (!form) return;
         form.reset();
         QDir::setCurrent(startFolder);
     }

@@ -367,6 +367,7 @@ private slots:
             QVERIFY(QFile::copy(kDataFolder + "/" + data, program + "/" + data));
         }
         write(program + "/jovedit.INI", "[Path]\nJOV=" + jov.toStdString() + "\n");
+        endWindow();  // which goes back to the folder the tests started in
         QVERIFY(QDir::setCurrent(missions()));
         openWindow(
             {.prepare =
@@ -376,7 +377,8 @@ private slots:
                                 : std::vector<std::string>{},
              .show = false});
         QVERIFY(dialogs->done());
-        QCOMPARE(QString::fromStdString(form->browser->folder()), QDir(missions()).absolutePath());
+        QCOMPARE(QString::fromStdString(form->browser->folder()),
+                 handed(QDir(missions()).absolutePath()));
         QVERIFY(!form->DirectoryListBox1->findItems("sub", Qt::MatchEndsWith).isEmpty());
         QVERIFY(!form->FileListBox1->findItems("a.map", Qt::MatchExactly).isEmpty());
     }

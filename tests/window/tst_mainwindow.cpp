@@ -603,7 +603,7 @@ private slots:
         editor()->setCursorPosition(2, 0);
         form->Action29Execute();
         QTemporaryDir dir;
-        const std::string path = dir.filePath("nul.map").toStdString();
+        const std::string path = dir.filePath("with a nul.map").toStdString();
         editor()->writeFile(path);
         QCOMPARE(DocumentCodec::readFileBytes(path),
                  "x\r\n" + nulLine + "\r\n" + nulLine + "\r\ny\r\n");
@@ -678,7 +678,7 @@ private slots:
         QVERIFY(labels.contains("Indicate a path up to a folder JOV|"));
         QCOMPARE(selected, start);
         QVERIFY(chosen.has_value());
-        QCOMPARE(QString::fromStdString(*chosen), start);
+        QCOMPARE(QString::fromStdString(*chosen), QDir::toNativeSeparators(start));
         QVERIFY(!seen.contains(QString::fromUtf8("\u2014")));
     }
 

@@ -21,6 +21,7 @@
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "HostPaths.h"
+#include "Paths.h"
 #include "Platform.h"
 #include "Recovery.h"
 #include "RecoveryJournal.h"
@@ -41,13 +42,17 @@ class RecoveryTest : public WindowTest {
 
     QTemporaryDir dir;
 
-    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+    // As the program names it, with the host's separator.
+    std::string path(const char* name) { return nativePath(dir.filePath(name).toStdString()); }
     ScintillaEditor* editor() { return form->SynEdit1; }
     RecoveryJournal& journal() { return form->journal(); }
     QString record() { return QString::fromStdString(journal().recordFolder()); }
 
     // The default document path of these windows.
-    std::string defaultShown() { return dir.path().toStdString() + "/data/MISSIONS/jovtemp.map"; }
+    std::string defaultShown()
+    {
+        return nativePath(dir.path().toStdString() + "/data/MISSIONS/jovtemp.map");
+    }
     // With the program's data files beside it and the game folder there, a
     // start-up shows nothing but what recovery has to say.
     Opening opening(bool startUp = false)
@@ -58,7 +63,7 @@ class RecoveryTest : public WindowTest {
         Opening o{.prepare = [this](AllEdit& a) {
             a.executablePath = path("jovedit");
             a.InitExeDir();
-            a.GamePath = dir.path().toStdString();
+            a.GamePath = nativePath(dir.path().toStdString());
             a.MapName = "jovtemp.map";
             a.settingsLoaded = true;
         }};
@@ -381,7 +386,7 @@ private slots:
         again.script = {SD::Message{"The recovery file of \"" + folder.toStdString() +
                                         "\" is damaged and cannot be read: it holds no text "
                                         "that can be read. It was moved to \"" +
-                                        discarded().toStdString() + "/",
+                                        joinPath(discarded().toStdString(), ""),
                                     true}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString());
@@ -390,6 +395,10 @@ private slots:
 
     void aRecordThatCannotBeWrittenLeavesTheWindowWorking()
     {
+#ifdef _WIN32
+        QSKIP("POSIX only: Windows removes no file a running window holds open, so the record "
+              "cannot be taken from under it");
+#endif
         type("text");
         const QString folder = record();
         journal().drain();

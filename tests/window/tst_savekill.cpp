@@ -14,6 +14,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "MemoryEditor.h"
+#include "Platform.h"
 #include "RecordingWindow.h"
 #include "ScriptedDialogs.h"
 
@@ -139,6 +140,16 @@ QStringList leftovers(const QString& folder, const QStringList& keep)
     return found;
 }
 
+// The one name a killed save of `file` may leave beside it: the program's
+// own on POSIX, and Qt's where Qt makes the new file (the portable layer; on
+// Linux its file has no name until it is whole).
+QRegularExpression temporaryName(const QString& file)
+{
+    if (std::string(Platform::name()) == "portable")
+        return QRegularExpression("^" + QRegularExpression::escape(file) + "\\.[A-Za-z0-9]{6}$");
+    return QRegularExpression("^\\." + QRegularExpression::escape(file) + "\\.\\d+-\\d+-\\d+$");
+}
+
 }  // namespace
 
 class SaveKillTest : public QObject {
@@ -221,8 +232,7 @@ private slots:
         // A kill leaves at most the one temporary file its save had named.
         QVERIFY(outcomes.stale.size() <= kDocumentKills);
         for (const QString& name : outcomes.stale)
-            QVERIFY2(QRegularExpression("^\\.mission\\.map\\.\\d+-\\d+-\\d+$").match(name).hasMatch(),
-                     qPrintable(name));
+            QVERIFY2(temporaryName("mission.map").match(name).hasMatch(), qPrintable(name));
     }
 
     void settingsKilledWhileSavingAreOldOrNewAndWhole()
@@ -286,8 +296,7 @@ private slots:
         QCOMPARE(outcomes.other, 0);
         QVERIFY(outcomes.stale.size() <= kSettingsKills);
         for (const QString& name : outcomes.stale)
-            QVERIFY2(QRegularExpression("^\\.jovedit\\.INI\\.\\d+-\\d+-\\d+$").match(name).hasMatch(),
-                     qPrintable(name));
+            QVERIFY2(temporaryName("jovedit.INI").match(name).hasMatch(), qPrintable(name));
     }
 };
 
