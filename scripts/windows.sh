@@ -67,6 +67,7 @@ wineboot -i >/dev/null 2>&1
 
 say "running the suite under Wine"
 status=0
+rm -f "$build"/tests/tst_*.log
 (cd "$build" && QT_QPA_PLATFORM=offscreen JOV_SHORT_KILL_RUNS=1 RECOVERY_KILLS=3 \
    ctest --output-on-failure -j"$(nproc)" 2>&1 | tee "$scratch/ctest.log") || status=1
 summary=$(grep -E 'tests passed|tests failed' "$scratch/ctest.log" | tail -1 || true)
@@ -84,6 +85,12 @@ for scenario in tests/windows/*.sh; do
 done
 
 say "ctest: $summary; skipped: $skipped"
+# Inside the window test programs: QtTest's totals and each skip with its
+# reason, from the logs they write.
+functions=$(cat "$build"/tests/tst_*.log 2>/dev/null | tr -d '\r' |
+    awk '/^Totals:/ {p += $2; f += $4; s += $6} END {printf "%d passed, %d failed, %d skipped", p, f, s}')
+say "window test functions: $functions"
+cat "$build"/tests/tst_*.log 2>/dev/null | tr -d '\r' | sed -n 's/^SKIP *: */windows: skipped: /p' >&2
 if [ "$status" != 0 ]; then
   say "the Windows suite failed; no zip is written"
   exit 1
