@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
+#include <cstdint>
 
 #include "FirstPaintExit.h"
 
@@ -18,7 +19,7 @@ void load(QsciScintilla& editor, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
-    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)bytes.size(),
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, uintptr_t(bytes.size()),
                          bytes.constData());
 }
 

@@ -51,9 +51,11 @@ done
 [ -n "$display" ] || { echo "bench/windows.sh: no Xvfb display" >&2; exit 1; }
 export DISPLAY=$display
 wineboot -i >/dev/null 2>&1
+wineserver -k
+wineserver -w
+wineserver -p
 printf '[Form]\r\nTop=20\r\nLeft=20\r\nWidth=880\r\nHeight=629\r\n[Path]\r\nJOV=%s\r\n' \
     "$(winepath -w "$work/game")" >"$app/jovedit_firstpaint.INI"
-wineserver -p
 wine "$app/bare_window.exe" >/dev/null 2>&1  # Wine's desktop comes up once
 
 cd "$app"

@@ -21,7 +21,7 @@ build=${JOV_WINDOWS_BUILD:-$root/build-windows}
 bin=$build/bin
 
 say "building the program and its tests for Windows"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_TESTS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_TESTS=ON -DJOV_BUILD_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DJOV_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
