@@ -29,7 +29,21 @@ protected:
 
 }  // namespace
 
-#ifndef _WIN32
+#ifdef _WIN32
+// On Windows the program is a folder of its own: its data files and its
+// settings are beside it, whether or not the folder can be written.
+TEST_F(ProgramFilesTest, OnWindowsTheFilesStayBesideTheProgram)
+{
+    const std::string bin = root + "\\prefix\\bin\\";
+    QDir().mkpath(QString::fromStdString(root + "/prefix/share/jovedit"));
+    put(root + "/home/data/jovedit/C.hgl");
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), bin + "C.hgl");
+    EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe"), bin + "jovedit.INI");
+    EXPECT_EQ(ProgramFiles::settingsFile(root + "\\gone\\bin\\jovedit.exe"),
+              root + "\\gone\\bin\\jovedit.INI");
+}
+#else
+// The installed tree and the user's own folders are the POSIX desktop's.
 TEST_F(ProgramFilesTest, ADataFileIsTakenFromTheFirstPlaceThatHasIt)
 {
     const std::string bin = root + "/prefix/bin/";

@@ -351,7 +351,7 @@ TEST_F(SettingsTest, ASaveKeepsTheByteOrderMarkAndItsFirstSection)
     EXPECT_EQ(saved.find("[Form]", 4), std::string::npos) << saved;
 }
 
-#ifndef _WIN32
+#ifndef _WIN32  // modes and owners are POSIX's
 TEST_F(SettingsTest, ASaveKeepsTheFilesModeAndOwner)
 {
     writeIni("[Form]\nTop=1\n");
@@ -412,7 +412,7 @@ TEST_F(SettingsTest, ValuesSavedReadBackTheSame)
     }
 }
 
-#ifndef _WIN32
+#ifndef _WIN32  // folder permissions and file-size limits are POSIX's
 // A read-only file in a read-only folder: neither a new file beside it nor a
 // write in place can be made. (A writable file in a read-only folder is
 // written in place, behind a backup.)
