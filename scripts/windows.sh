@@ -87,10 +87,10 @@ done
 say "ctest: $summary; skipped: $skipped"
 # Inside the window test programs: QtTest's totals and each skip with its
 # reason, from the logs they write.
-functions=$(cat "$build"/tests/tst_*.log 2>/dev/null | tr -d '\r' |
-    awk '/^Totals:/ {p += $2; f += $4; s += $6} END {printf "%d passed, %d failed, %d skipped", p, f, s}')
-say "window test functions: $functions"
-cat "$build"/tests/tst_*.log 2>/dev/null | tr -d '\r' | sed -n 's/^SKIP *: */windows: skipped: /p' >&2
+logs=$(cat "$build"/tests/tst_*.log 2>/dev/null | tr -d '\r')
+say "window test functions: $(awk '/^Totals:/ {p += $2; f += $4; s += $6}
+    END {printf "%d passed, %d failed, %d skipped", p, f, s}' <<<"$logs")"
+sed -n 's/^SKIP *: */windows: skipped: /p' <<<"$logs" >&2
 if [ "$status" != 0 ]; then
   say "the Windows suite failed; no zip is written"
   exit 1

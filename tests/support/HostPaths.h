@@ -25,8 +25,14 @@ inline std::string defaultGameFolder()
 #endif
 }
 
+// A path the build gives (the data folder, a helper program), made whole. Call
+// it before any test moves the current folder (the browser does), as a
+// constant's value: on Windows the build's path names no drive.
+inline QString wholeBuildPath(const char* path)
+{
+    return QFileInfo(QString::fromUtf8(path)).absoluteFilePath();
+}
+
 #ifdef JOV_DATA
-// The source tree's data folder, made whole before any test moves the current
-// folder (the browser does): on Windows the build's path names no drive.
-inline const QString kDataFolder = QFileInfo(QStringLiteral(JOV_DATA)).absoluteFilePath();
+inline const QString kDataFolder = wholeBuildPath(JOV_DATA);
 #endif

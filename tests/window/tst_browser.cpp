@@ -35,10 +35,7 @@ void write(const QString& path, const std::string& bytes)
     DocumentCodec::writeFileBytes(path.toStdString(), bytes);
 }
 
-// The build's stub program, its path made whole while the current folder is
-// still the one the tests start in: on Windows the build's path names no
-// drive, and the browser moves the current folder.
-const QString kStubProgram = QFileInfo(QStringLiteral(JOV_STUB_PROGRAM)).absoluteFilePath();
+const QString kStubProgram = wholeBuildPath(JOV_STUB_PROGRAM);
 
 // A program that writes its working folder and arguments beside itself (see
 // tools/stub_program.cpp), copied to `path`.
@@ -64,12 +61,14 @@ QString editorStub(const QTemporaryDir& dir)
 // A path as the program hands it to another one: with the host's separator.
 QString handed(const QString& path) { return QDir::toNativeSeparators(path); }
 
+#ifndef _WIN32  // for the listing of links and special files
 QStringList shownNames(const std::vector<FileBrowser::Entry>& entries)
 {
     QStringList names;
     for (const auto& entry : entries) names << entry.shown;
     return names;
 }
+#endif
 
 QStringList waitForRecord(const QString& record)
 {
