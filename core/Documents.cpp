@@ -55,9 +55,8 @@ void fileNew(AllEdit& all)
             clearDocument(editor);
             all.disk.forget();
             return;
-        // A departure from the design, which clears the text whatever the
-        // save did: a save cancelled or failed keeps the text the user asked
-        // to keep.
+        // Deliberately not cleared: a save cancelled or failed keeps the text
+        // the user asked to keep, although New otherwise always clears.
         case Unsaved::NotSaved:
         case Unsaved::Cancelled: return;
     }

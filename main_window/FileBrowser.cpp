@@ -174,9 +174,9 @@ FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* f
         if (pressing_)
             movedWhilePressing_ = true;
         else
-            emit fileSelected();
+            emit fileChosenWithKeys();
     });
-    connect(files_, &QListWidget::itemDoubleClicked, this, [this] { emit fileDoubleClicked(); });
+    connect(files_, &QListWidget::itemDoubleClicked, this, [this] { emit fileOpenAsked(); });
 }
 
 bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -186,7 +186,7 @@ bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
         // Return on a file does what a double click does.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && files_->currentItem()) {
-            emit fileDoubleClicked();
+            emit fileOpenAsked();
             return true;
         }
         return false;
@@ -201,7 +201,7 @@ bool FileBrowser::eventFilter(QObject* watched, QEvent* event)
         QListWidgetItem* current = files_->currentItem();
         if (current &&
             (movedWhilePressing_ || files_->itemAt(mouse->position().toPoint()) == current))
-            emit fileClicked();
+            emit fileChosenWithMouse();
     }
     return false;
 }

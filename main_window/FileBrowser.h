@@ -50,10 +50,11 @@ public:
 signals:
     // The user moved the file selection with the keyboard (arrow keys, typed
     // letters).
-    void fileSelected();
+    void fileChosenWithKeys();
     // The user clicked a file, whether or not it was already the selected one.
-    void fileClicked();
-    void fileDoubleClicked();
+    void fileChosenWithMouse();
+    // A double click or Return on a file: open it in a second window.
+    void fileOpenAsked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

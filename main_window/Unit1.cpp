@@ -468,12 +468,12 @@ void TForm1::wireBrowser()
     pendingClick_ = new QTimer(this);
     pendingClick_->setSingleShot(true);
     connect(pendingClick_, &QTimer::timeout, this, [this] { runHandler(&TForm1::Fileclick); });
-    connect(browser, &FileBrowser::fileSelected, this, [this] {
+    connect(browser, &FileBrowser::fileChosenWithKeys, this, [this] {
         pendingClick_->stop();
         runHandler(&TForm1::Fileclick);
     });
-    connect(browser, &FileBrowser::fileClicked, this, &TForm1::loadNowOrAfterDoubleClickWait);
-    connect(browser, &FileBrowser::fileDoubleClicked, this,
+    connect(browser, &FileBrowser::fileChosenWithMouse, this, &TForm1::loadNowOrAfterDoubleClickWait);
+    connect(browser, &FileBrowser::fileOpenAsked, this,
             &TForm1::loadWaitingClickThenOpenSecondWindow);
     DirectoryListBox1->installEventFilter(this);
     FileListBox1->installEventFilter(this);
