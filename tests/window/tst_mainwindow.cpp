@@ -654,13 +654,7 @@ private slots:
         QTemporaryDir dir;
         const QString start = QDir(dir.path()).absolutePath();
         QString selected;
-        QTimer::singleShot(0, this, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            QVERIFY(box);
-            seen = box->windowTitle();
-            labels.clear();
-            for (QLabel* l : box->findChildren<QLabel*>()) labels += l->text() + "|";
-            QVERIFY2(box->width() >= titleWidth(seen), qPrintable(seen));
+        whenShown([&](QWidget* box) {
             auto* tree = box->findChild<QTreeView*>();
             QVERIFY(tree);
             selected = tree->currentIndex().data(QFileSystemModel::FilePathRole).toString();
