@@ -566,7 +566,8 @@ void Record::startGeneration(Document document, Base base)
     // reaches the disk before anything of the new one can.
     const unsigned long long generation = generation_ + 1;
     const std::string header = encodeJournalHeader({generation, base, document});
-    auto journal = std::make_shared<Platform::AppendFile>(joinPath(folder_, journalName(generation)));
+    auto journal =
+        std::make_shared<Platform::AppendFile>(joinPath(folder_, journalName(generation)));
     journal->append(header);
     if (journal_)
         worker_.post([old = std::move(journal_), shared = shared_] {
@@ -587,6 +588,13 @@ void Record::startGeneration(Document document, Base base)
     if (base.kind == Base::Kind::Snapshot && !failure_.empty()) shared_->fail(failure_);
     failure_.clear();
     if (base.kind != Base::Kind::Snapshot) shared_->clear();
+    writeBase(std::move(document), base.kind, generation);
+}
+
+// What the generation's journal is replayed on goes to the disk off the
+// window's thread; once it is there, the older generations go.
+void Record::writeBase(Document document, Base::Kind kind, unsigned long long generation)
+{
     const auto removeOlder = [folder = folder_, generation] {
         removeFiles(folder, [generation](const std::string& name) {
             const unsigned long long older =
@@ -595,7 +603,7 @@ void Record::startGeneration(Document document, Base base)
             return older != 0 && older < generation;
         });
     };
-    switch (base.kind) {
+    switch (kind) {
         case Base::Kind::Empty: worker_.post(removeOlder); break;
         case Base::Kind::File:
             // The file is the text, as long as it stays as it was. A copy of
@@ -742,59 +750,72 @@ struct JournalFile {
     size_t headerSize = 0;
 };
 
-ReadBack readBack(Found& found, std::string* why)
-{
+// The generations of the snapshots (newest first) and the journals (oldest
+// first) in a record's folder.
+struct Generations {
     std::vector<unsigned long long> snapshots;
     std::vector<unsigned long long> journals;
     bool any = false;
+};
+
+Generations listGenerations(Found& found)
+{
+    Generations held;
     for (const std::string& name : Platform::listFolder(found.folder).files) {
         if (name == "lock") continue;
-        any = true;
+        held.any = true;
         const std::string path = joinPath(found.folder, name);
         found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(path).modifiedNs);
         for (const char* prefix : {"snapshot-", "journal-", "base-"})
             found.lastGeneration = std::max(found.lastGeneration, generationOf(name, prefix));
-        if (const unsigned long long g = generationOf(name, "snapshot-")) snapshots.push_back(g);
-        if (const unsigned long long g = generationOf(name, "journal-")) journals.push_back(g);
+        if (const unsigned long long g = generationOf(name, "snapshot-"))
+            held.snapshots.push_back(g);
+        if (const unsigned long long g = generationOf(name, "journal-")) held.journals.push_back(g);
     }
-    if (!any) return ReadBack::Empty;
-    std::sort(snapshots.rbegin(), snapshots.rend());
-    std::sort(journals.begin(), journals.end());
-    const auto journal = [&found](unsigned long long generation) {
-        JournalFile file;
-        file.bytes = readOrEmpty(joinPath(found.folder, journalName(generation)));
-        file.header = decodeJournalHeader(file.bytes, &file.headerSize);
-        return file;
-    };
+    std::sort(held.snapshots.rbegin(), held.snapshots.rend());
+    std::sort(held.journals.begin(), held.journals.end());
+    return held;
+}
 
-    // The base: the newest snapshot that reads back whole, or else what the
-    // first journal starts from.
-    unsigned long long current = 0;
-    for (const unsigned long long generation : snapshots) {
+JournalFile readJournal(const Found& found, unsigned long long generation)
+{
+    JournalFile file;
+    file.bytes = readOrEmpty(joinPath(found.folder, journalName(generation)));
+    file.header = decodeJournalHeader(file.bytes, &file.headerSize);
+    return file;
+}
+
+// The text the journals are replayed on: the newest snapshot that reads back
+// whole, or else what the first journal starts from. Returns its generation,
+// or 0 with the reason when there is none.
+unsigned long long readBase(Found& found, const Generations& held, std::string* why)
+{
+    for (const unsigned long long generation : held.snapshots) {
         std::optional<Document> document =
             decodeSnapshot(readOrEmpty(joinPath(found.folder, snapshotName(generation))));
         if (!document) continue;
         found.document = std::move(*document);
-        current = generation;
-        break;
+        return generation;
     }
-    if (current == 0) {
-        *why = "it holds no text that can be read.";
-        if (journals.empty()) return ReadBack::Damaged;
-        const JournalFile first = journal(journals.front());
-        if (!first.header) return ReadBack::Damaged;
-        found.document = first.header->document;
-        std::optional<std::string> text = baseText(found.folder, *first.header, why);
-        if (!text) return ReadBack::Damaged;
-        found.document.text = std::move(*text);
-        current = journals.front();
-    }
+    *why = "it holds no text that can be read.";
+    if (held.journals.empty()) return 0;
+    const JournalFile first = readJournal(found, held.journals.front());
+    if (!first.header) return 0;
+    found.document = first.header->document;
+    std::optional<std::string> text = baseText(found.folder, *first.header, why);
+    if (!text) return 0;
+    found.document.text = std::move(*text);
+    return held.journals.front();
+}
 
-    // Each journal in turn, as long as it starts where the text stands.
+// Each journal from the base's generation on, in turn, as long as it starts
+// where the text stands; the changes of the rest are counted as lost.
+void replayJournals(Found& found, const Generations& held, unsigned long long current)
+{
     bool going = true;
-    for (const unsigned long long generation : journals) {
+    for (const unsigned long long generation : held.journals) {
         if (generation < current) continue;
-        const JournalFile file = journal(generation);
+        const JournalFile file = readJournal(found, generation);
         if (!file.header) {
             found.lostMore = true;
             going = false;
@@ -824,6 +845,15 @@ ReadBack readBack(Found& found, std::string* why)
             going = false;
         }
     }
+}
+
+ReadBack readBack(Found& found, std::string* why)
+{
+    const Generations held = listGenerations(found);
+    if (!held.any) return ReadBack::Empty;
+    const unsigned long long base = readBase(found, held, why);
+    if (base == 0) return ReadBack::Damaged;
+    replayJournals(found, held, base);
     return ReadBack::Whole;
 }
 

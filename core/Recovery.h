@@ -193,6 +193,7 @@ private:
     struct Shared;
     Record(std::string folder, Worker& worker);
     void startGeneration(Document document, Base base);
+    void writeBase(Document document, Base::Kind kind, unsigned long long generation);
     void fail(const std::string& reason);
 
     std::string folder_;

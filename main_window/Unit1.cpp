@@ -472,7 +472,8 @@ void TForm1::wireBrowser()
         pendingClick_->stop();
         runHandler(&TForm1::Fileclick);
     });
-    connect(browser, &FileBrowser::fileChosenWithMouse, this, &TForm1::loadNowOrAfterDoubleClickWait);
+    connect(browser, &FileBrowser::fileChosenWithMouse, this,
+            &TForm1::loadNowOrAfterDoubleClickWait);
     connect(browser, &FileBrowser::fileOpenAsked, this,
             &TForm1::loadWaitingClickThenOpenSecondWindow);
     DirectoryListBox1->installEventFilter(this);

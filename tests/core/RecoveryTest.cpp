@@ -266,8 +266,11 @@ TEST_F(RecoveryFolder, AJournalAppliesOnlyWhereItsBaseLeavesTheText)
     QTemporaryDir left;
     // The lock stays the record's own: a copy of a held lock file would be
     // held by this process where locks are files with an owner in them.
-    for (const QString& name : records.entryList(QDir::Files))
-        if (name != "lock") ASSERT_TRUE(QFile::copy(records.filePath(name), left.filePath(name)));
+    for (const QString& name : records.entryList(QDir::Files)) {
+        if (name != "lock") {
+            ASSERT_TRUE(QFile::copy(records.filePath(name), left.filePath(name)));
+        }
+    }
     gate.set_value();
     worker.drain();
     record.reset();
