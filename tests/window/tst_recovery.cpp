@@ -220,10 +220,16 @@ private slots:
         // loaded machine that is late for one is late for the other. Every
         // stretch of the deadline and a tenth of a second holds a sync.
         const int stretch = RecoveryJournal::kFlushMs + 100;
+        // The wait ends at its deadline without a last look at the events: a
+        // process put to sleep past it would miss a timer that came due.
+        const auto waitStretch = [](int ms) {
+            QTest::qWait(ms);
+            QCoreApplication::processEvents();
+        };
         type("a");
         type("b");
         const int before = journal().syncCount();
-        QTest::qWait(stretch);
+        waitStretch(stretch);
         journal().drain();
         QVERIFY(journal().syncCount() > before);
 
@@ -235,7 +241,7 @@ private slots:
             typing.start();
             while (typing.elapsed() < stretch) {
                 type("x");
-                QTest::qWait(100);
+                waitStretch(100);
             }
             journal().drain();
             QVERIFY2(journal().syncCount() > syncs, qPrintable(QString("round %1").arg(round)));
