@@ -20,6 +20,7 @@
 #include "HostPaths.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 #include "WindowTest.h"
@@ -59,7 +60,10 @@ QString editorStub(const QTemporaryDir& dir)
 }
 
 // A path as the program hands it to another one: with the host's separator.
-QString handed(const QString& path) { return QDir::toNativeSeparators(path); }
+QString handed(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 #ifndef _WIN32  // for the listing of links and special files
 QStringList shownNames(const std::vector<FileBrowser::Entry>& entries)
@@ -75,8 +79,7 @@ QStringList waitForRecord(const QString& record)
     if (!QTest::qWaitFor([&] { return QFile::exists(record); }, 10000)) return {"<never started>"};
     QFile file(record);
     file.open(QIODevice::ReadOnly);
-    const QStringList lines =
-        QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     file.remove();
     return lines;
 }
@@ -324,7 +327,8 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + handed(missions() + "/c.map") + "]", fromHere()}));
+                 (QStringList{dir.filePath("program"), "[" + handed(missions() + "/c.map") + "]",
+                              fromHere()}));
         QCOMPARE(text(), QString("charlie"));
     }
 
@@ -344,7 +348,8 @@ private slots:
         QCOMPARE(text(), QString("my work"));
         QTest::keyClick(form->FileListBox1, Qt::Key_Return);
         QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"), "[" + handed(missions() + "/a.map") + "]", fromHere()}));
+                 (QStringList{dir.filePath("program"), "[" + handed(missions() + "/a.map") + "]",
+                              fromHere()}));
         QCOMPARE(text(), QString("my work"));
     }
 
@@ -443,9 +448,10 @@ private slots:
         click("with blank \xC3\xA9.map");
         form->FileDblclick();
         // It is told where this window stands, to open beside it.
-        QCOMPARE(waitForRecord(record),
-                 (QStringList{dir.filePath("program"),
-                              "[" + handed(missions() + "/with blank \xC3\xA9.map") + "]", fromHere()}));
+        QCOMPARE(
+            waitForRecord(record),
+            (QStringList{dir.filePath("program"),
+                         "[" + handed(missions() + "/with blank \xC3\xA9.map") + "]", fromHere()}));
     }
 
     void runMapStartsTheGame_data()
@@ -454,31 +460,48 @@ private slots:
         QTest::addColumn<bool>("modified");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("throughWine");
         QTest::newRow("default") << "jovtemp.map" << false << -1
-                                 << QStringList{"[+run]", "[jovtemp.map]"};
+                                 << QStringList{"[+run]", "[jovtemp.map]"} << false;
 #ifdef _WIN32
         // Windows hands the game one command line, which it splits at blanks.
         QTest::newRow("blanks split the command line")
-            << "my map.map" << false << -1 << QStringList{"[+run]", "[my]", "[map.map]"};
+            << "my map.map" << false << -1 << QStringList{"[+run]", "[my]", "[map.map]"} << false;
 #else
         QTest::newRow("blanks stay one argument")
-            << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"};
+            << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"} << false;
+        // Where wine is on the PATH, a game whose name ends in ".exe" is
+        // started through it, the game's path its first argument.
+        QTest::newRow("a .exe through wine")
+            << "m.map" << false << -1 << QStringList{"[+run]", "[m.map]"} << true;
 #endif
-        QTest::newRow("empty map name") << "" << false << -1 << QStringList{"[+run]"};
+        QTest::newRow("empty map name") << "" << false << -1 << QStringList{"[+run]"} << false;
         QTest::newRow("Cancel still starts")
-            << "m.map" << true << int(Answer::Cancel) << QStringList{"[+run]", "[m.map]"};
+            << "m.map" << true << int(Answer::Cancel) << QStringList{"[+run]", "[m.map]"} << false;
         QTest::newRow("Yes without a save path saves nothing")
-            << "m.map" << true << int(Answer::Yes) << QStringList{"[+run]", "[m.map]"};
+            << "m.map" << true << int(Answer::Yes) << QStringList{"[+run]", "[m.map]"} << false;
     }
     void runMapStartsTheGame()
     {
-        if (!QStandardPaths::findExecutable("wine").isEmpty()) QSKIP("wine would start the stub");
         QFETCH(QString, mapName);
         QFETCH(bool, modified);
         QFETCH(int, answer);
         QFETCH(QStringList, arguments);
+        QFETCH(bool, throughWine);
         const QString game = dir.filePath("game dir");
-        const QString record = makeStub(game + "/bin/corejov.exe");
+        const QString bin = game + "/bin";
+        QString record = makeStub(bin + "/corejov.exe");
+#ifndef _WIN32
+        // The PATH holds a wine only where the row asks for one: the machine's
+        // own would start in the stub's place.
+        const QString tools = dir.filePath(throughWine ? "with wine" : "without wine");
+        QDir().mkpath(tools);
+        if (throughWine) {
+            record = makeStub(tools + "/wine");
+            arguments.prepend("[" + bin + "/corejov.exe]");
+        }
+        const ScopedEnvironment path("PATH", QFile::encodeName(tools));
+#endif
         all->GamePath = game.toStdString();
         all->CoreName = "corejov.exe";
         all->MapName = mapName.toStdString();
@@ -487,7 +510,7 @@ private slots:
             dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer(answer)));
         }
         form->Action31Execute();
-        QCOMPARE(waitForRecord(record), QStringList{game + "/bin"} + arguments);
+        QCOMPARE(waitForRecord(record), QStringList{bin} + arguments);
         QCOMPARE(form->SynEdit1->modified(), modified);
     }
 
