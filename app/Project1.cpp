@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     // The window's font for the whole program, so that menus and boxes, which
     // are windows of their own, read like the window, and the editor component
     // starts from a font that is already loaded.
-    QApplication::setFont(classicFont("MS Sans Serif", 11));
+    QApplication::setFont(classicFont(kWindowFamily, 11));
     try {
         AllEdit all;
         all.executablePath = Platform::executablePath();

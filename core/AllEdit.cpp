@@ -34,10 +34,22 @@ void AllEdit::InitExeDir()
     ExeDir = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + kPathSeparator;
 }
 
-std::string AllEdit::settingsPath() const { return Settings::path(programPath()); }
-void AllEdit::LoadCodePage() { Settings::loadCodePage(*this); }
-void AllEdit::LoadSettings() { Settings::load(*this); }
-void AllEdit::SaveSettings() { Settings::save(*this); }
+std::string AllEdit::settingsPath() const
+{
+    return Settings::path(programPath());
+}
+void AllEdit::LoadCodePage()
+{
+    Settings::readCodePage(*this);
+}
+void AllEdit::LoadSettings()
+{
+    Settings::load(*this);
+}
+void AllEdit::SaveSettings()
+{
+    Settings::save(*this);
+}
 
 std::string AllEdit::dataPath(const std::string& name) const
 {
@@ -75,5 +87,5 @@ void AllEdit::AddCompletionEntries(int first, int end)
 
 void AllEdit::InsertTemplateLines(int first, int end)
 {
-    insertTemplateLines(editor(), library, first, end);
+    insertLibraryLines(editor(), library, first, end);
 }

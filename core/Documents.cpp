@@ -29,12 +29,12 @@ void loadDocument(AllEdit& all, const std::string& path)
 
 }  // namespace
 
-Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith save)
+Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith)
 {
     if (!all.editor().modified()) return Unsaved::None;
     switch (all.dialogs().question(kUnsavedText, kUnsavedTitle, buttons)) {
         case Answer::Yes: {
-            const bool saved = save == SaveWith::SaveAs ? fileSaveAs(all) : fileSave(all);
+            const bool saved = saveWith == SaveWith::SaveAs ? saveAs(all) : save(all);
             return saved ? Unsaved::Saved : Unsaved::NotSaved;
         }
         case Answer::No: return Unsaved::Dropped;
@@ -43,7 +43,7 @@ Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith save)
     return Unsaved::Cancelled;
 }
 
-void fileNew(AllEdit& all)
+void newDocument(AllEdit& all)
 {
     Editor& editor = all.editor();
     switch (confirmDiscard(all, QuestionButtons::YesNoCancel, SaveWith::SaveAs)) {
@@ -89,7 +89,7 @@ bool writeDocument(AllEdit& all, const std::string& path)
 
 }  // namespace
 
-bool fileSave(AllEdit& all)
+bool save(AllEdit& all)
 {
     const std::string path = all.window().savePath();
     if (path.empty() || !all.editor().modified()) return false;
@@ -98,7 +98,7 @@ bool fileSave(AllEdit& all)
     return true;
 }
 
-bool fileSaveAs(AllEdit& all)
+bool saveAs(AllEdit& all)
 {
     const auto path = all.dialogs().saveFileName();
     if (!path || path->empty()) return false;

@@ -27,14 +27,14 @@ enum class Unsaved {
 };
 
 // When the document is modified, asks the unsaved-changes question with
-// `buttons`; Yes saves as `save` says. A failed write throws, as the save does.
-Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith save);
+// `buttons`; Yes saves as `saveWith` says. A failed write throws, as the save does.
+Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith);
 
-void fileNew(AllEdit& all);
+void newDocument(AllEdit& all);
 // True when the document was written.
-bool fileSave(AllEdit& all);
+bool save(AllEdit& all);
 // True when the document was written.
-bool fileSaveAs(AllEdit& all);
+bool saveAs(AllEdit& all);
 // The close query: true lets the window close. Always writes the settings.
 bool closeQuery(AllEdit& all);
 

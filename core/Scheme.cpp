@@ -138,8 +138,7 @@ private:
         if (!seen_.insert("keywords " + lowered(groupName)).second)
             fail("the keyword group \"" + std::string(groupName) + "\" appears twice.");
         if (int(scheme_.keywordGroups.size()) == kMaxKeywordGroups)
-            fail("too many keyword groups; at most " + std::to_string(kMaxKeywordGroups) +
-                 " fit.");
+            fail("too many keyword groups; at most " + std::to_string(kMaxKeywordGroups) + " fit.");
         scheme_.keywordGroups.push_back({std::string(groupName), {}, {}});
         section_ = Section::Keywords;
     }
@@ -186,7 +185,7 @@ private:
             scheme_.blockCommentEnd = value;
             blockEndLine_ = lineNumber_;
         } else if (sameWord(key, "Style")) {
-            scheme_.commentStyle = style(value);
+            scheme_.commentLook = style(value);
         } else {
             unknownSetting(key, "Line, BlockStart, BlockEnd or Style");
         }
@@ -201,7 +200,7 @@ private:
                 fail("the escape " + quoted(value) + " must be a single character.");
             scheme_.stringEscape = value;
         } else if (sameWord(key, "Style")) {
-            scheme_.stringStyle = style(value);
+            scheme_.stringLook = style(value);
         } else {
             unknownSetting(key, "Delimiters, Escape or Style");
         }
@@ -210,7 +209,7 @@ private:
     void applyNumbers(std::string_view key, std::string_view value)
     {
         if (!sameWord(key, "Style")) unknownSetting(key, "Style");
-        scheme_.numberStyle = style(value);
+        scheme_.numberLook = style(value);
     }
 
     void applySymbols(std::string_view key, std::string_view value)
@@ -218,7 +217,7 @@ private:
         if (sameWord(key, "Characters"))
             scheme_.symbols = withoutBlanks(value);
         else if (sameWord(key, "Style"))
-            scheme_.symbolStyle = style(value);
+            scheme_.symbolLook = style(value);
         else
             unknownSetting(key, "Characters or Style");
     }
@@ -304,10 +303,10 @@ TextStyle Scheme::style(int styleNumber) const
     TextStyle result;
     switch (styleNumber) {
         case DefaultStyle: break;
-        case CommentStyle: result = commentStyle; break;
-        case StringStyle: result = stringStyle; break;
-        case NumberStyle: result = numberStyle; break;
-        case SymbolStyle: result = symbolStyle; break;
+        case CommentStyle: result = commentLook; break;
+        case StringStyle: result = stringLook; break;
+        case NumberStyle: result = numberLook; break;
+        case SymbolStyle: result = symbolLook; break;
         default: {
             const int group = styleNumber - FirstKeywordStyle;
             if (group >= 0 && group < int(keywordGroups.size()))
@@ -465,8 +464,8 @@ private:
         size_t pos = start + 1;
         while (pos < line_.size()) {
             const unsigned char c = at(pos);
-            const bool exponentSign = !hex && (c == '+' || c == '-') &&
-                                      (at(pos - 1) == 'e' || at(pos - 1) == 'E');
+            const bool exponentSign =
+                !hex && (c == '+' || c == '-') && (at(pos - 1) == 'e' || at(pos - 1) == 'E');
             if (!isWordByte(c) && c != '.' && !exponentSign) break;
             ++pos;
         }

@@ -47,16 +47,16 @@ struct Scheme {
 
     std::string lineComment;
     std::string blockCommentStart, blockCommentEnd;
-    TextStyle commentStyle;
+    TextStyle commentLook;
 
     std::string stringDelimiters;
     std::string stringEscape;  // one character, or empty for none
-    TextStyle stringStyle;
+    TextStyle stringLook;
 
-    TextStyle numberStyle;
+    TextStyle numberLook;
 
     std::string symbols;
-    TextStyle symbolStyle;
+    TextStyle symbolLook;
 
     std::vector<KeywordGroup> keywordGroups;
 

@@ -111,7 +111,7 @@ void Settings::load(AllEdit& all)
     if (!all.GamePath.empty()) all.window().showFolder(all.GamePath);
 }
 
-void Settings::loadCodePage(AllEdit& all)
+void Settings::readCodePage(AllEdit& all)
 {
     const std::string path = all.settingsPath();
     ProfileFile file;

@@ -2,8 +2,7 @@
 
 #include "Editor.h"
 
-void insertTemplateLines(Editor& editor, const std::vector<std::string>& library, int first,
-                         int end)
+void insertLibraryLines(Editor& editor, const std::vector<std::string>& library, int first, int end)
 {
     const int caret = editor.caretLine();
     const int count = editor.lineCount();
@@ -16,7 +15,8 @@ void insertTemplateLines(Editor& editor, const std::vector<std::string>& library
         // where the block then ends up followed by the old last line and the
         // new empty one.
         if (count == 0 || count == caret + 1) editor.appendLine("");
-        for (int k = 0; first + k < end; ++k) editor.insertLine(caret + k, library[size_t(first + k)]);
+        for (int k = 0; first + k < end; ++k)
+            editor.insertLine(caret + k, library[size_t(first + k)]);
     }
     editor.setModified(true);
     editor.focus();

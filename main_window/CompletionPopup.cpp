@@ -266,7 +266,7 @@ CompletionPopup::CompletionPopup(ScintillaEditor* editor)
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
 
-    QFont font = classicFont("MS Sans Serif", 11);
+    QFont font = classicFont(kWindowFamily, 11);
     font.setBold(true);
     list_->setFont(font);
     QPalette palette = list_->palette();

@@ -13,8 +13,8 @@ QStringList standIns(const QString& family)
     if (f == "courier new")
         return {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono", "Noto Mono"};
     if (f == "ms sans serif" || f == "microsoft sans serif")
-        return {"Microsoft Sans Serif", "Arial", "Liberation Sans", "Arimo", "Nimbus Sans",
-                "DejaVu Sans"};
+        return {"Microsoft Sans Serif", "Arial",      "Liberation Sans", "Arimo",
+                "Nimbus Sans",          "DejaVu Sans"};
     if (f == "arial") return {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"};
     return {};
 }
@@ -45,5 +45,12 @@ QFont classicFont(const QString& family, int pixelSize)
 {
     QFont font(installedFamily(family));
     font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont textFont(int pixels, qreal dotsPerInch)
+{
+    QFont font(installedFamily(kTextFamily));
+    font.setPointSizeF(pixels * 72.0 / dotsPerInch);
     return font;
 }

@@ -10,5 +10,14 @@
 // every size and weight it is asked for, which made up a tenth of start-up.
 QString installedFamily(const QString& family);
 
+inline constexpr char kWindowFamily[] = "MS Sans Serif";  // menus, bars, boxes
+inline constexpr char kBrowserFamily[] = "Arial";         // the browser's lists
+inline constexpr char kTextFamily[] = "Courier New";      // the editor's text and margin
+
 // `family` (or its stand-in) at a size in pixels.
 QFont classicFont(const QString& family, int pixelSize);
+
+// The editor's family at a size in pixels, for the editor component, which
+// takes sizes in points only (a pixel-sized font reaches it as -1 pt and
+// shows at its 2 pt floor): the pixels go over as points at `dotsPerInch`.
+QFont textFont(int pixels, qreal dotsPerInch);

@@ -16,16 +16,12 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The editor's own font, Courier New at 13 px, for every style: the scheme
-// picks colours and weights, never the face or the size. The component takes
-// sizes in points only (a pixel-sized QFont reaches it as -1 pt and shows at
-// its 2 pt floor), so the 13 px go over as points at the screen's resolution.
+// The editor's own font at 13 px for every style: the scheme picks colours
+// and weights, never the face or the size.
 QFont editorFont(const TextStyle& style = {})
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dotsPerInch = screen ? screen->logicalDotsPerInchY() : 96.0;
-    QFont font(installedFamily("Courier New"));
-    font.setPointSizeF(13.0 * 72.0 / dotsPerInch);
+    QFont font = textFont(13, screen ? screen->logicalDotsPerInchY() : 96.0);
     font.setBold(style.bold);
     font.setItalic(style.italic);
     return font;

@@ -63,8 +63,7 @@ ILoader* createLoader(QsciScintillaBase& component, size_t room)
 class DocumentLoad {
 public:
     DocumentLoad(QsciScintillaBase& component, size_t room, const std::string& path)
-        : loader_(createLoader(component, room)),
-          path_(path)
+        : loader_(createLoader(component, room)), path_(path)
     {
         if (!loader_) outOfMemory();
     }
@@ -100,7 +99,7 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     applyDocumentSettings();
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
-    setFont(courierNew(13));
+    setFont(textFont(13, logicalDpiY()));
     applyGutter();
 
     setEdgeMode(QsciScintilla::EdgeLine);
@@ -243,18 +242,9 @@ void ScintillaEditor::paste()
     reportChange();
 }
 
-QFont ScintillaEditor::courierNew(int pixels) const
-{
-    // The component takes font sizes in points only; a pixel-sized font would
-    // reach it as the smallest size it has.
-    QFont font(installedFamily("Courier New"));
-    font.setPointSizeF(pixels * 72.0 / logicalDpiY());
-    return font;
-}
-
 void ScintillaEditor::applyGutter()
 {
-    const QFont gutterFont = courierNew(11);
+    const QFont gutterFont = textFont(11, logicalDpiY());
     setMarginsFont(gutterFont);
     setMarginType(0, QsciScintilla::NumberMargin);
     setMarginLineNumbers(0, true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QEvent>
 #include <Qsci/qsciscintilla.h>
+#include <QEvent>
 
 #include "BreakStyle.h"
 #include "CodePage.h"
@@ -125,7 +125,6 @@ private:
     struct Place {
         int line, column;
     };
-    QFont courierNew(int pixels) const;
     void applyGutter();
     void applyDocumentSettings();
     Place caretPlace() const;

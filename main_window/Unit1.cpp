@@ -95,6 +95,9 @@ protected:
     }
 };
 
+// The status line's panels: caret and line count, "Modified", and an empty one.
+constexpr int kStatusPanelWidths[3] = {80, 60, 50};
+
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.
 class NarrowComboStyle : public QProxyStyle {
@@ -160,7 +163,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     Form1 = this;
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
-    setFont(classicFont("MS Sans Serif", 11));
+    setFont(classicFont(kWindowFamily, 11));
     setGeometry(153, 65, 880, 629);
 
     SynEdit1 = new ScintillaEditor;
@@ -347,7 +350,7 @@ void TForm1::createBrowserPanel()
     CheckBox1->setObjectName("CheckBox1");
     // Where both families have the same stand-in, the browser simply keeps
     // the window's font.
-    const QFont browserFont = classicFont("Arial", 11);
+    const QFont browserFont = classicFont(kBrowserFamily, 11);
     if (browserFont != font()) {
         for (QWidget* w :
              {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
@@ -444,10 +447,9 @@ void TForm1::createStatusLine()
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
-    const int widths[3] = {80, 60, 50};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel;
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
         StatusPanels[i]->setFrameShape(QFrame::Panel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         StatusBar1->addWidget(StatusPanels[i]);
@@ -506,7 +508,7 @@ void TForm1::showRecoveryState()
 {
     // Unsaved text that cannot be kept safe on the disk is said in the status
     // line, with the reason in its tooltip, until it is safe again.
-    auto* state = new QLabel;
+    auto* state = recoveryState = new QLabel;
     state->setObjectName("RecoveryState");
     // It takes what room the panels leave, never more: the window's least
     // size does not count on it.
@@ -690,15 +692,15 @@ bool TForm1::FormClose()
 
 void TForm1::FileNew1Execute()
 {
-    Documents::fileNew(all_);
+    Documents::newDocument(all_);
 }
 void TForm1::FileSave1Execute()
 {
-    Documents::fileSave(all_);
+    Documents::save(all_);
 }
 void TForm1::FileSaveASExecute()
 {
-    Documents::fileSaveAs(all_);
+    Documents::saveAs(all_);
 }
 void TForm1::FileExit1Execute()
 {
@@ -811,7 +813,7 @@ void TForm1::UpdateStatus()
                                  .arg(SynEdit1->caretLine())
                                  .arg(SynEdit1->caretColumn())
                                  .arg(SynEdit1->lineCount()));
-    fitStatusPanel(StatusPanels[0], 80);
+    fitStatusPanel(StatusPanels[0], kStatusPanelWidths[0]);
     StatusPanels[1]->setText(SynEdit1->modified() ? "Modified" : "");
     // What a screen reader says of the panels: their text in words.
     StatusPanels[0]->setAccessibleName(QString("Line %1, column %2, %3 lines")
@@ -870,8 +872,9 @@ void TForm1::setHeight(int height)
     resizeOuter(QSize(outerSize().width(), height));
 }
 
-// A panel keeps its designed width at least, and is as wide as its text needs
-// in the font it is drawn with, which need not be the design's.
+// A panel keeps the width it is laid out with at least, and is as wide as its
+// text needs in the font it is drawn with, which may be wider than the font
+// it was laid out for.
 void TForm1::fitStatusPanel(QLabel* panel, int least)
 {
     const QMargins m = panel->contentsMargins();

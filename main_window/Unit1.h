@@ -30,8 +30,8 @@ class RecoveryJournal;
 // TForm1 (the designer's name, in the unit Unit1): the program's only window,
 // with the browser panel, the document page with the editor, the two toolbars,
 // the menus and the status line. Every command ends in one handler here, named
-// after its component and event as the window's design names them, which
-// hands the work to the core.
+// after its component and event as the window's form names them, which hands
+// the work to the core.
 class TForm1 : public QMainWindow, public Window {
     Q_OBJECT
 public:
@@ -122,6 +122,8 @@ public:
     QLabel* StatusPanels[3] = {};   // caret and line count, "Modified", empty
     QMenu* PopupMenu1 = nullptr;    // the editor's context menu
     QMenu* TemplateMenu = nullptr;  // its "Template..." submenu
+    // In the status line: whether unsaved text is kept safe on the disk.
+    QLabel* recoveryState = nullptr;
     FileBrowser* browser = nullptr;
 
     // The completion list; it owns the entries of block 0.

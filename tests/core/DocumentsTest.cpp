@@ -8,10 +8,10 @@
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "Error.h"
+#include "HostPaths.h"
 #include "MemoryEditor.h"
 #include "Paths.h"
 #include "RecordingWindow.h"
-#include "HostPaths.h"
 #include "ScriptedDialogs.h"
 
 namespace {
@@ -48,7 +48,7 @@ struct Session {
 
 }  // namespace
 
-TEST(FileNew, Branches)
+TEST(NewDocument, Branches)
 {
     struct Case {
         const char* name;
@@ -59,12 +59,7 @@ TEST(FileNew, Branches)
         const char* caption;
     };
     const Case cases[] = {
-        {"unmodified clears and shows the default path",
-         false,
-         {},
-         false,
-         true,
-         kDefaultCaption},
+        {"unmodified clears and shows the default path", false, {}, false, true, kDefaultCaption},
         {"modified, No clears and keeps the caption", true, Answer::No, false, true, "shown.map"},
         {"modified, Cancel keeps everything", true, Answer::Cancel, false, false, "shown.map"},
         {"modified, Yes, saved as clears", true, Answer::Yes, true, true, "shown.map"},
@@ -80,7 +75,7 @@ TEST(FileNew, Branches)
         if (c.answer == Answer::Yes)
             s.dialogs.expect(SD::SaveFileName{c.saveDialogConfirms ? std::optional(s.path("as.map"))
                                                                    : std::nullopt});
-        Documents::fileNew(s.all);
+        Documents::newDocument(s.all);
         EXPECT_EQ(s.dialogs.problems(), "");
         EXPECT_EQ(s.editor.lineCount(), c.cleared ? 0 : 2);
         EXPECT_EQ(s.editor.modified(), !c.cleared && c.modified);
@@ -95,18 +90,18 @@ TEST(FileNew, Branches)
     }
 }
 
-TEST(FileNew, AFailedSaveAsKeepsTheText)
+TEST(NewDocument, AFailedSaveAsKeepsTheText)
 {
     Session s;
     s.editor.isModified = true;
     s.dialogs.expect(unsaved(QuestionButtons::YesNoCancel, Answer::Yes))
         .expect(SD::SaveFileName{s.path("no/such/folder/x.map")});
-    EXPECT_THROW(Documents::fileNew(s.all), AppError);
+    EXPECT_THROW(Documents::newDocument(s.all), AppError);
     EXPECT_EQ(s.editor.lines, (Lines{"text", "to keep"}));
     EXPECT_TRUE(s.editor.modified());
 }
 
-TEST(FileSave, WritesOnlyWithASavePathAndChanges)
+TEST(Save, WritesOnlyWithASavePathAndChanges)
 {
     struct Case {
         const char* name;
@@ -124,20 +119,20 @@ TEST(FileSave, WritesOnlyWithASavePathAndChanges)
         Session s;
         if (c.withPath) s.window.savePathValue = s.path("m.map");
         s.editor.isModified = c.modified;
-        Documents::fileSave(s.all);
+        Documents::save(s.all);
         EXPECT_EQ(s.dialogs.problems(), "");
         EXPECT_EQ(QFileInfo::exists(QString::fromStdString(s.path("m.map"))), c.written);
         EXPECT_EQ(s.editor.modified(), c.modified && !c.written);
     }
 }
 
-TEST(FileSaveAs, LeavesTheFlagAndBothPathsAlone)
+TEST(SaveAs, LeavesTheFlagAndBothPathsAlone)
 {
     Session s;
     s.editor.isModified = true;
     s.window.savePathValue = "/old.map";
     s.dialogs.expect(SD::SaveFileName{s.path("copy.map")});
-    EXPECT_TRUE(Documents::fileSaveAs(s.all));
+    EXPECT_TRUE(Documents::saveAs(s.all));
     EXPECT_EQ(s.dialogs.problems(), "");
     EXPECT_TRUE(s.editor.modified());
     EXPECT_EQ(s.window.savePathValue, "/old.map");
@@ -145,7 +140,7 @@ TEST(FileSaveAs, LeavesTheFlagAndBothPathsAlone)
     EXPECT_EQ(DocumentCodec::readFileBytes(s.path("copy.map")), "text\r\nto keep");
 
     s.dialogs.expect(SD::SaveFileName{std::nullopt});
-    EXPECT_FALSE(Documents::fileSaveAs(s.all));
+    EXPECT_FALSE(Documents::saveAs(s.all));
 }
 
 TEST(CloseQuery, Branches)
@@ -221,7 +216,7 @@ TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
         else
             changeOnDisk(file, "theirs\n");
         s.dialogs.expect(overwrite(file, c.answer));
-        Documents::fileSave(s.all);
+        Documents::save(s.all);
         EXPECT_EQ(s.dialogs.problems(), "");
         const bool written = c.answer == Answer::Yes;
         EXPECT_EQ(s.editor.modified(), !written);
@@ -232,7 +227,7 @@ TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
         // Once written, the file is as the document last saw it: no question.
         if (written) {
             s.editor.isModified = true;
-            Documents::fileSave(s.all);
+            Documents::save(s.all);
             EXPECT_EQ(s.dialogs.problems(), "");
         }
     }
@@ -242,10 +237,10 @@ TEST(ChangedOnDisk, AnUnchangedFileIsSavedWithoutAQuestion)
 {
     Session s;
     const std::string file = loadAndEdit(s);
-    Documents::fileSave(s.all);
-    Documents::fileSave(s.all);  // nothing to save: no question either
+    Documents::save(s.all);
+    Documents::save(s.all);  // nothing to save: no question either
     s.editor.isModified = true;
-    Documents::fileSave(s.all);
+    Documents::save(s.all);
     EXPECT_EQ(s.dialogs.problems(), "");
     EXPECT_EQ(DocumentCodec::readFileBytes(file), "mine");
 }
@@ -288,7 +283,7 @@ TEST(ChangedOnDisk, NewLeavesTheOldFileAloneAndAFileThatCannotBeReadIsToldOnce)
     const std::string file = s.path("a.map");
     changeOnDisk(file, "first\n");
     Documents::fastView(s.all, file, "a.map");
-    Documents::fileNew(s.all);
+    Documents::newDocument(s.all);
     changeOnDisk(file, "second\n");
     Documents::offerReload(s.all);  // the new document has no file
     EXPECT_EQ(s.dialogs.problems(), "");

@@ -32,24 +32,33 @@
 namespace {
 
 #ifndef _WIN32
-bool isRoot() { return geteuid() == 0; }
-bool portable() { return std::string(Platform::name()) == "portable"; }
+bool isRoot()
+{
+    return geteuid() == 0;
+}
+bool portable()
+{
+    return std::string(Platform::name()) == "portable";
+}
 
 struct stat statOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
 #endif
 
-std::string read(const std::string& path) { return DocumentCodec::readFileBytes(path); }
+std::string read(const std::string& path)
+{
+    return DocumentCodec::readFileBytes(path);
+}
 
 // A state folder of the test's own, so that backups and notes land there.
-class StateFolder {
+class OwnStateHome {
 public:
     std::string root() const { return dir_.path().toStdString(); }
-    std::string backups() const { return Platform::stateFolder() + "/backups"; }
+    std::string backups() const { return Platform::backupFolder(); }
     std::vector<std::string> leftOver() const
     {
         QDir dir(QString::fromStdString(backups()));
@@ -66,7 +75,7 @@ private:
 class PlatformTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    StateFolder state;
+    OwnStateHome state;
     std::string at(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
 };
 
@@ -115,7 +124,8 @@ TEST_F(PlatformTest, DriveLetterPathsAreMadeAbsoluteWithTheHostsSeparator)
     EXPECT_EQ(Platform::absolutePath("C:\\jov\\.\\b.map"), "C:\\jov\\b.map");
     const std::vector<std::string> drives = Platform::drives();
     ASSERT_FALSE(drives.empty());
-    for (const std::string& drive : drives) EXPECT_TRUE(drive.size() == 2 && drive[1] == ':') << drive;
+    for (const std::string& drive : drives)
+        EXPECT_TRUE(drive.size() == 2 && drive[1] == ':') << drive;
 }
 #else
 // Modes, owners, hard and symbolic links, file-size limits and kills are
@@ -318,7 +328,8 @@ TEST_F(PlatformTest, AKilledInPlaceWriteLeavesTheOldOrNewBytesOrAWholeBackupThat
         const std::string now = read(other);
         const auto notes = Platform::interruptedWrites();
         if (notes.empty()) {
-            EXPECT_TRUE(now == old || now == fresh) << "round " << round << ": a mix without a backup";
+            EXPECT_TRUE(now == old || now == fresh)
+                << "round " << round << ": a mix without a backup";
             (now == old ? sawOld : sawNew)++;
             continue;
         }

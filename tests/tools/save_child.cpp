@@ -48,7 +48,7 @@ int saveDocument(const std::string& source, const std::string& target)
     return 0;
 }
 
-int saveSettings(const std::string& executable, int top)
+int runSettingsChild(const std::string& executable, int top)
 {
     AllEdit all;
     RecordingWindow window;
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     }
     const std::string mode = argv[1];
     try {
-        if (mode == "settings") return saveSettings(argv[2], std::stoi(argv[3]));
+        if (mode == "settings") return runSettingsChild(argv[2], std::stoi(argv[3]));
         if (mode == "document") {
             QApplication app(argc, argv);
             return saveDocument(argv[2], argv[3]);

@@ -208,10 +208,12 @@ private slots:
             QVERIFY2(!icon.isNull(), row.name.data());
             QVERIFY2(whitePixels(icon) >= 10, row.name.data());
         }
-        for (const char* name :
-             {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1", "EditUndo1", "Redo1", "EditCut1",
-              "EditCopy1", "EditPaste1", "Action33", "Action34"}) {
-            const QIcon icon = form->action(name)->icon();
+        for (const QAction* drawn :
+             {form->FileNew1, form->FileSave1, form->FileSaveAS, form->FileExit1, form->EditUndo1,
+              form->Redo1, form->EditCut1, form->EditCopy1, form->EditPaste1, form->Action33,
+              form->Action34}) {
+            const QByteArray name = drawn->objectName().toUtf8();
+            const QIcon icon = drawn->icon();
             QVERIFY2(!icon.isNull(), name);
             if (QIcon::hasThemeIcon(icon.name())) continue;  // the desktop's own
             QVERIFY2(whitePixels(icon) >= 10, name);
@@ -372,7 +374,7 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("first run") << QSize(600, 600);
-        QTest::newRow("design size") << QSize(880, 629);
+        QTest::newRow("the window's own size") << QSize(880, 629);
         QTest::newRow("narrow") << QSize(420, 600);
     }
     void theTemplateBarWrapsSoThatEverythingOnItShows()

@@ -402,8 +402,9 @@ private slots:
     void aRecordThatCannotBeWrittenLeavesTheWindowWorking()
     {
 #ifdef _WIN32
-        QSKIP("POSIX only: Windows removes no file a running window holds open, so the record "
-              "cannot be taken from under it");
+        QSKIP(
+            "POSIX only: Windows removes no file a running window holds open, so the record "
+            "cannot be taken from under it");
 #endif
         type("text");
         const QString folder = record();
@@ -451,8 +452,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         sigaction(SIGXFSZ, &oldAction, nullptr);
         QTRY_VERIFY(!journal().problem().empty());
-        QCOMPARE(form->findChild<QLabel*>("RecoveryState")->text(),
-                 QString("Unsaved text is not protected"));
+        QCOMPARE(form->recoveryState->text(), QString("Unsaved text is not protected"));
 
         // Were the window to die now: the text up to the torn write, and
         // every change after it counted as lost.
@@ -471,8 +471,7 @@ private slots:
 
         // The disk takes writes again: the record heals, and holds it all.
         QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 3 * RecoveryJournal::kRetryMs);
-        QCOMPARE(form->findChild<QLabel*>("RecoveryState")->text(),
-                 QString("Unsaved text is protected again"));
+        QCOMPARE(form->recoveryState->text(), QString("Unsaved text is protected again"));
         QCOMPARE(QByteArray::fromStdString(recovered()),
                  QByteArray::fromStdString(editor()->componentText()));
     }
