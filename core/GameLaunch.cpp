@@ -7,6 +7,7 @@
 #include "Integer.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "Settings.h"
 #include "Window.h"
 
 namespace GameLaunch {
@@ -27,8 +28,8 @@ Command gameCommand(const std::string& gamePath, const std::string& coreName,
                     const std::string& mapName)
 {
     Command command;
-    const std::string bin = gamePath + kPathSeparator + "bin";
-    command.program = bin + kPathSeparator + coreName;
+    const std::string bin = joinPath(gamePath, "bin");
+    command.program = joinPath(bin, coreName);
     command.workingFolder = bin;
 #ifdef _WIN32
     command.nativeArguments = "+run " + mapName;
@@ -91,7 +92,8 @@ void chooseGameFolder(AllEdit& all)
 
 void chooseCoreName(AllEdit& all)
 {
-    all.CoreName = all.dialogs().input("Core Name", "Full name with .exe", "corejov.exe");
+    all.CoreName =
+        all.dialogs().input("Core Name", "Full name with .exe", Settings::kDefaultCoreName);
 }
 
 }  // namespace GameLaunch

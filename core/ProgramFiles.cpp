@@ -32,9 +32,9 @@ std::string dataFile(const std::string& exeDir, const std::string& name)
     return beside;
 #else
     if (Platform::isFile(beside)) return beside;
-    const std::string own = joinPath(Platform::dataHome() + "/jovedit", name);
+    const std::string own = joinPath(joinPath(Platform::dataHome(), "jovedit"), name);
     if (Platform::isFile(own)) return own;
-    const std::string shared = withoutLastPart(exeDir) + "/share/jovedit";
+    const std::string shared = joinPath(joinPath(withoutLastPart(exeDir), "share"), "jovedit");
     const std::string installed = joinPath(shared, name);
     if (Platform::isFile(installed) || Platform::isFolder(shared)) return installed;
     return beside;
@@ -49,7 +49,7 @@ std::string settingsFile(const std::string& programPath)
 #else
     if (Platform::exists(beside) || Platform::isWritableFolder(withoutLastPart(programPath)))
         return beside;
-    return Platform::configHome() + "/jovedit/jovedit.INI";
+    return joinPath(joinPath(Platform::configHome(), "jovedit"), "jovedit.INI");
 #endif
 }
 

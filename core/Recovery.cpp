@@ -94,17 +94,26 @@ private:
     bool ok_ = true;
 };
 
+// The files of a record's folder: its lock, and the snapshots, journals and
+// copies of base files of each generation, named by kind and number.
+constexpr char kLockName[] = "lock";
+constexpr char kSnapshotKind[] = "snapshot-";
+constexpr char kJournalKind[] = "journal-";
+constexpr char kBaseKind[] = "base-";
+// The folder beside the records where set-aside records wait a week.
+constexpr char kDiscardedName[] = "discarded";
+
 std::string snapshotName(unsigned long long generation)
 {
-    return "snapshot-" + std::to_string(generation);
+    return kSnapshotKind + std::to_string(generation);
 }
 std::string journalName(unsigned long long generation)
 {
-    return "journal-" + std::to_string(generation);
+    return kJournalKind + std::to_string(generation);
 }
 std::string baseName(unsigned long long generation)
 {
-    return "base-" + std::to_string(generation);
+    return kBaseKind + std::to_string(generation);
 }
 
 // A copy of the file a journal starts from: its bytes first (so that the copy
@@ -155,6 +164,12 @@ unsigned long long generationOf(const std::string& name, std::string_view prefix
     const std::string_view rest = std::string_view(name).substr(prefix.size());
     const LeadingNumber number = leadingNumber(rest, 13);
     return number.digits == rest.size() ? number.value : 0;
+}
+
+unsigned long long generationOfAnyKind(const std::string& name)
+{
+    return std::max({generationOf(name, kSnapshotKind), generationOf(name, kJournalKind),
+                     generationOf(name, kBaseKind)});
 }
 
 // The second a record's folder was made (or set aside), which its name starts
@@ -459,9 +474,9 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     std::shared_ptr<Record> record(new Record(folder, worker));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.
-    record->lock_ = Platform::OwnerLock::take(joinPath(folder, "lock"), true);
+    record->lock_ = Platform::OwnerLock::take(joinPath(folder, kLockName), true);
     try {
-        if (!record->lock_) throw AppError("Cannot lock \"" + joinPath(folder, "lock") + "\".");
+        if (!record->lock_) throw AppError("Cannot lock \"" + joinPath(folder, kLockName) + "\".");
         record->startGeneration(std::move(document), std::move(base));
     } catch (const AppError&) {
         record->lock_.reset();
@@ -597,9 +612,7 @@ void Record::writeBase(Document document, Base::Kind kind, unsigned long long ge
 {
     const auto removeOlder = [folder = folder_, generation] {
         removeFiles(folder, [generation](const std::string& name) {
-            const unsigned long long older =
-                std::max({generationOf(name, "snapshot-"), generationOf(name, "journal-"),
-                          generationOf(name, "base-")});
+            const unsigned long long older = generationOfAnyKind(name);
             return older != 0 && older < generation;
         });
     };
@@ -653,7 +666,7 @@ void Record::discard()
     journal_.reset();
     // The lock goes last, so that no other window reads a record half gone.
     worker_.post([folder = folder_, lock = std::move(lock_)]() mutable {
-        removeFiles(folder, [](const std::string& name) { return name != "lock"; });
+        removeFiles(folder, [](const std::string& name) { return name != kLockName; });
         lock.reset();
         Platform::removeTree(folder);
     });
@@ -661,7 +674,7 @@ void Record::discard()
 
 std::string discardedFolder(const std::string& root)
 {
-    return joinPath(root, "discarded");
+    return joinPath(root, kDiscardedName);
 }
 
 namespace {
@@ -762,15 +775,15 @@ Generations listGenerations(Found& found)
 {
     Generations held;
     for (const std::string& name : Platform::listFolder(found.folder).files) {
-        if (name == "lock") continue;
+        if (name == kLockName) continue;
         held.any = true;
         const std::string path = joinPath(found.folder, name);
         found.changedAtNs = std::max(found.changedAtNs, Platform::identityOf(path).modifiedNs);
-        for (const char* prefix : {"snapshot-", "journal-", "base-"})
-            found.lastGeneration = std::max(found.lastGeneration, generationOf(name, prefix));
-        if (const unsigned long long g = generationOf(name, "snapshot-"))
+        found.lastGeneration = std::max(found.lastGeneration, generationOfAnyKind(name));
+        if (const unsigned long long g = generationOf(name, kSnapshotKind))
             held.snapshots.push_back(g);
-        if (const unsigned long long g = generationOf(name, "journal-")) held.journals.push_back(g);
+        if (const unsigned long long g = generationOf(name, kJournalKind))
+            held.journals.push_back(g);
     }
     std::sort(held.snapshots.rbegin(), held.snapshots.rend());
     std::sort(held.journals.begin(), held.journals.end());
@@ -865,13 +878,13 @@ Scan scan(const std::string& root, long long nowNs)
     if (!Platform::isFolder(root)) return out;
     pruneDiscarded(root, nowNs);
     for (const std::string& name : Platform::listFolder(root).folders) {
-        if (name == "discarded") continue;
+        if (name == kDiscardedName) continue;
         Found found;
         found.folder = joinPath(root, name);
         // A lock held is a window still running. (Where the system's locks
         // leave no file behind, a window that ended without closing leaves
         // none: the lock is made again.)
-        found.lock = Platform::OwnerLock::take(joinPath(found.folder, "lock"), true);
+        found.lock = Platform::OwnerLock::take(joinPath(found.folder, kLockName), true);
         if (!found.lock) continue;
         ReadBack result;
         std::string why;

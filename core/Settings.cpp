@@ -22,7 +22,6 @@ constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
 constexpr int kDefaultWidth = 600;
 constexpr int kDefaultHeight = 600;
-constexpr const char* kDefaultCore = "corejov.exe";
 // String values longer than this are cut when read.
 constexpr size_t kMaxValueLength = 2047;
 
@@ -101,7 +100,7 @@ void Settings::load(AllEdit& all)
     }
 
     applyWindowBounds(all.window(), file);
-    all.CoreName = readString(file, "Path", "Core", kDefaultCore);
+    all.CoreName = readString(file, "Path", "Core", Settings::kDefaultCoreName);
     all.GamePath = readString(file, "Path", "JOV", defaultGamePath());
     if (readError) throw *readError;
 

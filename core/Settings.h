@@ -10,6 +10,10 @@ class AllEdit;
 // it by hand while the program runs are kept.
 namespace Settings {
 
+// The game's executable when the settings name none, and the name the
+// "Core name" box offers.
+inline constexpr char kDefaultCoreName[] = "corejov.exe";
+
 // The settings file of the program at `programPath`; see ProgramFiles.
 std::string path(const std::string& programPath);
 

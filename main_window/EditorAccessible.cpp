@@ -1,4 +1,5 @@
 #include "EditorAccessible.h"
+#include "QtText.h"
 
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
@@ -24,11 +25,6 @@ class ToolsObserver : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override { gToolsActive = active; }
 };
-
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The component keeps LF breaks only.
 std::string componentLines(const QString& text)

@@ -114,7 +114,7 @@ std::string RecoveryJournal::noRoomForText() const
     // What a snapshot needs: a folder it can write in, with room for the text.
     if (!Platform::makeFolders(root_) || !Platform::isWritableFolder(root_))
         return "Cannot write in folder \"" + root_ + "\".";
-    const QStorageInfo disk(QString::fromStdString(root_));
+    const QStorageInfo disk(Platform::pathToQt(root_));
     if (disk.isValid() && disk.bytesAvailable() < qint64(editor_.length()) + (qint64(1) << 20))
         return "There is no room for a copy of the text in \"" + root_ + "\".";
     return {};

@@ -362,10 +362,15 @@ void ScintillaEditor::replaceKeepingPlaces(long start, long end, const std::stri
     reportChange();
 }
 
+// A line index outside the document, said as the list of lines says it.
+[[noreturn]] static void throwOutOfBounds(int index)
+{
+    throw AppError("List index out of bounds (" + std::to_string(index) + ").");
+}
+
 void ScintillaEditor::replaceLine(int index, std::string_view text)
 {
-    if (index < 0 || index >= lineCount())
-        throw AppError("List index out of bounds (" + std::to_string(index) + ").");
+    if (index < 0 || index >= lineCount()) throwOutOfBounds(index);
     replaceKeepingPlaces(sci(SCI_POSITIONFROMLINE, (unsigned long)index),
                          sci(SCI_GETLINEENDPOSITION, (unsigned long)index),
                          EditorText::lineFromDocument(text, *codePage_));
@@ -374,8 +379,7 @@ void ScintillaEditor::replaceLine(int index, std::string_view text)
 void ScintillaEditor::insertLine(int index, std::string_view text)
 {
     const int count = lineCount();
-    if (index < 0 || index > count)
-        throw AppError("List index out of bounds (" + std::to_string(index) + ").");
+    if (index < 0 || index > count) throwOutOfBounds(index);
     std::string utf8 = EditorText::lineFromDocument(text, *codePage_);
     long at = 0;
     if (count == 0) {

@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "QtText.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -58,11 +59,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The save path in one line: a path too long for the panel loses its middle,
 // and the tooltip shows it whole. A path has no blanks to wrap at, and a
@@ -219,16 +215,16 @@ void TForm1::createActions()
 {
     QList<QKeySequence> keys;
     for (const CommandRow& row : commandTable()) {
-        QAction* act = makeAction(qs(row.name));
+        QAction* act = makeAction(fromUtf8(row.name));
         this->*row.member = act;
-        act->setText(qs(row.caption));
-        act->setProperty("category", qs(row.category));
-        const QString hint = qs(row.hint);
+        act->setText(fromUtf8(row.caption));
+        act->setProperty("category", fromUtf8(row.category));
+        const QString hint = fromUtf8(row.hint);
         act->setToolTip(hint.section('|', 0, 0));
         act->setStatusTip(hint.section('|', -1));
-        act->setShortcut(QKeySequence(qs(row.shortcut), QKeySequence::PortableText));
+        act->setShortcut(QKeySequence(fromUtf8(row.shortcut), QKeySequence::PortableText));
         act->setShortcutContext(Qt::WindowShortcut);
-        act->setIcon(commandIcon(qs(row.name)));
+        act->setIcon(commandIcon(fromUtf8(row.name)));
         if (!act->shortcut().isEmpty()) keys << act->shortcut();
         if (row.handler) {
             const Handler handler = row.handler;
@@ -237,11 +233,11 @@ void TForm1::createActions()
         addAction(act);
     }
     for (const TemplateRow& row : templateTable()) {
-        QAction* act = makeAction(qs(row.name));
-        act->setText(qs(row.caption));
-        act->setToolTip(qs(row.caption));
-        act->setStatusTip(qs(row.caption));
-        act->setIcon(templateIcon(qs(row.caption), row.blockId));
+        QAction* act = makeAction(fromUtf8(row.name));
+        act->setText(fromUtf8(row.caption));
+        act->setToolTip(fromUtf8(row.caption));
+        act->setStatusTip(fromUtf8(row.caption));
+        act->setIcon(templateIcon(fromUtf8(row.caption), row.blockId));
         const int id = row.blockId;
         connect(act, &QAction::triggered, this,
                 [this, id] { runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); }); });
@@ -261,20 +257,20 @@ void TForm1::createMenus()
             else if (name == "Template...")
                 menu->addMenu(TemplateMenu);
             else
-                menu->addAction(action(qs(name)));
+                menu->addAction(action(fromUtf8(name)));
         }
     };
     for (const std::string_view entry : menuBarLayout()) {
         const auto layout = menuLayout(entry);
         if (layout.empty())
-            menuBar()->addAction(action(qs(entry)));
+            menuBar()->addAction(action(fromUtf8(entry)));
         else
-            fill(menuBar()->addMenu(qs(entry)), layout);
+            fill(menuBar()->addMenu(fromUtf8(entry)), layout);
     }
 
     TemplateMenu = new QMenu("Template...", this);
     for (const TemplateRow* row : templatesInOrder(&TemplateRow::submenuPosition))
-        TemplateMenu->addAction(action(qs(row->name)));
+        TemplateMenu->addAction(action(fromUtf8(row->name)));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -312,9 +308,9 @@ void TForm1::createToolBar1()
             ToolBar1->addSeparator();
             continue;
         }
-        ToolBar1->addAction(action(qs(name)));
+        ToolBar1->addAction(action(fromUtf8(name)));
         if (auto* button =
-                qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(qs(name))))) {
+                qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(fromUtf8(name))))) {
             button->setFixedWidth(25);
             // This tool bar shows no tooltips; a button takes its action's
             // tooltip back whenever the action changes, so the event goes.
@@ -410,7 +406,7 @@ void TForm1::createTemplateBar()
     templateRows->setContentsMargins(2, 1, 2, 1);
     for (const TemplateRow* r : templatesInOrder(&TemplateRow::toolBarPosition)) {
         auto* button = new QToolButton;
-        button->setDefaultAction(action(qs(r->name)));
+        button->setDefaultAction(action(fromUtf8(r->name)));
         button->setAutoRaise(true);
         button->setIconSize(QSize(20, 20));
         button->setFocusPolicy(Qt::NoFocus);

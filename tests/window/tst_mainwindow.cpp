@@ -38,17 +38,13 @@
 #include "DocumentCodec.h"
 #include "Fonts.h"
 #include "QtDialogs.h"
+#include "QtText.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
 #include "WindowTest.h"
 
 namespace {
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QStringList names(const QList<QAction*>& actions)
 {
@@ -67,7 +63,7 @@ QStringList names(const QList<QAction*>& actions)
 QStringList expectedNames(std::span<const std::string_view> layout)
 {
     QStringList out;
-    for (auto name : layout) out << qs(name);
+    for (auto name : layout) out << fromUtf8(name);
     return out;
 }
 
@@ -146,15 +142,16 @@ private slots:
             {InPopup, form->PopupMenu1->actions()},
         };
         for (const CommandRow& row : commandTable()) {
-            QAction* act = form->action(qs(row.name));
+            QAction* act = form->action(fromUtf8(row.name));
             QVERIFY2(act, row.name.data());
-            QCOMPARE(act->text(), qs(row.caption));
-            QCOMPARE(act->shortcut(), QKeySequence(qs(row.shortcut)));
-            QCOMPARE(act->property("category").toString(), qs(row.category));
+            QCOMPARE(act->text(), fromUtf8(row.caption));
+            QCOMPARE(act->shortcut(), QKeySequence(fromUtf8(row.shortcut)));
+            QCOMPARE(act->property("category").toString(), fromUtf8(row.category));
             for (auto it = containers.begin(); it != containers.end(); ++it) {
                 const bool placed = it.value().contains(act);
                 QVERIFY2(placed == bool(placementOf(row.name) & it.key()),
-                         qPrintable(QString("%1 in container %2").arg(qs(row.name)).arg(it.key())));
+                         qPrintable(
+                             QString("%1 in container %2").arg(fromUtf8(row.name)).arg(it.key())));
             }
         }
         QCOMPARE(names(toolBar).mid(0, int(mainToolBarLayout().size())),
@@ -174,10 +171,10 @@ private slots:
         QStringList toolBar, submenu;
         std::vector<const TemplateRow*> rows;
         for (const TemplateRow& row : templateTable()) {
-            QAction* act = form->action(qs(row.name));
+            QAction* act = form->action(fromUtf8(row.name));
             QVERIFY(act);
-            QCOMPARE(act->text(), qs(row.caption));
-            QCOMPARE(act->toolTip(), qs(row.caption));
+            QCOMPARE(act->text(), fromUtf8(row.caption));
+            QCOMPARE(act->toolTip(), fromUtf8(row.caption));
             rows.push_back(&row);
         }
         QCOMPARE(int(rows.size()), 26);
@@ -204,7 +201,7 @@ private slots:
     {
         // Letters missing from the glyphs' pixel font would leave a blank square.
         for (const TemplateRow& row : templateTable()) {
-            const QIcon icon = form->action(qs(row.name))->icon();
+            const QIcon icon = form->action(fromUtf8(row.name))->icon();
             QVERIFY2(!icon.isNull(), row.name.data());
             QVERIFY2(whitePixels(icon) >= 10, row.name.data());
         }
