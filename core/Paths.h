@@ -10,9 +10,12 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// A folder that already ends in the separator (a root: "/", "C:\\") takes the
+// name directly.
 inline std::string joinPath(std::string folder, const std::string& name)
 {
-    return folder + kPathSeparator + name;
+    if (!folder.ends_with(kPathSeparator)) folder += kPathSeparator;
+    return folder + name;
 }
 
 // The default document path: GamePath, then data/MISSIONS, then the map name.

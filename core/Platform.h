@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,6 +192,19 @@ std::vector<InterruptedWrite> interruptedWrites();
 // of the process that wrote it.
 std::string backupFolder();
 inline constexpr std::string_view kWriteNoteEnding = ".writing";
+// A note holds the path being written, a NUL, and its backup's path.
+inline std::string writeNoteText(const std::string& file, const std::string& backup)
+{
+    return file + '\0' + backup;
+}
+// What the note at `note` names, from its text; nothing when it names nothing.
+inline std::optional<InterruptedWrite> readWriteNote(std::string_view text, std::string note)
+{
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return std::nullopt;
+    return InterruptedWrite{std::string(text.substr(0, nul)), std::string(text.substr(nul + 1)),
+                            std::move(note)};
+}
 void forget(const InterruptedWrite& write);
 
 // Starts a program without a shell and without waiting, each argument passed

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 #include "Error.h"
@@ -104,7 +104,7 @@ void writeInPlace(const std::string& path, std::string_view bytes)
         }
     };
     keep(backup, old);
-    keep(note, QByteArray::fromStdString(path + '\0' + pathFromQt(backup)));
+    keep(note, QByteArray::fromStdString(writeNoteText(path, pathFromQt(backup))));
 
     if (file.resize(0) && file.seek(0) && writeAll(file, bytes)) {
         file.close();
@@ -154,8 +154,7 @@ std::vector<std::string> arguments([[maybe_unused]] int argc, [[maybe_unused]] c
 #ifdef _WIN32
     int count = 0;
     if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            out.push_back(pathFromQt(QString::fromWCharArray(wide[i])));
+        for (int i = 1; i < count; ++i) out.push_back(pathFromQt(QString::fromWCharArray(wide[i])));
         LocalFree(wide);
     }
 #else
@@ -438,10 +437,9 @@ std::vector<InterruptedWrite> interruptedWrites()
         QFile note(entry.absoluteFilePath());
         if (!note.open(QIODevice::ReadOnly)) continue;
         const QByteArray text = note.readAll();
-        const qsizetype nul = text.indexOf('\0');
-        if (nul < 0) continue;
-        out.push_back({text.left(nul).toStdString(), text.mid(nul + 1).toStdString(),
-                       bytes(entry.absoluteFilePath())});
+        if (auto write = readWriteNote(std::string_view(text.constData(), size_t(text.size())),
+                                       bytes(entry.absoluteFilePath())))
+            out.push_back(std::move(*write));
     }
     return out;
 }

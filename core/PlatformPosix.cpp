@@ -160,10 +160,7 @@ public:
         backup_ = stem + "-" + nameOf(file);
         note_ = stem + std::string(kWriteNoteEnding);
         writeWhole(file, backup_, old);
-        std::string note = file;
-        note += '\0';
-        note += backup_;
-        writeWhole(file, note_, note);
+        writeWhole(file, note_, writeNoteText(file, backup_));
         syncFolder(folder);
     }
     const std::string& path() const { return backup_; }
@@ -611,10 +608,7 @@ std::vector<InterruptedWrite> interruptedWrites()
         if (!fd) continue;
         const std::optional<std::string> read = readWhole(fd.get());
         if (!read) continue;
-        const std::string& text = *read;
-        const size_t nul = text.find('\0');
-        if (nul == std::string::npos) continue;
-        out.push_back({text.substr(0, nul), text.substr(nul + 1), note});
+        if (auto write = readWriteNote(*read, note)) out.push_back(std::move(*write));
     }
     ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.note < b.note; });

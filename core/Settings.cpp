@@ -18,6 +18,18 @@
 
 namespace {
 
+// Each value's place in the file, the same for reading and for writing.
+struct Key {
+    std::string_view section, name;
+};
+constexpr Key kTop{"Form", "Top"};
+constexpr Key kLeft{"Form", "Left"};
+constexpr Key kWidth{"Form", "Width"};
+constexpr Key kHeight{"Form", "Height"};
+constexpr Key kGameFolder{"Path", "JOV"};
+constexpr Key kGameProgram{"Path", "Core"};
+constexpr Key kCodePage{"Editor", "CodePage"};
+
 constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
 constexpr int kDefaultWidth = 600;
@@ -43,19 +55,17 @@ std::string readSettingsBytes(const std::string& path)
 }
 
 // Anything that is no integer in range reads as the default, like a missing key.
-int readInteger(const ProfileFile& file, std::string_view section, std::string_view key,
-                int fallback)
+int readInteger(const ProfileFile& file, Key key, int fallback)
 {
-    const auto text = file.value(section, key);
+    const auto text = file.value(key.section, key.name);
     return text ? parseInteger(*text).value_or(fallback) : fallback;
 }
 
 // A key present with an empty value reads as empty: only a missing key gives
 // the default.
-std::string readString(const ProfileFile& file, std::string_view section, std::string_view key,
-                       const std::string& fallback)
+std::string readString(const ProfileFile& file, Key key, const std::string& fallback)
 {
-    auto text = file.value(section, key);
+    auto text = file.value(key.section, key.name);
     if (!text) return fallback;
     text->resize(std::min(text->size(), kMaxValueLength));
     return *text;
@@ -64,18 +74,23 @@ std::string readString(const ProfileFile& file, std::string_view section, std::s
 // Each bound goes to the window as soon as it is read.
 void applyWindowBounds(Window& window, const ProfileFile& file)
 {
-    window.setTop(readInteger(file, "Form", "Top", kDefaultTop));
-    window.setLeft(readInteger(file, "Form", "Left", kDefaultLeft));
-    window.setWidth(readInteger(file, "Form", "Width", kDefaultWidth));
-    window.setHeight(readInteger(file, "Form", "Height", kDefaultHeight));
+    window.setTop(readInteger(file, kTop, kDefaultTop));
+    window.setLeft(readInteger(file, kLeft, kDefaultLeft));
+    window.setWidth(readInteger(file, kWidth, kDefaultWidth));
+    window.setHeight(readInteger(file, kHeight, kDefaultHeight));
+}
+
+void write(ProfileFile& file, Key key, const std::string& value)
+{
+    file.setValue(key.section, key.name, value);
 }
 
 void writeWindowBounds(const Window& window, ProfileFile& file)
 {
-    file.setValue("Form", "Top", std::to_string(window.top()));
-    file.setValue("Form", "Left", std::to_string(window.left()));
-    file.setValue("Form", "Width", std::to_string(window.width()));
-    file.setValue("Form", "Height", std::to_string(window.height()));
+    write(file, kTop, std::to_string(window.top()));
+    write(file, kLeft, std::to_string(window.left()));
+    write(file, kWidth, std::to_string(window.width()));
+    write(file, kHeight, std::to_string(window.height()));
 }
 
 }  // namespace
@@ -100,8 +115,8 @@ void Settings::load(AllEdit& all)
     }
 
     applyWindowBounds(all.window(), file);
-    all.CoreName = readString(file, "Path", "Core", Settings::kDefaultCoreName);
-    all.GamePath = readString(file, "Path", "JOV", defaultGamePath());
+    all.CoreName = readString(file, kGameProgram, Settings::kDefaultCoreName);
+    all.GamePath = readString(file, kGameFolder, defaultGamePath());
     if (readError) throw *readError;
 
     all.settingsLoaded = true;
@@ -117,15 +132,16 @@ void Settings::readCodePage(AllEdit& all)
     try {
         file = ProfileFile(readSettingsBytes(path));
     } catch (const AppError&) {
-        // LoadSettings reports a file that cannot be read, once.
+        // load reports a file that cannot be read, once.
         return;
     }
-    const std::string name = readString(file, "Editor", "CodePage", CodePage::kDefaultName);
+    const std::string name = readString(file, kCodePage, CodePage::kDefaultName);
     try {
         all.codePage = CodePage(name);
     } catch (const AppError& error) {
         // A bad name keeps the code page in use.
-        throw AppError("File \"" + path + "\", [Editor] CodePage: " + error.what());
+        throw AppError("File \"" + path + "\", [" + std::string(kCodePage.section) + "] " +
+                       std::string(kCodePage.name) + ": " + error.what());
     }
 }
 
@@ -135,9 +151,9 @@ void Settings::save(const AllEdit& all)
     ProfileFile file(readSettingsBytes(path));
     writeWindowBounds(all.window(), file);
     if (all.settingsLoaded) {
-        file.setValue("Path", "JOV", all.GamePath);
-        file.setValue("Path", "Core", all.CoreName);
-        file.setValue("Editor", "CodePage", all.codePage.name());
+        write(file, kGameFolder, all.GamePath);
+        write(file, kGameProgram, all.CoreName);
+        write(file, kCodePage, all.codePage.name());
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.

@@ -293,14 +293,11 @@ void FileBrowser::fillFolders(const std::vector<Entry>& subfolders)
     add("/", path, depth++, true);
 #endif
     for (const std::string& part : parts) {
-        path =
-            joinPath(path.ends_with(kPathSeparator) ? path.substr(0, path.size() - 1) : path, part);
+        path = joinPath(path, part);
         add(shownPath(part, codePage_), path, depth++, true);
     }
     folders_->setCurrentRow(folders_->count() - 1);
-    const std::string here =
-        folder_.ends_with(kPathSeparator) ? folder_.substr(0, folder_.size() - 1) : folder_;
-    for (const Entry& sub : subfolders) add(sub.shown, joinPath(here, sub.name), depth, false);
+    for (const Entry& sub : subfolders) add(sub.shown, joinPath(folder_, sub.name), depth, false);
 }
 
 void FileBrowser::fillFiles(const std::vector<Entry>& names)
@@ -328,6 +325,5 @@ std::string FileBrowser::selectedPath() const
 {
     const std::string name = selectedName();
     if (name.empty()) return {};
-    return joinPath(
-        folder_.ends_with(kPathSeparator) ? folder_.substr(0, folder_.size() - 1) : folder_, name);
+    return joinPath(folder_, name);
 }

@@ -188,6 +188,34 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
     return bytes(dialog.textValue().left(255));
 }
 
+namespace {
+
+// The start folder selected, its parents open, and brought into view once
+// the folders, which load in the background, have listed it.
+void selectStartFolder(QTreeView& tree, const QSortFilterProxyModel& model, QFileSystemModel& files,
+                       const std::string& start)
+{
+    const QString startPath = Platform::pathToQt(start);
+    if (startPath.isEmpty() || !QFileInfo(startPath).isDir()) return;
+    const QModelIndex at =
+        model.mapFromSource(files.index(QFileInfo(startPath).absoluteFilePath()));
+    tree.setCurrentIndex(at);
+    for (QModelIndex up = at.parent(); up.isValid(); up = up.parent()) tree.expand(up);
+    QObject::connect(&files, &QFileSystemModel::directoryLoaded, &tree,
+                     [&tree] { tree.scrollTo(tree.currentIndex()); });
+}
+
+// The folder of a row as the system names it, with the host's separator and
+// no separator at its end (a root keeps its own).
+std::string folderAt(const QFileSystemModel& files, const QModelIndex& index)
+{
+    QString path = QDir::toNativeSeparators(QDir::cleanPath(files.filePath(index)));
+    while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
+    return Platform::pathFromQt(path);
+}
+
+}  // namespace
+
 std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
                                                  const std::string& start)
 {
@@ -225,17 +253,7 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
         buttons->button(QDialogButtonBox::Ok)->setEnabled(tree->currentIndex().isValid());
     };
 
-    const QString startPath = Platform::pathToQt(start);
-    if (!startPath.isEmpty() && QFileInfo(startPath).isDir()) {
-        const QModelIndex at =
-            model->mapFromSource(files->index(QFileInfo(startPath).absoluteFilePath()));
-        tree->setCurrentIndex(at);
-        for (QModelIndex up = at.parent(); up.isValid(); up = up.parent()) tree->expand(up);
-        // The folders load in the background; the start folder is brought
-        // into view as soon as its parent is listed.
-        QObject::connect(files, &QFileSystemModel::directoryLoaded, tree,
-                         [tree] { tree->scrollTo(tree->currentIndex()); });
-    }
+    selectStartFolder(*tree, *model, *files, start);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, buttons,
                      updateOk);
     updateOk();
@@ -244,10 +262,7 @@ std::optional<std::string> QtDialogs::pickFolder(const std::string& instruction,
 
     if (execBox(dialog, parent_) != QDialog::Accepted || !tree->currentIndex().isValid())
         return std::nullopt;
-    QString path = QDir::toNativeSeparators(
-        QDir::cleanPath(files->filePath(model->mapToSource(tree->currentIndex()))));
-    while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
-    return Platform::pathFromQt(path);
+    return folderAt(*files, model->mapToSource(tree->currentIndex()));
 }
 
 std::optional<std::string> QtDialogs::saveFileName()
