@@ -29,9 +29,7 @@ std::string AllEdit::programPath() const
 
 void AllEdit::InitExeDir()
 {
-    const std::string path = programPath();
-    const auto cut = path.find_last_of(std::string("/") + kPathSeparator);
-    ExeDir = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + kPathSeparator;
+    ExeDir = folderOf(programPath()) + kPathSeparator;
 }
 
 std::string AllEdit::settingsPath() const

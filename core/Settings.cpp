@@ -157,7 +157,6 @@ void Settings::save(const AllEdit& all)
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.
-    const auto slash = path.find_last_of(kPathSeparator);
-    if (slash != std::string::npos) Platform::makeFolders(path.substr(0, slash));
+    if (const std::string folder = folderOf(path); !folder.empty()) Platform::makeFolders(folder);
     DocumentCodec::writeFileBytes(path, file.bytes());
 }
