@@ -29,7 +29,9 @@ std::string AllEdit::programPath() const
 
 void AllEdit::InitExeDir()
 {
-    ExeDir = folderOf(programPath()) + kPathSeparator;
+    const std::string path = programPath();
+    const auto cut = path.find_last_of(std::string("/") + kPathSeparator);
+    ExeDir = (cut == std::string::npos ? std::string() : path.substr(0, cut)) + kPathSeparator;
 }
 
 std::string AllEdit::settingsPath() const

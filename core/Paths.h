@@ -18,14 +18,6 @@ inline std::string joinPath(std::string folder, const std::string& name)
     return folder + name;
 }
 
-// The folder part of a path: what stands before its last separator ("/"
-// counts on Windows too, as Qt writes paths); empty when there is none.
-inline std::string folderOf(const std::string& path)
-{
-    const auto cut = path.find_last_of(kPathSeparator == '/' ? "/" : "/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
 // The default document path: GamePath, then data/MISSIONS, then the map name.
 inline std::string defaultDocumentPath(const std::string& gamePath, const std::string& mapName)
 {

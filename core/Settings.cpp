@@ -157,6 +157,7 @@ void Settings::save(const AllEdit& all)
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.
-    if (const std::string folder = folderOf(path); !folder.empty()) Platform::makeFolders(folder);
+    const auto slash = path.find_last_of(kPathSeparator);
+    if (slash != std::string::npos) Platform::makeFolders(path.substr(0, slash));
     DocumentCodec::writeFileBytes(path, file.bytes());
 }

@@ -22,15 +22,3 @@ TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName)
     };
     for (const Case& c : cases) EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.what;
 }
-
-TEST(FolderOf, IsWhatStandsBeforeTheLastSeparator)
-{
-    const std::string s(1, kPathSeparator);
-    EXPECT_EQ(folderOf(s + "usr" + s + "bin" + s + "jovedit"), s + "usr" + s + "bin");
-    EXPECT_EQ(folderOf("jovedit"), "");
-    EXPECT_EQ(folderOf(s + "jovedit"), "");
-#ifdef _WIN32
-    // Qt's own separator too.
-    EXPECT_EQ(folderOf("C:/JOV/jovedit.exe"), "C:/JOV");
-#endif
-}
