@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <atomic>
 #ifdef _WIN32
-#include <shellapi.h>
+// windows.h first: shellapi.h builds on what it defines.
 #include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 #include "Error.h"
