@@ -4,9 +4,10 @@
 
 class AllEdit;
 
-// The settings file (where it is: ProgramFiles::settingsFile), sections [Form] (the window's
-// bounds), [Path] (JOV, the game folder, and Core, the game's executable) and [Editor] (CodePage,
-// the documents' code page). It is read and written afresh on every call, so that changes made to
+// The settings file (where it is: ProgramFiles::settingsFile), with the
+// sections [Form] (the window's bounds), [Path] (JOV, the game folder, and
+// Core, the game's executable) and [Editor] (CodePage, the documents' code
+// page). It is read and written afresh on every call, so that changes made to
 // it by hand while the program runs are kept.
 namespace Settings {
 

@@ -206,7 +206,8 @@ void selectStartFolder(QTreeView& tree, const QSortFilterProxyModel& model, QFil
 }
 
 // The folder of a row as the system names it, with the host's separator and
-// no separator at its end (a root keeps its own).
+// none at its end: "/" stays "/", and a drive's root comes back as "C:", as
+// the game folder is written.
 std::string folderAt(const QFileSystemModel& files, const QModelIndex& index)
 {
     QString path = QDir::toNativeSeparators(QDir::cleanPath(files.filePath(index)));

@@ -308,9 +308,9 @@ void TForm1::createToolBar1()
             ToolBar1->addSeparator();
             continue;
         }
-        ToolBar1->addAction(action(fromUtf8(name)));
-        if (auto* button =
-                qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action(fromUtf8(name))))) {
+        QAction* command = action(fromUtf8(name));
+        ToolBar1->addAction(command);
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(command))) {
             button->setFixedWidth(25);
             // This tool bar shows no tooltips; a button takes its action's
             // tooltip back whenever the action changes, so the event goes.
