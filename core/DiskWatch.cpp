@@ -7,6 +7,13 @@ void DiskWatch::remember(const std::string& path)
     declined_ = {};
 }
 
+void DiskWatch::rememberRead(const std::string& path, const Platform::FileIdentity& before)
+{
+    path_ = Platform::absolutePath(path);
+    seen_ = before;
+    declined_ = {};
+}
+
 void DiskWatch::resume(const std::string& path, const Platform::FileIdentity& seen)
 {
     path_ = path;

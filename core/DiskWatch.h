@@ -9,8 +9,11 @@
 // overwritten, and offered for reloading.
 class DiskWatch {
 public:
-    // The document was just read from or written to `path`.
+    // The document was just written to `path`.
     void remember(const std::string& path);
+    // The document was just read from `path`, which was `before` when the
+    // read began: a file that changed while it was read has changed since.
+    void rememberRead(const std::string& path, const Platform::FileIdentity& before);
     void forget();
     // The file, as an absolute path.
     const std::string& path() const { return path_; }

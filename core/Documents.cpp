@@ -21,13 +21,21 @@ void clearDocument(Editor& editor)
 // a file that cannot be read changes nothing.
 void loadDocument(AllEdit& all, const std::string& path)
 {
-    all.editor().readFile(path);
-    all.disk.remember(path);
+    readDocument(all, path);
     all.editor().setModified(false);
     all.window().refreshStatus();
 }
 
 }  // namespace
+
+void readDocument(AllEdit& all, const std::string& path)
+{
+    // The file as it was before the read: one replaced or rewritten while
+    // it was read is seen as changed on disk.
+    const Platform::FileIdentity before = Platform::identityOf(path);
+    all.editor().readFile(path);
+    all.disk.rememberRead(path, before);
+}
 
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith)
 {

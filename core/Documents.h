@@ -31,6 +31,8 @@ enum class Unsaved {
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith);
 
 void newDocument(AllEdit& all);
+// Reads `path` into the editor and watches it.
+void readDocument(AllEdit& all, const std::string& path);
 // True when the document was written.
 bool save(AllEdit& all);
 // True when the document was written.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 
 #include "CodePage.h"
+#include "ContentSum.h"
 #include "DocumentCodec.h"
 #include "EditorText.h"
 #include "Error.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr std::string_view kSnapshotMagic = "JOVSNAP1";
 constexpr std::string_view kJournalMagic = "JOVJRNL2";
 constexpr std::string_view kBaseMagic = "JOVBASE1";
+constexpr std::string_view kExtentMagic = "JOVEXTN1";
 constexpr char kChange = 'C';
 // Noted changes wait in memory for the next writeOut up to this size.
 constexpr size_t kPendingLimit = 64 * 1024;
@@ -100,6 +103,7 @@ constexpr char kLockName[] = "lock";
 constexpr char kSnapshotKind[] = "snapshot-";
 constexpr char kJournalKind[] = "journal-";
 constexpr char kBaseKind[] = "base-";
+constexpr char kExtentName[] = "extent";
 // The folder beside the records where set-aside records wait a week.
 constexpr char kDiscardedName[] = "discarded";
 
@@ -272,6 +276,12 @@ std::string encodeJournalHeader(const JournalHeader& header)
     putNumber(body, header.base.cutChecksum);
     putText(body, header.base.codePage);
     putText(body, encodeSnapshot(std::move(particulars)));
+    // Added after the particulars, so that headers written without them
+    // still read.
+    if (header.base.knowsFile) {
+        putNumber(body, header.base.fileSize);
+        putNumber(body, header.base.fileSum);
+    }
     std::string out(kJournalMagic);
     putText(out, body);
     putNumber(out, checksum(out));
@@ -295,6 +305,11 @@ std::optional<JournalHeader> decodeJournalHeader(std::string_view bytes, size_t*
     header.base.cutChecksum = fields.number();
     header.base.codePage = fields.text();
     const std::optional<Document> particulars = decodeSnapshot(fields.text());
+    if (fields.ok() && !fields.atEnd()) {
+        header.base.knowsFile = true;
+        header.base.fileSize = fields.number();
+        header.base.fileSum = fields.number();
+    }
     if (!fields.ok() || !fields.atEnd() || !particulars ||
         kind > (unsigned long long)Base::Kind::Snapshot)
         return std::nullopt;
@@ -302,6 +317,30 @@ std::optional<JournalHeader> decodeJournalHeader(std::string_view bytes, size_t*
     header.document = *particulars;
     if (size) *size = in.at();
     return header;
+}
+
+std::string encodeExtent(const Extent& extent)
+{
+    std::string out(kExtentMagic);
+    putNumber(out, extent.generation);
+    putNumber(out, extent.length);
+    putNumber(out, extent.changes);
+    putNumber(out, checksum(out));
+    return out;
+}
+
+std::optional<Extent> decodeExtent(std::string_view bytes)
+{
+    Reader in(bytes);
+    in.expect(kExtentMagic);
+    Extent extent;
+    extent.generation = in.number();
+    extent.length = in.number();
+    extent.changes = in.number();
+    const size_t summed = in.at();
+    const unsigned long long sum = in.number();
+    if (!in.ok() || !in.atEnd() || sum != checksum(bytes.substr(0, summed))) return std::nullopt;
+    return extent;
 }
 
 void appendChange(std::string& journal, long long position, long long removed,
@@ -441,6 +480,8 @@ struct Settle {
 struct Record::Shared {
     std::mutex mutex;
     std::string failure;
+    // The record was discarded: a copy still being made stops.
+    std::atomic<bool> discarded{false};
 
     void fail(const std::string& reason)
     {
@@ -459,19 +500,55 @@ struct Record::Shared {
     }
 };
 
-Record::Record(std::string folder, Worker& worker)
-    : folder_(std::move(folder)), worker_(worker), shared_(std::make_shared<Shared>())
+namespace {
+
+// The bytes of the file a generation starts from, read a piece at a time:
+// only when they are exactly the bytes the window holds (the same file, as
+// it was, and the same content where the window knows it), and the record is
+// still wanted (`why` empty then). Otherwise nothing is returned.
+std::optional<std::string> copyOfBase(const std::string& path, const Platform::FileIdentity& seen,
+                                      const Base& base, const std::atomic<bool>& discarded,
+                                      std::string* why)
+{
+    constexpr size_t kPiece = 4 << 20;
+    const auto changed = [&]() -> std::optional<std::string> {
+        *why = "\"" + path + "\" changed while it was read.";
+        return std::nullopt;
+    };
+    if (Platform::identityOf(path) != seen) return changed();
+    DocumentCodec::PieceReader file(path);
+    std::string copy, piece;
+    copy.reserve(size_t(file.size()) + 64);
+    ContentSum sum;
+    while (file.next(piece, kPiece)) {
+        if (discarded) return std::nullopt;
+        sum.add(piece);
+        copy.append(piece);
+    }
+    if (Platform::identityOf(path) != seen) return changed();
+    if (base.knowsFile && (sum.size() != base.fileSize || sum.value() != base.fileSum))
+        return changed();
+    return copy;
+}
+
+}  // namespace
+
+Record::Record(std::string folder, Worker& worker, Worker* copier)
+    : folder_(std::move(folder)),
+      worker_(worker),
+      copier_(copier ? *copier : worker),
+      shared_(std::make_shared<Shared>())
 {
 }
 
 Record::~Record() = default;
 
 std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document document,
-                                       Base base)
+                                       Base base, Worker* copier)
 {
     const std::string folder = joinPath(root, recordName());
     if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
-    std::shared_ptr<Record> record(new Record(folder, worker));
+    std::shared_ptr<Record> record(new Record(folder, worker, copier));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.
     record->lock_ = Platform::OwnerLock::take(joinPath(folder, kLockName), true);
@@ -486,9 +563,10 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     return record;
 }
 
-std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document document)
+std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document document,
+                                      Worker* copier)
 {
-    std::shared_ptr<Record> record(new Record(found.folder, worker));
+    std::shared_ptr<Record> record(new Record(found.folder, worker, copier));
     record->lock_ = std::move(found.lock);
     record->generation_ = found.lastGeneration;
     // The journal goes on from exactly where the text brought back ends;
@@ -509,6 +587,7 @@ void Record::change(long long position, long long removed, std::string_view inse
     if (discarded_) return;
     const size_t before = pending_.size();
     appendChange(pending_, position, removed, inserted);
+    ++pendingChanges_;
     changeBytes_ += (long long)(pending_.size() - before);
     changesSinceSnapshot_ = true;
     if (pending_.size() >= kPendingLimit) writeOut();
@@ -521,6 +600,8 @@ void Record::writeOut()
     // follows this one as far as that.
     journalSum_ = checksum(pending_, journalSum_);
     journalBytes_ += pending_.size();
+    journalChanges_ += pendingChanges_;
+    pendingChanges_ = 0;
     try {
         journal_->append(pending_);
     } catch (const std::exception& error) {
@@ -550,14 +631,35 @@ void Record::sync()
 {
     writeOut();
     if (!journal_) return;
-    worker_.post([journal = journal_, synced = synced, shared = shared_] {
+    // What this sync makes durable, as the reader will count it. A record
+    // that is already broken says nothing more: its journal may hold a torn
+    // entry before that length.
+    const Extent extent{generation_, journalBytes_, journalChanges_};
+    const bool whole = failure_.empty();
+    worker_.post([journal = journal_, synced = synced, settled = settled, shared = shared_,
+                  folder = folder_, extent, whole] {
         try {
             journal->sync();
+            // Another program may have taken the record's files away: what
+            // goes on being written would go nowhere.
+            const std::string path = joinPath(folder, journalName(extent.generation));
+            if (!Platform::isFile(path)) {
+                shared->fail("The recovery file \"" + path + "\" is gone.");
+                if (settled) settled();
+            } else if (whole && shared->read().empty()) {
+                Platform::writeFile(joinPath(folder, kExtentName), encodeExtent(extent));
+            }
         } catch (const std::exception& error) {
             shared->fail(error.what());
+            if (settled) settled();
         }
         if (synced) synced();
     });
+}
+
+bool Record::intact() const
+{
+    return Platform::isFolder(folder_) && Platform::isFile(joinPath(folder_, kLockName));
 }
 
 void Record::snapshot(Document document)
@@ -571,6 +673,13 @@ void Record::snapshot(Document document)
         base.cutLength = journalBytes_;
         base.cutChecksum = journalSum_;
     }
+    startGeneration(std::move(document), std::move(base));
+}
+
+void Record::restart(Document document, Base base)
+{
+    if (discarded_) return;
+    writeOut();
     startGeneration(std::move(document), std::move(base));
 }
 
@@ -596,6 +705,7 @@ void Record::startGeneration(Document document, Base base)
     generation_ = generation;
     journalBytes_ = header.size();
     journalSum_ = checksum(header);
+    journalChanges_ = 0;
     changeBytes_ = 0;
     changesSinceSnapshot_ = false;
     // A generation that starts from a snapshot is whole once the snapshot is
@@ -603,12 +713,12 @@ void Record::startGeneration(Document document, Base base)
     if (base.kind == Base::Kind::Snapshot && !failure_.empty()) shared_->fail(failure_);
     failure_.clear();
     if (base.kind != Base::Kind::Snapshot) shared_->clear();
-    writeBase(std::move(document), base.kind, generation);
+    writeBase(std::move(document), base, generation);
 }
 
 // What the generation's journal is replayed on goes to the disk off the
 // window's thread; once it is there, the older generations go.
-void Record::writeBase(Document document, Base::Kind kind, unsigned long long generation)
+void Record::writeBase(Document document, const Base& base, unsigned long long generation)
 {
     const auto removeOlder = [folder = folder_, generation] {
         removeFiles(folder, [generation](const std::string& name) {
@@ -616,24 +726,25 @@ void Record::writeBase(Document document, Base::Kind kind, unsigned long long ge
             return older != 0 && older < generation;
         });
     };
-    switch (kind) {
+    switch (base.kind) {
         case Base::Kind::Empty: worker_.post(removeOlder); break;
         case Base::Kind::File:
             // The file is the text, as long as it stays as it was. A copy of
-            // it is kept too, made off the window's thread, so that the text
-            // comes back even once another program has changed the file.
-            worker_.post([folder = folder_, generation, path = document.diskPath,
-                          seen = document.diskSeen, shared = shared_, removeOlder,
+            // it is kept too, made off the window's thread (and apart from
+            // the journal's syncs, which never wait behind it), so that the
+            // text comes back even once another program has changed the file.
+            copier_.post([folder = folder_, generation, path = document.diskPath,
+                          seen = document.diskSeen, base, shared = shared_, removeOlder,
                           settled = settled] {
                 const Settle done{settled};
                 try {
-                    std::string copy = DocumentCodec::readFileBytes(path);
-                    if (Platform::identityOf(path) != seen) {
-                        shared->fail("\"" + path + "\" changed while it was read.");
-                        return;
-                    }
+                    std::string why;
+                    std::optional<std::string> copy =
+                        copyOfBase(path, seen, base, shared->discarded, &why);
+                    if (!why.empty()) shared->fail(why);
+                    if (!copy) return;
                     Platform::writeFile(joinPath(folder, baseName(generation)),
-                                        encodeBase(std::move(copy)));
+                                        encodeBase(std::move(*copy)));
                     removeOlder();
                 } catch (const std::exception& error) {
                     shared->fail(error.what());
@@ -662,10 +773,16 @@ void Record::discard()
 {
     if (discarded_) return;
     discarded_ = true;
+    shared_->discarded = true;
     pending_.clear();
     journal_.reset();
-    // The lock goes last, so that no other window reads a record half gone.
-    worker_.post([folder = folder_, lock = std::move(lock_)]() mutable {
+    // The lock goes last, so that no other window reads a record half gone;
+    // a copy still being made into the folder ends first.
+    Worker* copier = &copier_ == &worker_ ? nullptr : &copier_;
+    worker_.post([folder = folder_, lock = std::move(lock_), copier]() mutable {
+        if (copier) copier->drain();
+        // Another program may have taken the folder away already.
+        if (!Platform::isFolder(folder)) return;
         removeFiles(folder, [](const std::string& name) { return name != kLockName; });
         lock.reset();
         Platform::removeTree(folder);
@@ -744,6 +861,12 @@ std::optional<std::string> baseText(const std::string& folder, const JournalHead
             bytes = DocumentCodec::readFileBytes(path);
         } catch (const AppError&) {
         }
+        // The same size, time and file number do not make the same bytes:
+        // where the window knew them, they must match.
+        const Base& base = header.base;
+        if (bytes && base.knowsFile &&
+            (bytes->size() != base.fileSize || ContentSum::of(*bytes) != base.fileSum))
+            bytes.reset();
     }
     if (!bytes) {
         *why = "it was made from \"" + path + "\", which has changed since.";
@@ -821,15 +944,33 @@ unsigned long long readBase(Found& found, const Generations& held, std::string* 
     return held.journals.front();
 }
 
+// How far the journals reached the disk, when the record says so.
+std::optional<Extent> readExtent(const Found& found)
+{
+    return decodeExtent(readOrEmpty(joinPath(found.folder, kExtentName)));
+}
+
 // Each journal from the base's generation on, in turn, as long as it starts
-// where the text stands; the changes of the rest are counted as lost.
+// where the text stands; the changes of the rest are counted as lost. The
+// extent says how many changes the journal it names held at least: fewer
+// found there (a journal cut short, even at a change's boundary, or gone) is
+// a loss too.
 void replayJournals(Found& found, const Generations& held, unsigned long long current)
 {
+    std::optional<Extent> extent = readExtent(found);
+    if (extent && extent->generation < current) extent.reset();
+    const auto durable = [&](unsigned long long generation) -> long long {
+        return extent && extent->generation == generation ? (long long)extent->changes : 0;
+    };
+    if (extent && !std::binary_search(held.journals.begin(), held.journals.end(),
+                                      extent->generation))
+        found.lostChanges += (long long)extent->changes;
     bool going = true;
     for (const unsigned long long generation : held.journals) {
         if (generation < current) continue;
         const JournalFile file = readJournal(found, generation);
         if (!file.header) {
+            found.lostChanges += durable(generation);
             found.lostMore = true;
             going = false;
             continue;
@@ -841,11 +982,14 @@ void replayJournals(Found& found, const Generations& held, unsigned long long cu
              base.cutLength == found.cutLength && base.cutChecksum == found.cutChecksum);
         if (!going || !fits) {
             going = false;
-            found.lostChanges += countChanges(std::string_view(file.bytes).substr(file.headerSize));
+            found.lostChanges +=
+                std::max(durable(generation),
+                         countChanges(std::string_view(file.bytes).substr(file.headerSize)));
             continue;
         }
         const Replayed replayed =
             replay(found.document.text, file.bytes, file.headerSize, &found.caretPosition);
+        found.lostChanges += std::max(0LL, durable(generation) - replayed.changes);
         const std::string text = std::move(found.document.text);
         found.document = file.header->document;
         found.document.text = std::move(text);
@@ -853,8 +997,11 @@ void replayJournals(Found& found, const Generations& held, unsigned long long cu
         found.cutLength = replayed.length;
         found.cutChecksum = replayed.checksum;
         if (replayed.stopped) {
-            // The rest of this journal is a torn or damaged write.
-            found.lostMore = true;
+            // The rest of this journal is a torn or damaged write: past what
+            // the extent counted, nobody knows how many changes it held.
+            const bool counted = extent && extent->generation == generation &&
+                                 file.bytes.size() <= extent->length;
+            if (!counted) found.lostMore = true;
             going = false;
         }
     }

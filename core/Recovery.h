@@ -28,7 +28,12 @@
 //   snapshot-N  the document as it was when generation N began, with a
 //               checksum: taken when a journal has grown long, never needed
 //               for the first changes to a document read from a file;
-//   base-N      the checksum of the file that generation N starts from.
+//   base-N      a copy of the file that generation N starts from, with a
+//               checksum;
+//   extent      how far the journals reached the disk: the generation, the
+//               length and the count of changes the last sync made durable,
+//               so that a journal cut short, even at a change's boundary, or
+//               one that is gone is seen and its losses counted.
 // A journal applies only on top of exactly the text its header names: a
 // journal cut short ends what can be brought back, and the changes after the
 // cut are counted as lost, never applied to the wrong text. Snapshots are
@@ -67,6 +72,11 @@ struct Base {
     // File: the code page the file (the document's diskPath, as diskSeen
     // says it was) is read through.
     std::string codePage;
+    // File: the size and ContentSum of the bytes the window read or wrote,
+    // when known. A copy or a read of the file that gives other bytes is not
+    // the base.
+    bool knowsFile = false;
+    unsigned long long fileSize = 0, fileSum = 0;
 };
 
 // The start of a journal: its generation, its base, and the document's
@@ -110,6 +120,14 @@ long long countChanges(std::string_view entries);
 unsigned long long checksum(std::string_view bytes,
                             unsigned long long seed = 0xcbf29ce484222325ULL);
 
+// How far a record's journals reached the disk, as the last sync left it.
+struct Extent {
+    unsigned long long generation = 0, length = 0, changes = 0;
+};
+std::string encodeExtent(const Extent& extent);
+// Empty when the bytes are not a whole extent.
+std::optional<Extent> decodeExtent(std::string_view bytes);
+
 // Runs jobs one after the other on a thread of its own. A job that throws is
 // reported on the standard error; the next one still runs.
 class Worker {
@@ -147,11 +165,15 @@ public:
     // starts from `base`: the document's text is written as a snapshot only
     // for a snapshot base. Throws AppError when its folder or journal cannot
     // be made.
+    // Copies of base files are made on `copier`, when given, so that a
+    // journal's sync never waits behind the copy of a large file.
     static std::shared_ptr<Record> create(const std::string& root, Worker& worker,
-                                          Document document, Base base);
+                                          Document document, Base base,
+                                          Worker* copier = nullptr);
     // Makes a record that a gone window left this window's own: its journal
     // goes on from where the text brought back ends.
-    static std::shared_ptr<Record> adopt(Found&& found, Worker& worker, Document document);
+    static std::shared_ptr<Record> adopt(Found&& found, Worker& worker, Document document,
+                                         Worker* copier = nullptr);
     ~Record();
 
     const std::string& folder() const { return folder_; }
@@ -162,9 +184,13 @@ public:
     // Hands the noted changes to the system: from here on they survive the
     // program.
     void writeOut();
-    // Puts the journal on the disk (on the worker). Once done, `synced` is
-    // called on the worker's thread, if set.
+    // Puts the journal on the disk (on the worker), then the extent that
+    // says how far it goes. A journal no longer at its place (taken away by
+    // another program) breaks the record. Once done, `synced` is called on
+    // the worker's thread, if set.
     void sync();
+    // Its folder and lock are still where the record made them.
+    bool intact() const;
     // Changes were noted since the last snapshot.
     bool hasChanges() const { return changesSinceSnapshot_; }
     // The bytes of changes noted since the generation began.
@@ -180,6 +206,10 @@ public:
     // AppError when the new journal cannot be made; the record then goes on
     // as it was.
     void snapshot(Document document);
+    // Starts a new generation from `base`, which the caller knows to be
+    // exactly the text as it is now (the file it was just written to).
+    // Throws AppError as snapshot does.
+    void restart(Document document, Base base);
     // Removes the record (on the worker); the record takes no more changes.
     void discard();
 
@@ -191,20 +221,22 @@ public:
 
 private:
     struct Shared;
-    Record(std::string folder, Worker& worker);
+    Record(std::string folder, Worker& worker, Worker* copier);
     void startGeneration(Document document, Base base);
-    void writeBase(Document document, Base::Kind kind, unsigned long long generation);
+    void writeBase(Document document, const Base& base, unsigned long long generation);
     void fail(const std::string& reason);
 
     std::string folder_;
     Worker& worker_;
+    Worker& copier_;
     std::shared_ptr<Platform::OwnerLock> lock_;
     std::shared_ptr<Platform::AppendFile> journal_;
     unsigned long long generation_ = 0;
     // What was handed to the journal so far, as the reader will check it.
-    unsigned long long journalBytes_ = 0, journalSum_ = 0;
+    unsigned long long journalBytes_ = 0, journalSum_ = 0, journalChanges_ = 0;
     long long changeBytes_ = 0;
     std::string pending_;
+    unsigned long long pendingChanges_ = 0;
     bool changesSinceSnapshot_ = false;
     std::string failure_;
     bool discarded_ = false;
@@ -221,7 +253,7 @@ struct Found {
     // When its files were last written, in nanoseconds since the epoch.
     long long changedAtNs = 0;
     // Changes that could not be brought back; `lostMore` when a torn entry
-    // hides how many.
+    // hides how many more.
     long long lostChanges = 0;
     bool lostMore = false;
     // Where the last change replayed left the caret, as a byte position in

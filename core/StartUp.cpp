@@ -2,6 +2,7 @@
 
 #include "AllEdit.h"
 #include "Dialogs.h"
+#include "Documents.h"
 #include "Editor.h"
 #include "Guard.h"
 #include "Paths.h"
@@ -37,8 +38,7 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     runGuarded(dialogs, [&] { all.LoadCodePage(); });
     runGuarded(dialogs, [&] {
         if (arguments.empty() || !isExistingFile(arguments.front())) return;
-        all.editor().readFile(arguments.front());
-        all.disk.remember(arguments.front());
+        Documents::readDocument(all, arguments.front());
         window.setDocumentCaption(arguments.front());
     });
     runGuarded(dialogs, [&] { all.LoadSettings(); });

@@ -68,7 +68,8 @@ RecoveryJournal::~RecoveryJournal()
 {
     editor_.setChangeWatcher(nullptr);
     if (record_) record_->writeOut();
-    // The record is held until the worker is done with its files.
+    // The record is held until the workers are done with its files.
+    copier_.drain();
     worker_.drain();
 }
 
@@ -156,13 +157,21 @@ bool RecoveryJournal::startFromBase(long removed, std::string_view inserted)
     // starts from the file as it is on the disk, or from an empty text.
     atBase_ = false;
     Recovery::Base base;
-    const bool fromFile = !all_.disk.path().empty() && !all_.disk.changed();
+    // Only a file known to hold exactly the text as it is (the save point's),
+    // and still as it was then, is a base.
+    const ScintillaEditor::FileBytes* file = editor_.savePointFile();
+    const bool fromFile = file && !all_.disk.path().empty() &&
+                          file->path == all_.disk.path() &&
+                          !all_.disk.changed();
     // An insertion is told once it is in the text, a deletion before.
     const bool wasEmpty =
         removed == 0 && editor_.length() == (long)inserted.size() && all_.disk.path().empty();
     if (fromFile) {
         base.kind = Recovery::Base::Kind::File;
         base.codePage = all_.codePage.name();
+        base.knowsFile = true;
+        base.fileSize = file->size;
+        base.fileSum = file->sum;
     } else if (wasEmpty) {
         base.kind = Recovery::Base::Kind::Empty;
     } else {
@@ -181,7 +190,7 @@ void RecoveryJournal::changesDone()
 {
     if (restoring_) return;
     if (!record_) {
-        if (editor_.modified()) startRecord({}, true);
+        if (needsRecord()) startRecord({}, true);
         return;
     }
     record_->writeOut();
@@ -209,7 +218,8 @@ void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
         }
     }
     try {
-        record_ = Recovery::Record::create(root_, worker_, currentDocument(withText), base);
+        record_ = Recovery::Record::create(root_, worker_, currentDocument(withText), base,
+                                           &copier_);
         attach();
         lastFailure_.invalidate();
         sinceSnapshot_.start();
@@ -226,23 +236,77 @@ void RecoveryJournal::attach()
     record_->synced = [syncs = syncs_] { ++*syncs; };
     // The worker's news reaches the window's thread as a queued call.
     record_->settled = [this] {
-        QMetaObject::invokeMethod(this, &RecoveryJournal::keepUp, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &RecoveryJournal::workerNews, Qt::QueuedConnection);
     };
+}
+
+// A record the worker found broken (its files taken away, a copy of its
+// base that failed) is mended at once, not only at the next change.
+void RecoveryJournal::workerNews()
+{
+    if (record_ && record_->broken())
+        heal();
+    else
+        keepUp();
+}
+
+void RecoveryJournal::documentReplaced()
+{
+    // A file read is the document now, unmodified: no record is left.
+    settle();
+}
+
+void RecoveryJournal::documentWritten(const std::string&)
+{
+    // Save As to the document's own file: the window's text is that file
+    // now. Once the command is done (the file remembered, the save point set
+    // or not), the record starts again from it.
+    QTimer::singleShot(0, this, &RecoveryJournal::restartFromWrittenFile);
+}
+
+void RecoveryJournal::restartFromWrittenFile()
+{
+    if (!record_ || !editor_.modified() || !editor_.textIsOnFile() || record_->broken()) return;
+    const ScintillaEditor::FileBytes& file = editor_.lastFileBytes();
+    if (!all_.disk.watches(file.path) || all_.disk.changed()) return;
+    Recovery::Base base;
+    base.kind = Recovery::Base::Kind::File;
+    base.codePage = all_.codePage.name();
+    base.knowsFile = true;
+    base.fileSize = file.size;
+    base.fileSum = file.sum;
+    try {
+        record_->restart(currentDocument(false), base);
+        basePath_ = all_.disk.path();
+        baseSeen_ = all_.disk.seen();
+        sinceSnapshot_.start();
+    } catch (const AppError& error) {
+        setProblem(error.what());
+        lastFailure_.start();
+    }
+    keepUp();
+}
+
+bool RecoveryJournal::needsRecord() const
+{
+    return editor_.modified() || (!editor_.savePointFile() && editor_.length() > 0);
 }
 
 void RecoveryJournal::heal()
 {
     // Each try may copy the whole text: tries come no more often than the
     // retry interval.
-    if (!editor_.modified() || restoring_ ||
+    if (!needsRecord() || restoring_ ||
         (lastHeal_.isValid() && !lastHeal_.hasExpired(kRetryMs))) {
         keepUp();
         return;
     }
     lastHeal_.start();
-    if (record_ && !Platform::isFolder(record_->folder())) {
-        // Its folder was taken away: a record of its own again.
-        setProblem("The folder \"" + record_->folder() + "\" is gone.");
+    if (record_ && !record_->intact()) {
+        // Its folder or its lock was taken away: a record of its own again,
+        // which no other window's start can take for a dead one's.
+        setProblem("The recovery folder \"" + record_->folder() + "\" is gone.");
+        record_->discard();
         record_.reset();
     }
     if (!record_)
@@ -257,7 +321,7 @@ void RecoveryJournal::heal()
 void RecoveryJournal::keepUp()
 {
     std::string problem;
-    if (editor_.modified() && !restoring_) {
+    if (needsRecord() && !restoring_) {
         if (!record_)
             problem =
                 problem_.empty() ? std::string("No recovery record could be made.") : problem_;
@@ -281,7 +345,9 @@ void RecoveryJournal::setProblem(const std::string& problem)
 
 void RecoveryJournal::settle()
 {
-    if (editor_.modified()) return;
+    // Undone to a text that looks saved but is on no disk (a recovered
+    // text, a file written over since): the record stays.
+    if (needsRecord()) return;
     dropRecord();
     atBase_ = true;
     keepUp();
@@ -323,14 +389,14 @@ void RecoveryJournal::offerRecovery()
         const std::string question =
             "Recover \"" + name + "\" as it was at " + timeText(found.changedAtNs) + "?";
         if (dialogs.question(question, "Recovery", QuestionButtons::YesNo) == Answer::Yes) {
+            // A torn entry hides how many more changes it held: at least one.
             const long long lost = found.lostChanges + (found.lostMore ? 1 : 0);
             const bool atLeast = found.lostMore;
             restore(std::move(found));
             taken = true;
-            if (lost == 1 && atLeast)
-                dialogs.message("The last change to \"" + name + "\" could not be recovered.");
-            else if (lost > 0)
-                dialogs.message(std::string(atLeast ? "At least " : "") + changesText(lost) +
+            if (lost > 0)
+                dialogs.message(std::string(atLeast ? "At least " : "") +
+                                (atLeast && lost == 1 ? "one change" : changesText(lost)) +
                                 " to \"" + name + "\" could not be recovered.");
         } else {
             Recovery::setAside(found, root_, nowNs());
@@ -357,7 +423,7 @@ void RecoveryJournal::restore(Recovery::Found&& found)
     window.refreshStatus();
     atBase_ = false;
     try {
-        record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument());
+        record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument(), &copier_);
         attach();
         sinceSnapshot_.start();
     } catch (const AppError& error) {

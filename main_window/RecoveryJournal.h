@@ -59,13 +59,19 @@ public:
     // ChangeWatcher
     void changeComing(long position, long removed, std::string_view inserted) override;
     void changesDone() override;
+    void documentReplaced() override;
+    void documentWritten(const std::string& path) override;
 
     // For tests: the record's folder (empty when there is none), the journal
     // syncs done so far, and waiting for the worker.
     std::string recordFolder() const { return record_ ? record_->folder() : std::string(); }
     int syncCount() const { return syncs_->load(); }
-    void drain() { worker_.drain(); }
-    bool writing() { return !worker_.idle(); }
+    void drain()
+    {
+        copier_.drain();
+        worker_.drain();
+    }
+    bool writing() { return !worker_.idle() || !copier_.idle(); }
     // Why the unsaved text is not protected now; empty when it is.
     const std::string& problem() const { return problem_; }
 
@@ -81,7 +87,12 @@ private:
     void takeSnapshot();
     std::string noRoomForText() const;
     void attach();
+    // The text is on no disk as it is: modified, or undone to a save point
+    // whose text no file holds.
+    bool needsRecord() const;
     void keepUp();
+    void workerNews();
+    void restartFromWrittenFile();
     void heal();
     void setProblem(const std::string& problem);
     void settle();
@@ -92,14 +103,17 @@ private:
     ScintillaEditor& editor_;
     std::string root_;
     Recovery::Worker worker_;
+    // Copies of base files, apart from the journal's syncs.
+    Recovery::Worker copier_;
     std::shared_ptr<Recovery::Record> record_;
     std::shared_ptr<std::atomic<int>> syncs_ = std::make_shared<std::atomic<int>>(0);
     QTimer pause_;
     QTimer flush_;
     QTimer retry_;
     bool restoring_ = false;
-    // The document is as it was read or saved, with no record yet: its
-    // first change can start the journal from the file (or from nothing).
+    // The document is unmodified, with no record yet: its first change can
+    // start the journal from the file that holds the save point's text (or
+    // from nothing).
     bool atBase_ = true;
     QElapsedTimer lastFailure_;
     QElapsedTimer lastHeal_;

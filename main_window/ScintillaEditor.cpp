@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <utility>
 
+#include "ContentSum.h"
 #include "DocumentCodec.h"
 #include "EditorAccessible.h"
 #include "EditorText.h"
 #include "Error.h"
 #include "Fonts.h"
+#include "Platform.h"
 
 // The component's interface for filling a document that no view shows yet
 // (its SCI_CREATELOADER message hands one out), declared as the component
@@ -145,6 +147,7 @@ void ScintillaEditor::changeComing(int position, int type, int length)
     }
     hasNoLines_ = false;
     forcedModified_ = false;
+    textOnFile_ = false;
     changePending_ = true;
     // Changes made outside any event or method of this class still get their
     // report, as soon as control returns to the event loop.
@@ -408,6 +411,9 @@ void ScintillaEditor::clear()
     sci(SCI_GOTOPOS, 0);
     sci(SCI_SETSCROLLWIDTH, 1);
     hasNoLines_ = true;
+    textOnFile_ = false;
+    noSavedState_ = false;
+    savePointFile_.reset();
     reportChange();
 }
 
@@ -435,12 +441,14 @@ void ScintillaEditor::readFile(const std::string& path)
     // with CR LF breaks, and text with many high bytes grows past it.
     DocumentLoad load(*this, size_t(file.size()) + 1, path);
     DocumentCodec::BreakStyleScan breaks;
+    ContentSum sum;
     const auto append = [&load](std::string_view text) { load.add(text); };
     bool afterCR = false, empty = true;
     std::string piece;
     while (file.next(piece, kReadPiece)) {
         empty = false;
         breaks.add(piece);
+        sum.add(piece);
         std::string_view bytes = piece;
         // A CR LF split between two pieces is one break.
         if (afterCR && bytes.front() == '\n') bytes.remove_prefix(1);
@@ -462,6 +470,10 @@ void ScintillaEditor::readFile(const std::string& path)
     hasNoLines_ = empty;
     sci(SCI_SETSAVEPOINT);
     forcedModified_ = false;
+    noSavedState_ = false;
+    fileBytes_ = {Platform::absolutePath(path), sum.size(), sum.value()};
+    savePointFile_ = fileBytes_;
+    textOnFile_ = true;
     // A new document sends no notice of change: the text was replaced all the same.
     changePending_ = true;
     reportChange();
@@ -497,8 +509,12 @@ void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int 
     clear();
     breakStyle_ = breaks;
     if (!text.empty()) SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
-    // Even an empty text is a document the user has not saved.
-    setModified(true);
+    sci(SCI_EMPTYUNDOBUFFER);
+    // Even an empty text is a document the user has not saved, and stays
+    // one whatever is undone, until it is saved or replaced.
+    noSavedState_ = true;
+    textOnFile_ = false;
+    savePointFile_.reset();
     if (caretPosition >= 0 && caretPosition <= length()) {
         sci(SCI_GOTOPOS, (unsigned long)caretPosition);
     } else {
@@ -511,7 +527,17 @@ void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int 
 
 void ScintillaEditor::writeFile(const std::string& path)
 {
-    DocumentCodec::writeFileBytes(path, documentBytes(path));
+    const std::string bytes = documentBytes(path);
+    DocumentCodec::writeFileBytes(path, bytes);
+    fileBytes_ = {Platform::absolutePath(path), bytes.size(), ContentSum::of(bytes)};
+    textOnFile_ = true;
+    // The save point's text is in this file now when it is the text written;
+    // otherwise the file no longer holds it.
+    if (!modified())
+        savePointFile_ = fileBytes_;
+    else if (savePointFile_ && savePointFile_->path == fileBytes_.path)
+        savePointFile_.reset();
+    tellWatchers([&](ChangeWatcher& w) { w.documentWritten(path); });
 }
 
 int ScintillaEditor::caretLine() const
@@ -539,7 +565,7 @@ void ScintillaEditor::moveCaretToLine(int line)
 
 bool ScintillaEditor::modified() const
 {
-    return forcedModified_ || sci(SCI_GETMODIFY) != 0;
+    return noSavedState_ || forcedModified_ || sci(SCI_GETMODIFY) != 0;
 }
 
 void ScintillaEditor::setModified(bool modified)
@@ -549,6 +575,12 @@ void ScintillaEditor::setModified(bool modified)
         return;
     }
     forcedModified_ = false;
+    noSavedState_ = false;
+    // A save point set right after a file was written or read is that file.
+    if (textOnFile_)
+        savePointFile_ = fileBytes_;
+    else
+        savePointFile_.reset();
     sci(SCI_SETSAVEPOINT);
 }
 

@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QEvent>
+#include <optional>
+#include <string>
 
 #include "BreakStyle.h"
 #include "CodePage.h"
@@ -19,6 +21,8 @@ public:
     // before it, and once the new text is in.
     virtual void documentReplacing() {}
     virtual void documentReplaced() {}
+    // The text as it is now was written whole to `path`.
+    virtual void documentWritten(const std::string& /*path*/) {}
 };
 
 class EditorAccessibility;
@@ -75,6 +79,22 @@ public:
     // cannot be stored in the code page.
     std::string documentBytes(const std::string& pathForMessages) const;
 
+    // The bytes last read from a file into the editor or written from it to
+    // one: the file (as an absolute path), their size and their ContentSum.
+    struct FileBytes {
+        std::string path;
+        unsigned long long size = 0, sum = 0;
+    };
+    const FileBytes& lastFileBytes() const { return fileBytes_; }
+    // The file that holds the text of the save point (the state undo and
+    // redo call unmodified), where one is known to: the file read, or the
+    // file a save wrote just before the save point was set. Null when the
+    // save point's text is on no disk (a recovered text, a text cleared, a
+    // file written over since with other text).
+    const FileBytes* savePointFile() const { return savePointFile_ ? &*savePointFile_ : nullptr; }
+    // The text is still exactly what the last file read or written holds.
+    bool textIsOnFile() const { return textOnFile_; }
+
     // readFile hands the component a document of its own making, which the
     // component's document handles do not know about: sharing them would
     // reach a document that is gone.
@@ -101,8 +121,9 @@ public:
     void replaceRange(long start, long end, std::string_view text);
     // The component's own text, copied.
     std::string componentText() const;
-    // Puts back a document kept in the component's own text: one undoable
-    // change from an empty document, so the document is modified. The caret
+    // Puts back a document kept in the component's own text, as a document
+    // that is modified and holds no undo history: no undo leads back to a
+    // text that is on no disk and looks saved. The caret
     // goes to `caretPosition` (bytes into the text) when that is not -1.
     void restoreText(std::string_view text, BreakStyle breaks, int caretLine, int caretColumn,
                      long long caretPosition = -1);
@@ -169,6 +190,11 @@ private:
         long position = 0, length = 0;
     } insertion_;
     BreakStyle breakStyle_ = BreakStyle::CRLF;
+    FileBytes fileBytes_;
+    std::optional<FileBytes> savePointFile_;
+    bool textOnFile_ = false;
+    // No state of the undo history is a saved one (a recovered text).
+    bool noSavedState_ = false;
     bool hasNoLines_ = true;
     bool forcedModified_ = false;
     bool changePending_ = false;

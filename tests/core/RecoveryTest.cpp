@@ -204,7 +204,8 @@ TEST_F(RecoveryFolder, ARecordKeepsTheTextAcrossSnapshotsAndGoesWhenDiscarded)
     record->sync();
     worker.drain();
     EXPECT_EQ(synced, 1);
-    EXPECT_EQ(filesOf(record->folder()), QStringList({"journal-2", "lock", "snapshot-2"}));
+    EXPECT_EQ(filesOf(record->folder()),
+              QStringList({"extent", "journal-2", "lock", "snapshot-2"}));
 
     // A running window's record is not another window's to take.
     EXPECT_TRUE(scan(root, kNow).found.empty());

@@ -489,7 +489,8 @@ private slots:
         Opening again = opening(true);
         again.script = {
             recoverQuestion(folder, defaultShown(), Answer::Yes),
-            SD::Message{"The last change to \"" + defaultShown() + "\" could not be recovered."}};
+            SD::Message{"At least one change to \"" + defaultShown() +
+                        "\" could not be recovered."}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("kept"));
     }
