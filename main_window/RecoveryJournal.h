@@ -72,6 +72,9 @@ public:
         worker_.drain();
     }
     bool writing() { return !worker_.idle() || !copier_.idle(); }
+    // The thread that copies base files, and the one that syncs journals.
+    Recovery::Worker& copier() { return copier_; }
+    Recovery::Worker& syncer() { return worker_; }
     // Why the unsaved text is not protected now; empty when it is.
     const std::string& problem() const { return problem_; }
 

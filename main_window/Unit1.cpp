@@ -54,6 +54,7 @@
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
 #include "StartUp.h"
+#include "StatusNote.h"
 #include "TextTools.h"
 
 TForm1* Form1 = nullptr;
@@ -93,6 +94,11 @@ protected:
 
 // The status line's panels: caret and line count, "Modified", and an empty one.
 constexpr int kStatusPanelWidths[3] = {80, 60, 50};
+// What the status line says of the recovery record.
+const QString kUnprotectedText = QStringLiteral("Unsaved text is not protected");
+const QString kProtectedAgainText = QStringLiteral("Unsaved text is protected again");
+const QString kUnprotectedBrief = QStringLiteral("Not protected");
+const QString kProtectedAgainBrief = QStringLiteral("Protected again");
 
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.
@@ -504,31 +510,28 @@ void TForm1::showRecoveryState()
 {
     // Unsaved text that cannot be kept safe on the disk is said in the status
     // line, with the reason in its tooltip, until it is safe again.
-    auto* state = recoveryState = new QLabel;
+    auto* state = recoveryState = new StatusNote;
     state->setObjectName("RecoveryState");
-    // It takes what room the panels leave, never more: the window's least
-    // size does not count on it.
-    state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // It takes the room the panels leave, and the window's least size keeps
+    // room for it: a warning no one can see warns no one.
+    state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief});
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);
-    StatusBar1->addPermanentWidget(state);
+    StatusBar1->addWidget(state, 1);
     auto* clear = new QTimer(state);
     clear->setSingleShot(true);
-    connect(clear, &QTimer::timeout, state, &QLabel::clear);
+    connect(clear, &QTimer::timeout, state, [state] { state->setNote({}, {}); });
     connect(journal_.get(), &RecoveryJournal::protectionChanged, state,
             [state, clear](const QString& problem) {
-                const bool wasShown = !state->text().isEmpty();
+                const bool wasShown = !state->note().isEmpty();
                 if (!problem.isEmpty()) {
                     clear->stop();
-                    state->setText("Unsaved text is not protected");
-                    state->setToolTip(problem);
+                    state->setNote(kUnprotectedText, kUnprotectedBrief, problem);
                 } else if (wasShown) {
-                    state->setText("Unsaved text is protected again");
-                    state->setToolTip(QString());
+                    state->setNote(kProtectedAgainText, kProtectedAgainBrief);
                     clear->start(5000);
                 }
-                state->setAccessibleName(state->text());
             });
 }
 

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class StatusNote;
 class QListWidget;
 class QMenu;
 class QStatusBar;
@@ -123,7 +124,7 @@ public:
     QMenu* PopupMenu1 = nullptr;    // the editor's context menu
     QMenu* TemplateMenu = nullptr;  // its "Template..." submenu
     // In the status line: whether unsaved text is kept safe on the disk.
-    QLabel* recoveryState = nullptr;
+    StatusNote* recoveryState = nullptr;
     FileBrowser* browser = nullptr;
 
     // The completion list; it owns the entries of block 0.

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <future>
 
+#include "ContentSum.h"
 #include "Platform.h"
 #include "Paths.h"
 #include "Recovery.h"
@@ -157,6 +159,27 @@ TEST(RecoveryFormat, AJournalThatDoesNotFitStopsWhereItStopsFitting)
         EXPECT_TRUE(replayJournal(text, c.journal).stopped) << c.what;
         EXPECT_EQ(text, c.expected) << c.what;
     }
+}
+
+TEST(RecoveryFormat, AContentSumNamesTheBytesHoweverTheyArrive)
+{
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += char(i * 7 + i / 13);
+    const unsigned long long whole = ContentSum::of(bytes);
+    for (const size_t piece : {1, 3, 8, 31, 32, 33, 999}) {
+        ContentSum sum;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            sum.add(std::string_view(bytes).substr(at, piece));
+        EXPECT_EQ(sum.value(), whole) << piece;
+        EXPECT_EQ(sum.size(), bytes.size());
+    }
+    for (const size_t at : {0, 31, 500, 999}) {
+        std::string other = bytes;
+        other[at] ^= 1;
+        EXPECT_NE(ContentSum::of(other), whole) << at;
+    }
+    EXPECT_NE(ContentSum::of(bytes + '\0'), whole);
+    EXPECT_NE(ContentSum::of(""), ContentSum::of(std::string(1, '\0')));
 }
 
 class RecoveryFolder : public ::testing::Test {
@@ -386,6 +409,94 @@ TEST_F(RecoveryFolder, TheFirstChangesNeedNoCopyOfTheText)
     found = scan(root, kNow);
     ASSERT_EQ(found.found.size(), 1u);
     EXPECT_EQ(found.found.front().document.text, "new");
+}
+
+// The extent says how far the journal reached the disk: a journal cut short
+// at any change's boundary, or gone while its snapshot stays, gives back the
+// text it holds and counts exactly the changes that are missing.
+TEST_F(RecoveryFolder, EveryChangeMissingFromWhatReachedTheDiskIsCounted)
+{
+    Document document = sample();
+    document.text.clear();
+    document.diskPath.clear();
+    auto record = Record::create(root, worker, document, {Base::Kind::Empty, 0, 0, 0, ""});
+    const std::string folder = record->folder();
+    const QString journal = QString::fromStdString(folder + "/journal-1");
+    std::vector<qint64> boundaries{QFileInfo(journal).size()};
+    for (const char* word : {"a", "b", "c", "d", "e"}) {
+        record->change(long(boundaries.size() - 1), 0, word);
+        record->writeOut();
+        boundaries.push_back(QFileInfo(journal).size());
+    }
+    record->sync();
+    worker.drain();
+    record.reset();
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    for (size_t kept = 0; kept < boundaries.size(); ++kept) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(boundaries[kept]));
+        file.close();
+        Scan found = scan(root, kNow);
+        ASSERT_EQ(found.found.size(), 1u) << kept;
+        EXPECT_EQ(found.found.front().document.text, std::string("abcde").substr(0, kept));
+        EXPECT_EQ(found.found.front().lostChanges, (long long)(5 - kept)) << kept;
+        EXPECT_FALSE(found.found.front().lostMore) << kept;
+    }
+
+    // A snapshot's journal taken away: the snapshot comes back, and the
+    // changes after it are counted.
+    document.text = "snap";
+    auto snapshotted = Record::create(root, worker, document, {});
+    snapshotted->change(4, 0, "!");
+    snapshotted->change(5, 0, "?");
+    snapshotted->sync();
+    worker.drain();
+    const std::string second = snapshotted->folder();
+    snapshotted.reset();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(second + "/journal-1")));
+    Scan found = scan(root, kNow);
+    bool seen = false;
+    for (const Found& f : found.found)
+        if (f.folder == second) {
+            seen = true;
+            EXPECT_EQ(f.document.text, "snap");
+            EXPECT_EQ(f.lostChanges, 2);
+        }
+    EXPECT_TRUE(seen);
+}
+
+// A file whose state looks unchanged but whose bytes differ from those the
+// window read is not taken for the text: its copy is not made, and without
+// a copy the record is damaged, never wrong.
+TEST_F(RecoveryFolder, AFileWithOtherBytesUnderTheSameStateIsNoBase)
+{
+    const std::string file = dir.filePath("same.map").toStdString();
+    {
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("THEIRS");
+    }
+    Document document = sample();
+    document.text.clear();
+    document.diskPath = file;
+    document.diskSeen = Platform::identityOf(file);
+    Base base{Base::Kind::File, 0, 0, 0, "windows-1252"};
+    base.knowsFile = true;
+    base.fileSize = 6;
+    base.fileSum = ContentSum::of("ours!!");
+    auto record = Record::create(root, worker, document, base);
+    record->change(0, 0, ">");
+    record->writeOut();
+    worker.drain();
+    EXPECT_TRUE(record->broken());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(record->folder() + "/base-1")));
+    record.reset();
+    const Scan found = scan(root, kNow);
+    EXPECT_TRUE(found.found.empty());
+    EXPECT_EQ(found.damaged.size(), 1u);
 }
 
 TEST_F(RecoveryFolder, DamagedRecordsAreMovedAsideAndNoLongerFound)

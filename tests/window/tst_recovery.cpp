@@ -8,9 +8,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -27,6 +31,7 @@
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
+#include "StatusNote.h"
 #include "TextTools.h"
 #include "Unit1.h"
 #include "WindowTest.h"
@@ -452,7 +457,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         sigaction(SIGXFSZ, &oldAction, nullptr);
         QTRY_VERIFY(!journal().problem().empty());
-        QCOMPARE(form->recoveryState->text(), QString("Unsaved text is not protected"));
+        QCOMPARE(form->recoveryState->note(), QString("Unsaved text is not protected"));
 
         // Were the window to die now: the text up to the torn write, and
         // every change after it counted as lost.
@@ -471,11 +476,152 @@ private slots:
 
         // The disk takes writes again: the record heals, and holds it all.
         QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 3 * RecoveryJournal::kRetryMs);
-        QCOMPARE(form->recoveryState->text(), QString("Unsaved text is protected again"));
+        QCOMPARE(form->recoveryState->note(), QString("Unsaved text is protected again"));
         QCOMPARE(QByteArray::fromStdString(recovered()),
                  QByteArray::fromStdString(editor()->componentText()));
     }
 #endif
+
+    // Undo and redo after a recovery, and Save As over the document's own
+    // file followed by undo, reach texts that look saved but are on no disk
+    // as they are: the record stays, and brings back exactly the window's
+    // text.
+    void undoNeverLeavesTheRecordBehindTheText()
+    {
+        std::string original;
+        for (int i = 0; i < 200; ++i) original += "line " + std::to_string(i) + "\r\n";
+        DocumentCodec::writeFileBytes(path("u.map"), original);
+        browse(path("u.map"));
+        type("hello");
+        const QString folder = crashWithRecord();
+        Opening again = opening(true);
+        again.script = {recoverQuestion(folder, path("u.map"), Answer::Yes)};
+        openWindow(again);
+        const std::string restored = editor()->componentText();
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor()->componentText(), restored);
+        QVERIFY(editor()->modified());
+        type("x");
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(editor()->modified());
+        QCoreApplication::processEvents();
+        QCOMPARE(record(), folder);
+        press(Qt::Key_Y, Qt::ControlModifier);
+        type("y");
+        QCOMPARE(QByteArray::fromStdString(recovered()),
+                 QByteArray::fromStdString(editor()->componentText()));
+
+        // Save As over the file: the save point's text is no longer on disk.
+        openPlain();
+        browse(path("u.map"));
+        const std::string loaded = editor()->componentText();
+        type("hello");
+        dialogs->expect(SD::SaveFileName{path("u.map")});
+        form->FileSaveASExecute();
+        QVERIFY(editor()->modified());
+        for (int i = 0; i < 5; ++i) press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor()->componentText(), loaded);
+        QCoreApplication::processEvents();
+        QVERIFY(!record().isEmpty());
+        type("x");
+        QCOMPARE(QByteArray::fromStdString(recovered()), QByteArray::fromStdString("x" + loaded));
+    }
+
+    // A file replaced while it is read: the window holds the old text, the
+    // file counts as changed on disk, and the record never takes the new
+    // file for the text.
+    void aFileReplacedWhileItIsReadIsNeverTheBase()
+    {
+        DocumentCodec::writeFileBytes(path("r.map"), "read\r\n");
+        struct Swap : ChangeWatcher {
+            std::function<void()> act;
+            void changeComing(long, long, std::string_view) override {}
+            void changesDone() override {}
+            void documentReplacing() override { std::exchange(act, nullptr)(); }
+        } swap;
+        swap.act = [&] { DocumentCodec::writeFileBytes(path("r.map"), "theirs\r\n"); };
+        editor()->setAccessibilityWatcher(&swap);
+        browse(path("r.map"));
+        editor()->setAccessibilityWatcher(nullptr);
+        QCOMPARE(editor()->text(), QString("read\n"));
+        QVERIFY(all->disk.worthReloading());
+        type("my ");
+        QCOMPARE(QByteArray::fromStdString(recovered()), QByteArray("my read\n"));
+    }
+
+    // Another program takes the record's files away, its folder left: the
+    // next sync notices, and the record is made again with the whole text.
+    void aRecordWhoseFilesAreTakenAwayIsMadeAgain()
+    {
+#ifdef _WIN32
+        QSKIP("POSIX only: Windows removes no file a running window holds open");
+#endif
+        type("first");
+        const QString folder = record();
+        journal().drain();
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            QVERIFY(QFile::remove(folder + "/" + name));
+        type(" second");
+        QTRY_VERIFY_WITH_TIMEOUT(!record().isEmpty() && record() != folder,
+                                 2 * RecoveryJournal::kFlushMs + 1000);
+        type(" third");
+        QCOMPARE(recovered(), std::string("first second third"));
+    }
+
+    // The journal's sync never waits behind the copy of a large base file.
+    void aSyncDoesNotWaitForTheBaseCopy()
+    {
+        DocumentCodec::writeFileBytes(path("b.map"), std::string(100000, 'b'));
+        std::atomic<bool> hold{true};
+        journal().copier().post([&] {
+            while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        browse(path("b.map"));
+        type("a");
+        const int syncs = journal().syncCount();
+        QTRY_VERIFY_WITH_TIMEOUT(journal().syncCount() > syncs, 2 * RecoveryJournal::kFlushMs);
+        QVERIFY(!QFileInfo::exists(record() + "/base-1"));
+        hold = false;
+        journal().drain();
+        QVERIFY(QFileInfo::exists(record() + "/base-1"));
+    }
+
+    // The status line's note on protection shows, whole or in brief, inside
+    // the status line and clear of its panels, at the least size and at the
+    // sizes a first run and the window's own settings give.
+    void theProtectionNoteShowsAtEverySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("least") << QSize(1, 1) << false;
+        QTest::newRow("first run") << QSize(600, 600) << true;
+        QTest::newRow("the window's own size") << QSize(880, 629) << true;
+    }
+    void theProtectionNoteShowsAtEverySize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, whole);
+        for (const bool unprotected : {true, false}) {
+            emit journal().protectionChanged(unprotected ? "the reason" : "");
+            form->resize(size);
+            QTRY_COMPARE(form->size(), size.expandedTo(form->minimumSize()));
+            StatusNote* note = form->recoveryState;
+            QTRY_VERIFY(note->isVisible());
+            QCoreApplication::processEvents();
+            const QString text = note->text();
+            QVERIFY(!text.isEmpty());
+            if (whole) QCOMPARE(text, note->note());
+            QCOMPARE(note->accessibleName(), note->note());
+            QVERIFY(note->fontMetrics().horizontalAdvance(text) <= note->contentsRect().width());
+            const QRect at(note->mapTo(form->StatusBar1, QPoint(0, 0)), note->size());
+            QVERIFY(form->StatusBar1->rect().contains(at));
+            for (QWidget* panel : form->StatusPanels) {
+                const QRect p(panel->mapTo(form->StatusBar1, QPoint(0, 0)), panel->size());
+                QVERIFY(!p.intersects(at));
+            }
+            QCOMPARE(note->visibleRegion().boundingRect(), note->rect());
+        }
+    }
 
     void aTornLastChangeIsSaid()
     {
