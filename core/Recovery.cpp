@@ -657,6 +657,15 @@ void Record::sync()
     });
 }
 
+long long Record::diskBytes() const
+{
+    long long bytes = 0;
+    if (Platform::isFolder(folder_))
+        for (const std::string& name : Platform::listFolder(folder_).files)
+            bytes += Platform::identityOf(joinPath(folder_, name)).size;
+    return bytes;
+}
+
 bool Record::intact() const
 {
     return Platform::isFolder(folder_) && Platform::isFile(joinPath(folder_, kLockName));

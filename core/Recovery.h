@@ -191,6 +191,8 @@ public:
     void sync();
     // Its folder and lock are still where the record made them.
     bool intact() const;
+    // The bytes its files take on the disk.
+    long long diskBytes() const;
     // Changes were noted since the last snapshot.
     bool hasChanges() const { return changesSinceSnapshot_; }
     // The bytes of changes noted since the generation began.

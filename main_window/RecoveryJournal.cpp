@@ -110,13 +110,14 @@ void RecoveryJournal::pauseReached()
         takeSnapshot();
 }
 
-std::string RecoveryJournal::noRoomForText() const
+std::string RecoveryJournal::noRoomForText(long long freed) const
 {
     // What a snapshot needs: a folder it can write in, with room for the text.
     if (!Platform::makeFolders(root_) || !Platform::isWritableFolder(root_))
         return "Cannot write in folder \"" + root_ + "\".";
     const QStorageInfo disk(Platform::pathToQt(root_));
-    if (disk.isValid() && disk.bytesAvailable() < qint64(editor_.length()) + (qint64(1) << 20))
+    if (disk.isValid() &&
+        disk.bytesAvailable() + freed < qint64(editor_.length()) + (qint64(1) << 20))
         return "There is no room for a copy of the text in \"" + root_ + "\".";
     return {};
 }
@@ -124,8 +125,18 @@ std::string RecoveryJournal::noRoomForText() const
 void RecoveryJournal::takeSnapshot()
 {
     // Without room, the text is not copied only to fail: the record goes on
-    // as it is, and the next try comes later.
+    // as it is, and the next try comes later. A broken record whose own
+    // files take the room the text needs (a small disk that filled up) gives
+    // way to a new one: it no longer protects the text, and would keep the
+    // text unprotected for good.
     if (!noRoomForText().empty()) {
+        if (record_->broken() && noRoomForText(record_->diskBytes()).empty()) {
+            record_->discard();
+            record_.reset();
+            drain();
+            startRecord({}, true);
+            return;
+        }
         keepUp();
         return;
     }

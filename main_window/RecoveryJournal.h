@@ -88,7 +88,9 @@ private:
     void startRecord(Recovery::Base base, bool withText);
     bool startFromBase(long removed, std::string_view inserted);
     void takeSnapshot();
-    std::string noRoomForText() const;
+    // Why a copy of the text cannot be written now, were `freed` bytes more
+    // free; empty when it can.
+    std::string noRoomForText(long long freed = 0) const;
     void attach();
     // The text is on no disk as it is: modified, or undone to a save point
     // whose text no file holds.

@@ -97,8 +97,8 @@ constexpr int kStatusPanelWidths[3] = {80, 60, 50};
 // What the status line says of the recovery record.
 const QString kUnprotectedText = QStringLiteral("Unsaved text is not protected");
 const QString kProtectedAgainText = QStringLiteral("Unsaved text is protected again");
-const QString kUnprotectedBrief = QStringLiteral("Not protected");
-const QString kProtectedAgainBrief = QStringLiteral("Protected again");
+const QString kUnprotectedBrief = QStringLiteral("Unprotected");
+const QString kProtectedAgainBrief = QStringLiteral("Protected");
 
 // A combo box with a 10 px arrow and a 2 px margin before its text, so that
 // three digits fit in 40 px.

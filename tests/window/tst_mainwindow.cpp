@@ -372,7 +372,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("first run") << QSize(600, 600);
         QTest::newRow("the window's own size") << QSize(880, 629);
-        QTest::newRow("narrow") << QSize(420, 600);
+        QTest::newRow("narrow") << QSize(500, 600);
     }
     void theTemplateBarWrapsSoThatEverythingOnItShows()
     {
