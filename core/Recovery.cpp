@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "CodePage.h"
@@ -579,6 +580,9 @@ std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document do
         base.cutChecksum = found.cutChecksum;
     }
     record->startGeneration(std::move(document), std::move(base));
+    // The extent the gone window left counts what it lost; from here on it
+    // counts this journal, lest a later start say that loss again.
+    record->sync();
     return record;
 }
 
@@ -786,10 +790,16 @@ void Record::discard()
     pending_.clear();
     journal_.reset();
     // The lock goes last, so that no other window reads a record half gone;
-    // a copy still being made into the folder ends first.
-    Worker* copier = &copier_ == &worker_ ? nullptr : &copier_;
-    worker_.post([folder = folder_, lock = std::move(lock_), copier]() mutable {
-        if (copier) copier->drain();
+    // a copy still being made into the folder ends first (the copies posted
+    // after it, for a record made since, are not waited for).
+    std::shared_future<void> copied;
+    if (&copier_ != &worker_) {
+        auto done = std::make_shared<std::promise<void>>();
+        copied = done->get_future().share();
+        copier_.post([done] { done->set_value(); });
+    }
+    worker_.post([folder = folder_, lock = std::move(lock_), copied]() mutable {
+        if (copied.valid()) copied.wait();
         // Another program may have taken the folder away already.
         if (!Platform::isFolder(folder)) return;
         removeFiles(folder, [](const std::string& name) { return name != kLockName; });

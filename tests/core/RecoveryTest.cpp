@@ -262,7 +262,7 @@ TEST_F(RecoveryFolder, AGoneWindowsRecordIsFoundWithEveryChange)
     adopted->change(0, 0, ">");
     adopted->writeOut();
     worker.drain();
-    EXPECT_EQ(filesOf(folder), QStringList({"journal-2", "lock", "snapshot-2"}));
+    EXPECT_EQ(filesOf(folder), QStringList({"extent", "journal-2", "lock", "snapshot-2"}));
     adopted.reset();
     found = scan(root, kNow);
     ASSERT_EQ(found.found.size(), 1u);
@@ -444,6 +444,27 @@ TEST_F(RecoveryFolder, EveryChangeMissingFromWhatReachedTheDiskIsCounted)
         EXPECT_EQ(found.found.front().document.text, std::string("abcde").substr(0, kept));
         EXPECT_EQ(found.found.front().lostChanges, (long long)(5 - kept)) << kept;
         EXPECT_FALSE(found.found.front().lostMore) << kept;
+    }
+
+    // A window that takes the record up goes on from the text brought back:
+    // a later start does not count that loss again.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(boundaries[3]));
+    file.close();
+    {
+        Scan found = scan(root, kNow);
+        ASSERT_EQ(found.found.size(), 1u);
+        EXPECT_EQ(found.found.front().lostChanges, 2);
+        Document back = found.found.front().document;
+        auto adopted = Record::adopt(std::move(found.found.front()), worker, back);
+        worker.drain();
+    }
+    {
+        Scan found = scan(root, kNow);
+        ASSERT_EQ(found.found.size(), 1u);
+        EXPECT_EQ(found.found.front().document.text, "abc");
+        EXPECT_EQ(found.found.front().lostChanges, 0);
+        found.found.front().lock.reset();
     }
 
     // A snapshot's journal taken away: the snapshot comes back, and the
