@@ -27,9 +27,10 @@ class RecoveryJournal : public QObject, public ChangeWatcher {
     Q_OBJECT
 public:
     // How long typing must pause before a snapshot, and the longest a change
-    // waits for the disk.
+    // waits before its sync starts: the sync itself and the extent after it
+    // fit in what is left of the two seconds.
     static constexpr int kPauseMs = 1500;
-    static constexpr int kFlushMs = 2000;
+    static constexpr int kFlushMs = 1500;
     // How long a record that could not be made waits before the next try.
     static constexpr int kRetryMs = 10000;
     // A snapshot is taken once the journal holds this share of the text's

@@ -88,6 +88,9 @@ e2e_cleanup()
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
     fi
+    # Disks a scenario mounted for itself (e2e_mount_small_disk).
+    local mounted
+    for mounted in ${E2E_MOUNTS:-}; do umount "$mounted" 2>/dev/null || true; done
     if [ -n "$WATCHDOG_PID" ]; then
         kill "$WATCHDOG_PID" 2>/dev/null || true
         [ -s "$WORK/watchdog-sleep.pid" ] && kill "$(cat "$WORK/watchdog-sleep.pid")" 2>/dev/null || true
@@ -96,12 +99,25 @@ e2e_cleanup()
         echo "FAIL: the scenario ended before its last check" >&2
         status=1
     fi
-    if [ "$status" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+    if { [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; } && [ -z "${E2E_KEEP:-}" ]; then
         rm -rf "$WORK"
     elif [ -n "$WORK" ]; then
         echo "Files kept in $WORK" >&2
     fi
     exit "$status"
+}
+
+# e2e_mount_small_disk FOLDER SIZE: a memory disk of SIZE (as mount takes
+# it: 6m) at FOLDER, unmounted when the scenario ends; ends the scenario as
+# skipped (77) where this machine lets no one mount one.
+e2e_mount_small_disk()
+{
+    mkdir -p "$1"
+    if ! mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null; then
+        echo "SKIP: cannot mount a memory disk here (root and mount rights are needed)"
+        exit 77
+    fi
+    E2E_MOUNTS="${E2E_MOUNTS:-} $1"
 }
 
 e2e_timed_out()

@@ -41,6 +41,9 @@ e2e_type "$MAIN" "A"
 sleep 2.5
 record=$(echo "$RECORDS"/*)
 [ -f "$record/journal-1" ] || e2e_fail "no journal in the record ($(ls "$RECORDS" 2>&1))"
+# The extent is written once the journal's sync is done: the change is on the
+# disk, whatever the copy of the file still takes.
+[ -f "$record/extent" ] || e2e_fail "the first change was not synced within the flush"
 compgen -G "$record/snapshot-*" >/dev/null && e2e_fail "a snapshot was written for one change"
 kill_and_recover "$WORK/first.map"
 { printf 'A'; cat "$WORK/original.map"; } >"$WORK/expected-first.map"
