@@ -190,7 +190,7 @@ private slots:
         const QString folder = record();
         QTest::qWait(RecoveryJournal::kPauseMs + 300);
         journal().drain();
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"journal-1", "lock"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"extent", "journal-1", "lock"}));
         QCOMPARE(recovered(), std::string("first"));
 
         // Once the journal holds more than its share of the text, the next
@@ -200,7 +200,7 @@ private slots:
         journal().pauseReached();
         journal().drain();
         QCOMPARE(QDir(folder).entryList(QDir::Files),
-                 QStringList({"journal-2", "lock", "snapshot-2"}));
+                 QStringList({"extent", "journal-2", "lock", "snapshot-2"}));
         type(" second");
         QCOMPARE(QByteArray::fromStdString(recovered()),
                  QByteArray::fromStdString(editor()->componentText()));
