@@ -502,6 +502,28 @@ e2e_save_on_close()
     e2e_fail "could not save $1"
 }
 
+# e2e_kill_and_recover OUT ARGUMENTS...: the program dies (kill -9); started
+# again with ARGUMENTS, it offers the text back, which Yes takes and which is
+# saved as OUT; then it is closed without saving.
+e2e_kill_and_recover()
+{
+    local out=$1 box
+    shift
+    kill -9 "$APP_PID"
+    wait "$APP_PID" 2>/dev/null || true
+    APP_PID=""
+    e2e_launch_app "$@"
+    box=$(e2e_wait_window "Recovery")
+    e2e_key "$box" y
+    e2e_wait_gone "$box"
+    MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
+    e2e_save_on_close "$out"
+    e2e_key "$MAIN" ctrl+F12
+    box=$(e2e_wait_window "Confirm termination")
+    e2e_key "$box" n
+    e2e_wait_exit
+}
+
 # e2e_wait_exit: the program ends within E2E_WAIT seconds with status 0.
 e2e_wait_exit()
 {

@@ -14,26 +14,6 @@ awk 'BEGIN { for (i = 0; i < 400000; i++) printf "\tShip(%d, \"Vessel %d\", 12.5
     >"$WORK/mission.map"
 cp "$WORK/mission.map" "$WORK/original.map"
 
-# kill_and_recover OUT: the program dies; the next start offers the text back,
-# which is saved as OUT.
-kill_and_recover()
-{
-    kill -9 "$APP_PID"
-    wait "$APP_PID" 2>/dev/null || true
-    APP_PID=""
-    e2e_launch_app mission.map
-    local box
-    box=$(e2e_wait_window "Recovery")
-    e2e_key "$box" y
-    e2e_wait_gone "$box"
-    MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
-    e2e_save_on_close "$1"
-    e2e_key "$MAIN" ctrl+F12
-    box=$(e2e_wait_window "Confirm termination")
-    e2e_key "$box" n
-    e2e_wait_exit
-}
-
 # One change, then the flush's two seconds: the journal alone protects it.
 e2e_start_app mission.map
 e2e_key "$MAIN" ctrl+Home
@@ -45,7 +25,7 @@ record=$(echo "$RECORDS"/*)
 # disk, whatever the copy of the file still takes.
 [ -f "$record/extent" ] || e2e_fail "the first change was not synced within the flush"
 compgen -G "$record/snapshot-*" >/dev/null && e2e_fail "a snapshot was written for one change"
-kill_and_recover "$WORK/first.map"
+e2e_kill_and_recover "$WORK/first.map" mission.map
 { printf 'A'; cat "$WORK/original.map"; } >"$WORK/expected-first.map"
 e2e_expect_bytes "$WORK/first.map" "$WORK/expected-first.map"
 
@@ -65,7 +45,7 @@ until compgen -G "$RECORDS/*/snapshot-*" >/dev/null; do
     sleep 0.2
 done
 sleep 2.5
-kill_and_recover "$WORK/second.map"
+e2e_kill_and_recover "$WORK/second.map" mission.map
 { printf 'BC'; cat "$WORK/original.map"; } >"$WORK/expected-second.map"
 e2e_expect_bytes "$WORK/second.map" "$WORK/expected-second.map"
 e2e_pass

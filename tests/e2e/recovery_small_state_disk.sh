@@ -40,20 +40,7 @@ done
 [ -d "$first" ] && e2e_fail "the old record stayed beside the new one"
 e2e_type "$MAIN" "C"
 sleep 2.5
-kill -9 "$APP_PID"
-wait "$APP_PID" 2>/dev/null || true
-APP_PID=""
-
-e2e_launch_app mission.map
-box=$(e2e_wait_window "Recovery")
-e2e_key "$box" y
-e2e_wait_gone "$box"
-MAIN=$(e2e_wait_main) || e2e_fail "the main window '$MAIN_TITLE' did not appear"
-e2e_save_on_close "$WORK/recovered.map"
-e2e_key "$MAIN" ctrl+F12
-box=$(e2e_wait_window "Confirm termination")
-e2e_key "$box" n
-e2e_wait_exit
+e2e_kill_and_recover "$WORK/recovered.map" mission.map
 { printf 'ABC'; cat "$WORK/original.map"; } >"$WORK/expected.map"
 e2e_expect_bytes "$WORK/recovered.map" "$WORK/expected.map"
 e2e_pass
