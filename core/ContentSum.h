@@ -52,7 +52,8 @@ public:
     }
 
 private:
-    static constexpr uint64_t kPrime = 0x100000001b3ULL * 0x9e3779b1ULL + 1;
+    // Odd, so that multiplying by it loses no bit of the word.
+    static constexpr uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
 
     static uint64_t fold(uint64_t x)
     {

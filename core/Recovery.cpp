@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <atomic>
-#include <future>
 #include <mutex>
 
 #include "CodePage.h"
@@ -469,10 +468,10 @@ namespace {
 // Calls a record's `settled` once a job on the worker is over, however it
 // ended.
 struct Settle {
-    const std::function<void()>& call;
+    const Callbacks& callbacks;
     ~Settle()
     {
-        if (call) call();
+        if (callbacks.settled) callbacks.settled();
     }
 };
 
@@ -481,8 +480,12 @@ struct Settle {
 struct Record::Shared {
     std::mutex mutex;
     std::string failure;
+    // The generation begun last: only its own snapshot makes the record
+    // whole again, not an older one that lands late.
+    unsigned long long latest = 0;
     // The record was discarded: a copy still being made stops.
     std::atomic<bool> discarded{false};
+    Callbacks callbacks;
 
     void fail(const std::string& reason)
     {
@@ -494,10 +497,15 @@ struct Record::Shared {
         std::lock_guard lock(mutex);
         return failure;
     }
-    void clear()
+    void clear(unsigned long long generation)
     {
         std::lock_guard lock(mutex);
-        failure.clear();
+        if (generation >= latest) failure.clear();
+    }
+    void begin(unsigned long long generation)
+    {
+        std::lock_guard lock(mutex);
+        latest = generation;
     }
 };
 
@@ -534,22 +542,23 @@ std::optional<std::string> copyOfBase(const std::string& path, const Platform::F
 
 }  // namespace
 
-Record::Record(std::string folder, Worker& worker, Worker* copier)
+Record::Record(std::string folder, Worker& worker, Worker* copier, Callbacks callbacks)
     : folder_(std::move(folder)),
       worker_(worker),
       copier_(copier ? *copier : worker),
       shared_(std::make_shared<Shared>())
 {
+    shared_->callbacks = std::move(callbacks);
 }
 
 Record::~Record() = default;
 
 std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, Document document,
-                                       Base base, Worker* copier)
+                                       Base base, Worker* copier, Callbacks callbacks)
 {
     const std::string folder = joinPath(root, recordName());
     if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
-    std::shared_ptr<Record> record(new Record(folder, worker, copier));
+    std::shared_ptr<Record> record(new Record(folder, worker, copier, std::move(callbacks)));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.
     record->lock_ = Platform::OwnerLock::take(joinPath(folder, kLockName), true);
@@ -565,9 +574,10 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
 }
 
 std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document document,
-                                      Worker* copier)
+                                      Worker* copier, Callbacks callbacks)
 {
-    std::shared_ptr<Record> record(new Record(found.folder, worker, copier));
+    std::shared_ptr<Record> record(
+        new Record(found.folder, worker, copier, std::move(callbacks)));
     record->lock_ = std::move(found.lock);
     record->generation_ = found.lastGeneration;
     // The journal goes on from exactly where the text brought back ends;
@@ -640,8 +650,8 @@ void Record::sync()
     // entry before that length.
     const Extent extent{generation_, journalBytes_, journalChanges_};
     const bool whole = failure_.empty();
-    worker_.post([journal = journal_, synced = synced, settled = settled, shared = shared_,
-                  folder = folder_, extent, whole] {
+    worker_.post([journal = journal_, shared = shared_, folder = folder_, extent, whole] {
+        const Callbacks& callbacks = shared->callbacks;
         try {
             journal->sync();
             // Another program may have taken the record's files away: what
@@ -649,15 +659,15 @@ void Record::sync()
             const std::string path = joinPath(folder, journalName(extent.generation));
             if (!Platform::isFile(path)) {
                 shared->fail("The recovery file \"" + path + "\" is gone.");
-                if (settled) settled();
+                if (callbacks.settled) callbacks.settled();
             } else if (whole && shared->read().empty()) {
                 Platform::writeFile(joinPath(folder, kExtentName), encodeExtent(extent));
             }
         } catch (const std::exception& error) {
             shared->fail(error.what());
-            if (settled) settled();
+            if (callbacks.settled) callbacks.settled();
         }
-        if (synced) synced();
+        if (callbacks.synced) callbacks.synced();
     });
 }
 
@@ -721,11 +731,12 @@ void Record::startGeneration(Document document, Base base)
     journalChanges_ = 0;
     changeBytes_ = 0;
     changesSinceSnapshot_ = false;
+    shared_->begin(generation);
     // A generation that starts from a snapshot is whole once the snapshot is
     // on the disk: until then a failure before it still stands.
     if (base.kind == Base::Kind::Snapshot && !failure_.empty()) shared_->fail(failure_);
     failure_.clear();
-    if (base.kind != Base::Kind::Snapshot) shared_->clear();
+    if (base.kind != Base::Kind::Snapshot) shared_->clear(generation);
     writeBase(std::move(document), base, generation);
 }
 
@@ -748,17 +759,19 @@ void Record::writeBase(Document document, const Base& base, unsigned long long g
             // text comes back even once another program has changed the file.
             copier_.post([folder = folder_, generation, path = document.diskPath,
                           seen = document.diskSeen, base, shared = shared_, removeOlder,
-                          settled = settled] {
-                const Settle done{settled};
+                          worker = &worker_] {
+                const Settle done{shared->callbacks};
                 try {
                     std::string why;
                     std::optional<std::string> copy =
                         copyOfBase(path, seen, base, shared->discarded, &why);
                     if (!why.empty()) shared->fail(why);
-                    if (!copy) return;
+                    if (!copy || shared->discarded) return;
                     Platform::writeFile(joinPath(folder, baseName(generation)),
                                         encodeBase(std::move(*copy)));
-                    removeOlder();
+                    // The older files go on the journal's thread, once the
+                    // syncs of their journals posted before are done.
+                    worker->post(removeOlder);
                 } catch (const std::exception& error) {
                     shared->fail(error.what());
                 }
@@ -767,12 +780,12 @@ void Record::writeBase(Document document, const Base& base, unsigned long long g
         case Base::Kind::Follows:
         case Base::Kind::Snapshot:
             worker_.post([folder = folder_, generation, document = std::move(document),
-                          shared = shared_, removeOlder, settled = settled]() mutable {
-                const Settle done{settled};
+                          shared = shared_, removeOlder]() mutable {
+                const Settle done{shared->callbacks};
                 try {
                     Platform::writeFile(joinPath(folder, snapshotName(generation)),
                                         encodeSnapshot(std::move(document)));
-                    shared->clear();
+                    shared->clear(generation);
                     removeOlder();
                 } catch (const std::exception& error) {
                     shared->fail(error.what());
@@ -789,23 +802,22 @@ void Record::discard()
     shared_->discarded = true;
     pending_.clear();
     journal_.reset();
-    // The lock goes last, so that no other window reads a record half gone;
-    // a copy still being made into the folder ends first (the copies posted
-    // after it, for a record made since, are not waited for).
-    std::shared_future<void> copied;
-    if (&copier_ != &worker_) {
-        auto done = std::make_shared<std::promise<void>>();
-        copied = done->get_future().share();
-        copier_.post([done] { done->set_value(); });
-    }
-    worker_.post([folder = folder_, lock = std::move(lock_), copied]() mutable {
-        if (copied.valid()) copied.wait();
+    // The lock goes last, so that no other window reads a record half gone.
+    // The files go once the journal's syncs posted before are done, and after
+    // a copy still being made into the folder, on the copier's thread: the
+    // journal's thread never waits for a copy.
+    auto held = std::make_shared<std::shared_ptr<Platform::OwnerLock>>(std::move(lock_));
+    std::function<void()> remove = [folder = folder_, held] {
         // Another program may have taken the folder away already.
-        if (!Platform::isFolder(folder)) return;
-        removeFiles(folder, [](const std::string& name) { return name != kLockName; });
-        lock.reset();
+        if (Platform::isFolder(folder))
+            removeFiles(folder, [](const std::string& name) { return name != kLockName; });
+        held->reset();
         Platform::removeTree(folder);
-    });
+    };
+    if (&copier_ == &worker_)
+        worker_.post(std::move(remove));
+    else
+        worker_.post([copier = &copier_, remove] { copier->post(remove); });
 }
 
 std::string discardedFolder(const std::string& root)
@@ -945,22 +957,37 @@ JournalFile readJournal(const Found& found, unsigned long long generation)
 // or 0 with the reason when there is none.
 unsigned long long readBase(Found& found, const Generations& held, std::string* why)
 {
-    for (const unsigned long long generation : held.snapshots) {
-        std::optional<Document> document =
-            decodeSnapshot(readOrEmpty(joinPath(found.folder, snapshotName(generation))));
-        if (!document) continue;
-        found.document = std::move(*document);
+    // Newest first: a snapshot, or a journal that starts from a file or from
+    // nothing (as one does after Save As over the document's file).
+    std::vector<unsigned long long> starts = held.snapshots;
+    starts.insert(starts.end(), held.journals.begin(), held.journals.end());
+    std::sort(starts.rbegin(), starts.rend());
+    *why = "it holds no text that can be read.";
+    for (const unsigned long long generation : starts) {
+        if (std::find(held.snapshots.begin(), held.snapshots.end(), generation) !=
+            held.snapshots.end()) {
+            std::optional<Document> document =
+                decodeSnapshot(readOrEmpty(joinPath(found.folder, snapshotName(generation))));
+            if (document) {
+                found.document = std::move(*document);
+                return generation;
+            }
+        }
+        if (std::find(held.journals.begin(), held.journals.end(), generation) ==
+            held.journals.end())
+            continue;
+        const JournalFile journal = readJournal(found, generation);
+        if (!journal.header || journal.header->base.kind == Base::Kind::Follows ||
+            journal.header->base.kind == Base::Kind::Snapshot)
+            continue;
+        // The document is named even where its text cannot be had.
+        found.document = journal.header->document;
+        std::optional<std::string> text = baseText(found.folder, *journal.header, why);
+        if (!text) continue;
+        found.document.text = std::move(*text);
         return generation;
     }
-    *why = "it holds no text that can be read.";
-    if (held.journals.empty()) return 0;
-    const JournalFile first = readJournal(found, held.journals.front());
-    if (!first.header) return 0;
-    found.document = first.header->document;
-    std::optional<std::string> text = baseText(found.folder, *first.header, why);
-    if (!text) return 0;
-    found.document.text = std::move(*text);
-    return held.journals.front();
+    return 0;
 }
 
 // How far the journals reached the disk, when the record says so.
@@ -989,8 +1016,11 @@ void replayJournals(Found& found, const Generations& held, unsigned long long cu
         if (generation < current) continue;
         const JournalFile file = readJournal(found, generation);
         if (!file.header) {
+            // What the extent counted is lost; past it, nobody knows.
             found.lostChanges += durable(generation);
-            found.lostMore = true;
+            if (!(extent && extent->generation == generation &&
+                  file.bytes.size() <= extent->length))
+                found.lostMore = true;
             going = false;
             continue;
         }

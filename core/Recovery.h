@@ -157,6 +157,15 @@ private:
 
 struct Found;
 
+// What a record tells its window, on the worker's threads.
+struct Callbacks {
+    // After each sync of a journal: for tests.
+    std::function<void()> synced;
+    // Once a snapshot or a copy of the base file was written, or failed, or
+    // a sync found the journal gone: broken() may have changed.
+    std::function<void()> settled;
+};
+
 // One window's record. Every call is made on the window's thread; the writing
 // of snapshots, the syncing and the removal run on the worker.
 class Record {
@@ -169,11 +178,11 @@ public:
     // journal's sync never waits behind the copy of a large file.
     static std::shared_ptr<Record> create(const std::string& root, Worker& worker,
                                           Document document, Base base,
-                                          Worker* copier = nullptr);
+                                          Worker* copier = nullptr, Callbacks callbacks = {});
     // Makes a record that a gone window left this window's own: its journal
     // goes on from where the text brought back ends.
     static std::shared_ptr<Record> adopt(Found&& found, Worker& worker, Document document,
-                                         Worker* copier = nullptr);
+                                         Worker* copier = nullptr, Callbacks callbacks = {});
     ~Record();
 
     const std::string& folder() const { return folder_; }
@@ -186,8 +195,7 @@ public:
     void writeOut();
     // Puts the journal on the disk (on the worker), then the extent that
     // says how far it goes. A journal no longer at its place (taken away by
-    // another program) breaks the record. Once done, `synced` is called on
-    // the worker's thread, if set.
+    // another program) breaks the record.
     void sync();
     // Its folder and lock are still where the record made them.
     bool intact() const;
@@ -215,15 +223,9 @@ public:
     // Removes the record (on the worker); the record takes no more changes.
     void discard();
 
-    // Called on the worker after each sync of a journal: for tests.
-    std::function<void()> synced;
-    // Called on the worker once a snapshot or a copy of the base file was
-    // written, or failed: broken() may have changed.
-    std::function<void()> settled;
-
 private:
     struct Shared;
-    Record(std::string folder, Worker& worker, Worker* copier);
+    Record(std::string folder, Worker& worker, Worker* copier, Callbacks callbacks);
     void startGeneration(Document document, Base base);
     void writeBase(Document document, const Base& base, unsigned long long generation);
     void fail(const std::string& reason);

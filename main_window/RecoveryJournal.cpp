@@ -230,8 +230,7 @@ void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
     }
     try {
         record_ = Recovery::Record::create(root_, worker_, currentDocument(withText), base,
-                                           &copier_);
-        attach();
+                                           &copier_, callbacks());
         lastFailure_.invalidate();
         sinceSnapshot_.start();
         basePath_.clear();
@@ -242,13 +241,15 @@ void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
     keepUp();
 }
 
-void RecoveryJournal::attach()
+Recovery::Callbacks RecoveryJournal::callbacks()
 {
-    record_->synced = [syncs = syncs_] { ++*syncs; };
+    Recovery::Callbacks callbacks;
+    callbacks.synced = [syncs = syncs_] { ++*syncs; };
     // The worker's news reaches the window's thread as a queued call.
-    record_->settled = [this] {
+    callbacks.settled = [this] {
         QMetaObject::invokeMethod(this, &RecoveryJournal::workerNews, Qt::QueuedConnection);
     };
+    return callbacks;
 }
 
 // A record the worker found broken (its files taken away, a copy of its
@@ -434,8 +435,8 @@ void RecoveryJournal::restore(Recovery::Found&& found)
     window.refreshStatus();
     atBase_ = false;
     try {
-        record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument(), &copier_);
-        attach();
+        record_ = Recovery::Record::adopt(std::move(found), worker_, currentDocument(), &copier_,
+                                          callbacks());
         sinceSnapshot_.start();
     } catch (const AppError& error) {
         setProblem(error.what());

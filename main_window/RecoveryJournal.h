@@ -92,7 +92,7 @@ private:
     // Why a copy of the text cannot be written now, were `freed` bytes more
     // free; empty when it can.
     std::string noRoomForText(long long freed = 0) const;
-    void attach();
+    Recovery::Callbacks callbacks();
     // The text is on no disk as it is: modified, or undone to a save point
     // whose text no file holds.
     bool needsRecord() const;

@@ -535,8 +535,11 @@ void ScintillaEditor::writeFile(const std::string& path)
     // otherwise the file no longer holds it.
     if (!modified())
         savePointFile_ = fileBytes_;
-    else if (savePointFile_ && savePointFile_->path == fileBytes_.path)
+    else if (savePointFile_ && savePointFile_->path == fileBytes_.path) {
+        // No undo leads back to a text that looks saved and is on no disk.
         savePointFile_.reset();
+        noSavedState_ = true;
+    }
     tellWatchers([&](ChangeWatcher& w) { w.documentWritten(path); });
 }
 

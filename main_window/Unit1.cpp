@@ -518,7 +518,8 @@ void TForm1::showRecoveryState()
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);
-    StatusBar1->addWidget(state, 1);
+    // A permanent widget, which the status tips of the menus do not hide.
+    StatusBar1->addPermanentWidget(state, 1);
     auto* clear = new QTimer(state);
     clear->setSingleShot(true);
     connect(clear, &QTimer::timeout, state, [state] { state->setNote({}, {}); });

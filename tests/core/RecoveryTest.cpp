@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "ContentSum.h"
 #include "Platform.h"
@@ -173,11 +176,12 @@ TEST(RecoveryFormat, AContentSumNamesTheBytesHoweverTheyArrive)
         EXPECT_EQ(sum.value(), whole) << piece;
         EXPECT_EQ(sum.size(), bytes.size());
     }
-    for (const size_t at : {0, 31, 500, 999}) {
-        std::string other = bytes;
-        other[at] ^= 1;
-        EXPECT_NE(ContentSum::of(other), whole) << at;
-    }
+    for (size_t at = 0; at < 64; ++at)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string other = bytes;
+            other[at] ^= char(1 << bit);
+            EXPECT_NE(ContentSum::of(other), whole) << at << " " << bit;
+        }
     EXPECT_NE(ContentSum::of(bytes + '\0'), whole);
     EXPECT_NE(ContentSum::of(""), ContentSum::of(std::string(1, '\0')));
 }
@@ -209,7 +213,8 @@ TEST_F(RecoveryFolder, ARecordKeepsTheTextAcrossSnapshotsAndGoesWhenDiscarded)
 {
     Document base = sample();
     base.text = "abc";
-    auto record = Record::create(root, worker, base, {});
+    int synced = 0;
+    auto record = Record::create(root, worker, base, {}, nullptr, {[&] { ++synced; }, {}});
     record->change(3, 0, "d");
     record->writeOut();
     worker.drain();
@@ -222,8 +227,6 @@ TEST_F(RecoveryFolder, ARecordKeepsTheTextAcrossSnapshotsAndGoesWhenDiscarded)
     EXPECT_FALSE(record->hasChanges());
     record->change(0, 1, "");
     record->writeOut();
-    int synced = 0;
-    record->synced = [&] { ++synced; };
     record->sync();
     worker.drain();
     EXPECT_EQ(synced, 1);
@@ -458,6 +461,13 @@ TEST_F(RecoveryFolder, EveryChangeMissingFromWhatReachedTheDiskIsCounted)
         Document back = found.found.front().document;
         auto adopted = Record::adopt(std::move(found.found.front()), worker, back);
         worker.drain();
+        // The extent counts the new journal at once, before any change.
+        QFile extentFile(QString::fromStdString(folder + "/extent"));
+        ASSERT_TRUE(extentFile.open(QIODevice::ReadOnly));
+        const std::optional<Extent> extent = decodeExtent(extentFile.readAll().toStdString());
+        ASSERT_TRUE(extent);
+        EXPECT_EQ(extent->generation, 2u);
+        EXPECT_EQ(extent->changes, 0u);
     }
     {
         Scan found = scan(root, kNow);
@@ -487,6 +497,46 @@ TEST_F(RecoveryFolder, EveryChangeMissingFromWhatReachedTheDiskIsCounted)
             EXPECT_EQ(f.lostChanges, 2);
         }
     EXPECT_TRUE(seen);
+}
+
+// Save As over the document's file starts a journal from that file: a start
+// that finds it before its copy was made takes the file, not the older
+// snapshot, and loses nothing.
+TEST_F(RecoveryFolder, AJournalFromAFileWrittenSinceWinsOverAnOlderSnapshot)
+{
+    const std::string file = dir.filePath("saved.map").toStdString();
+    {
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("saved\r\n");
+    }
+    Document document = sample();
+    document.text = "old";
+    Worker copier;
+    auto record = Record::create(root, worker, document, {}, &copier);
+    worker.drain();
+    std::atomic<bool> hold{true};
+    copier.post([&] {
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    document.diskPath = file;
+    document.diskSeen = Platform::identityOf(file);
+    Base base{Base::Kind::File, 0, 0, 0, "windows-1252"};
+    base.knowsFile = true;
+    base.fileSize = 7;
+    base.fileSum = ContentSum::of("saved\r\n");
+    record->restart(document, base);
+    record->change(0, 0, ">");
+    record->sync();
+    worker.drain();
+    record.reset();
+    const Scan found = scan(root, kNow);
+    hold = false;
+    copier.drain();
+    ASSERT_EQ(found.found.size(), 1u);
+    EXPECT_EQ(found.found.front().document.text, ">saved\n");
+    EXPECT_EQ(found.found.front().lostChanges, 0);
+    EXPECT_FALSE(found.found.front().lostMore);
 }
 
 // A file whose state looks unchanged but whose bytes differ from those the

@@ -521,6 +521,8 @@ private slots:
         QVERIFY(editor()->modified());
         for (int i = 0; i < 5; ++i) press(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(editor()->componentText(), loaded);
+        // That text is on no disk any more: closing would ask.
+        QVERIFY(editor()->modified());
         QCoreApplication::processEvents();
         QVERIFY(!record().isEmpty());
         type("x");
@@ -572,16 +574,20 @@ private slots:
     void aSyncDoesNotWaitForTheBaseCopy()
     {
         DocumentCodec::writeFileBytes(path("b.map"), std::string(100000, 'b'));
-        std::atomic<bool> hold{true};
-        journal().copier().post([&] {
-            while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto hold = std::make_shared<std::atomic<bool>>(true);
+        struct Release {
+            std::shared_ptr<std::atomic<bool>> hold;
+            ~Release() { *hold = false; }
+        } release{hold};
+        journal().copier().post([hold] {
+            while (*hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         browse(path("b.map"));
         type("a");
         const int syncs = journal().syncCount();
         QTRY_VERIFY_WITH_TIMEOUT(journal().syncCount() > syncs, 2 * RecoveryJournal::kFlushMs);
         QVERIFY(!QFileInfo::exists(record() + "/base-1"));
-        hold = false;
+        *hold = false;
         journal().drain();
         QVERIFY(QFileInfo::exists(record() + "/base-1"));
     }
