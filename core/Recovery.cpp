@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "CodePage.h"
@@ -770,8 +771,11 @@ void Record::writeBase(Document document, const Base& base, unsigned long long g
                     Platform::writeFile(joinPath(folder, baseName(generation)),
                                         encodeBase(std::move(*copy)));
                     // The older files go on the journal's thread, once the
-                    // syncs of their journals posted before are done.
-                    worker->post(removeOlder);
+                    // syncs of their journals posted before are done, unless
+                    // the whole record goes meanwhile.
+                    worker->post([removeOlder, shared] {
+                        if (!shared->discarded) removeOlder();
+                    });
                 } catch (const std::exception& error) {
                     shared->fail(error.what());
                 }
@@ -814,10 +818,20 @@ void Record::discard()
         held->reset();
         Platform::removeTree(folder);
     };
-    if (&copier_ == &worker_)
+    if (&copier_ == &worker_) {
         worker_.post(std::move(remove));
-    else
-        worker_.post([copier = &copier_, remove] { copier->post(remove); });
+        return;
+    }
+    // The removal takes its place among the copies at once (so that waiting
+    // for the copier waits for it too, and a copy for a record made later
+    // comes after it), and waits there for the syncs posted before.
+    auto synced = std::make_shared<std::promise<void>>();
+    std::shared_future<void> syncsDone = synced->get_future().share();
+    worker_.post([synced] { synced->set_value(); });
+    copier_.post([syncsDone, remove] {
+        syncsDone.wait();
+        remove();
+    });
 }
 
 std::string discardedFolder(const std::string& root)
@@ -962,6 +976,7 @@ unsigned long long readBase(Found& found, const Generations& held, std::string* 
     std::vector<unsigned long long> starts = held.snapshots;
     starts.insert(starts.end(), held.journals.begin(), held.journals.end());
     std::sort(starts.rbegin(), starts.rend());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     *why = "it holds no text that can be read.";
     for (const unsigned long long generation : starts) {
         if (std::find(held.snapshots.begin(), held.snapshots.end(), generation) !=

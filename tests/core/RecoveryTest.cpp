@@ -530,13 +530,21 @@ TEST_F(RecoveryFolder, AJournalFromAFileWrittenSinceWinsOverAnOlderSnapshot)
     record->sync();
     worker.drain();
     record.reset();
-    const Scan found = scan(root, kNow);
+    Scan found = scan(root, kNow);
     hold = false;
     copier.drain();
     ASSERT_EQ(found.found.size(), 1u);
     EXPECT_EQ(found.found.front().document.text, ">saved\n");
     EXPECT_EQ(found.found.front().lostChanges, 0);
     EXPECT_FALSE(found.found.front().lostMore);
+
+    // Taken up and then discarded: once the copies are done, so is the
+    // removal of its files.
+    const std::string folder = found.found.front().folder;
+    auto adopted = Record::adopt(std::move(found.found.front()), worker, document, &copier);
+    adopted->discard();
+    copier.drain();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
 }
 
 // A file whose state looks unchanged but whose bytes differ from those the
