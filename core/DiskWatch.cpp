@@ -2,9 +2,7 @@
 
 void DiskWatch::remember(const std::string& path)
 {
-    path_ = Platform::absolutePath(path);
-    seen_ = Platform::identityOf(path_);
-    declined_ = {};
+    rememberRead(path, Platform::identityOf(path));
 }
 
 void DiskWatch::rememberRead(const std::string& path, const Platform::FileIdentity& before)

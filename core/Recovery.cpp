@@ -1,9 +1,9 @@
 #include "Recovery.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -577,8 +577,7 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
 std::shared_ptr<Record> Record::adopt(Found&& found, Worker& worker, Document document,
                                       Worker* copier, Callbacks callbacks)
 {
-    std::shared_ptr<Record> record(
-        new Record(found.folder, worker, copier, std::move(callbacks)));
+    std::shared_ptr<Record> record(new Record(found.folder, worker, copier, std::move(callbacks)));
     record->lock_ = std::move(found.lock);
     record->generation_ = found.lastGeneration;
     // The journal goes on from exactly where the text brought back ends;
@@ -901,17 +900,15 @@ std::optional<std::string> baseText(const std::string& folder, const JournalHead
     // as it was.
     std::optional<std::string> bytes =
         decodeBase(readOrEmpty(joinPath(folder, baseName(header.generation))));
-    if (!bytes && Platform::identityOf(path) == header.document.diskSeen) {
+    if (!bytes) {
+        // Read as the copy is made: the same size, time and file number do
+        // not make the same bytes where the window knew them.
+        const std::atomic<bool> discarded{false};
+        std::string changed;
         try {
-            bytes = DocumentCodec::readFileBytes(path);
+            bytes = copyOfBase(path, header.document.diskSeen, header.base, discarded, &changed);
         } catch (const AppError&) {
         }
-        // The same size, time and file number do not make the same bytes:
-        // where the window knew them, they must match.
-        const Base& base = header.base;
-        if (bytes && base.knowsFile &&
-            (bytes->size() != base.fileSize || ContentSum::of(*bytes) != base.fileSum))
-            bytes.reset();
     }
     if (!bytes) {
         *why = "it was made from \"" + path + "\", which has changed since.";
@@ -1023,8 +1020,8 @@ void replayJournals(Found& found, const Generations& held, unsigned long long cu
     const auto durable = [&](unsigned long long generation) -> long long {
         return extent && extent->generation == generation ? (long long)extent->changes : 0;
     };
-    if (extent && !std::binary_search(held.journals.begin(), held.journals.end(),
-                                      extent->generation))
+    if (extent &&
+        !std::binary_search(held.journals.begin(), held.journals.end(), extent->generation))
         found.lostChanges += (long long)extent->changes;
     bool going = true;
     for (const unsigned long long generation : held.journals) {
@@ -1063,8 +1060,8 @@ void replayJournals(Found& found, const Generations& held, unsigned long long cu
         if (replayed.stopped) {
             // The rest of this journal is a torn or damaged write: past what
             // the extent counted, nobody knows how many changes it held.
-            const bool counted = extent && extent->generation == generation &&
-                                 file.bytes.size() <= extent->length;
+            const bool counted =
+                extent && extent->generation == generation && file.bytes.size() <= extent->length;
             if (!counted) found.lostMore = true;
             going = false;
         }

@@ -177,8 +177,8 @@ public:
     // Copies of base files are made on `copier`, when given, so that a
     // journal's sync never waits behind the copy of a large file.
     static std::shared_ptr<Record> create(const std::string& root, Worker& worker,
-                                          Document document, Base base,
-                                          Worker* copier = nullptr, Callbacks callbacks = {});
+                                          Document document, Base base, Worker* copier = nullptr,
+                                          Callbacks callbacks = {});
     // Makes a record that a gone window left this window's own: its journal
     // goes on from where the text brought back ends.
     static std::shared_ptr<Record> adopt(Found&& found, Worker& worker, Document document,

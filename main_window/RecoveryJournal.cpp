@@ -171,9 +171,8 @@ bool RecoveryJournal::startFromBase(long removed, std::string_view inserted)
     // Only a file known to hold exactly the text as it is (the save point's),
     // and still as it was then, is a base.
     const ScintillaEditor::FileBytes* file = editor_.savePointFile();
-    const bool fromFile = file && !all_.disk.path().empty() &&
-                          file->path == all_.disk.path() &&
-                          !all_.disk.changed();
+    const bool fromFile =
+        file && !all_.disk.path().empty() && file->path == all_.disk.path() && !all_.disk.changed();
     // An insertion is told once it is in the text, a deletion before.
     const bool wasEmpty =
         removed == 0 && editor_.length() == (long)inserted.size() && all_.disk.path().empty();
@@ -201,7 +200,7 @@ void RecoveryJournal::changesDone()
 {
     if (restoring_) return;
     if (!record_) {
-        if (needsRecord()) startRecord({}, true);
+        if (editor_.modified()) startRecord({}, true);
         return;
     }
     record_->writeOut();
@@ -268,7 +267,7 @@ void RecoveryJournal::documentReplaced()
     settle();
 }
 
-void RecoveryJournal::documentWritten(const std::string&)
+void RecoveryJournal::documentWritten()
 {
     // Save As to the document's own file: the window's text is that file
     // now. Once the command is done (the file remembered, the save point set
@@ -299,16 +298,11 @@ void RecoveryJournal::restartFromWrittenFile()
     keepUp();
 }
 
-bool RecoveryJournal::needsRecord() const
-{
-    return editor_.modified() || (!editor_.savePointFile() && editor_.length() > 0);
-}
-
 void RecoveryJournal::heal()
 {
     // Each try may copy the whole text: tries come no more often than the
     // retry interval.
-    if (!needsRecord() || restoring_ ||
+    if (!editor_.modified() || restoring_ ||
         (lastHeal_.isValid() && !lastHeal_.hasExpired(kRetryMs))) {
         keepUp();
         return;
@@ -333,7 +327,7 @@ void RecoveryJournal::heal()
 void RecoveryJournal::keepUp()
 {
     std::string problem;
-    if (needsRecord() && !restoring_) {
+    if (editor_.modified() && !restoring_) {
         if (!record_)
             problem =
                 problem_.empty() ? std::string("No recovery record could be made.") : problem_;
@@ -357,9 +351,9 @@ void RecoveryJournal::setProblem(const std::string& problem)
 
 void RecoveryJournal::settle()
 {
-    // Undone to a text that looks saved but is on no disk (a recovered
-    // text, a file written over since): the record stays.
-    if (needsRecord()) return;
+    // A text that no file holds (a recovered one, one whose file was written
+    // over since) stays modified whatever is undone, and keeps its record.
+    if (editor_.modified()) return;
     dropRecord();
     atBase_ = true;
     keepUp();

@@ -61,7 +61,7 @@ public:
     void changeComing(long position, long removed, std::string_view inserted) override;
     void changesDone() override;
     void documentReplaced() override;
-    void documentWritten(const std::string& path) override;
+    void documentWritten() override;
 
     // For tests: the record's folder (empty when there is none), the journal
     // syncs done so far, and waiting for the worker.
@@ -93,9 +93,6 @@ private:
     // free; empty when it can.
     std::string noRoomForText(long long freed = 0) const;
     Recovery::Callbacks callbacks();
-    // The text is on no disk as it is: modified, or undone to a save point
-    // whose text no file holds.
-    bool needsRecord() const;
     void keepUp();
     void workerNews();
     void restartFromWrittenFile();

@@ -540,7 +540,7 @@ void ScintillaEditor::writeFile(const std::string& path)
         savePointFile_.reset();
         noSavedState_ = true;
     }
-    tellWatchers([&](ChangeWatcher& w) { w.documentWritten(path); });
+    tellWatchers([](ChangeWatcher& w) { w.documentWritten(); });
 }
 
 int ScintillaEditor::caretLine() const

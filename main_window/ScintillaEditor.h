@@ -21,8 +21,8 @@ public:
     // before it, and once the new text is in.
     virtual void documentReplacing() {}
     virtual void documentReplaced() {}
-    // The text as it is now was written whole to `path`.
-    virtual void documentWritten(const std::string& /*path*/) {}
+    // The text as it is now was written whole to a file (lastFileBytes).
+    virtual void documentWritten() {}
 };
 
 class EditorAccessibility;

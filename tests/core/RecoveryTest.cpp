@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "ContentSum.h"
-#include "Platform.h"
 #include "Paths.h"
+#include "Platform.h"
 #include "Recovery.h"
 
 namespace {

@@ -639,10 +639,9 @@ private slots:
         journalFile.close();
 
         Opening again = opening(true);
-        again.script = {
-            recoverQuestion(folder, defaultShown(), Answer::Yes),
-            SD::Message{"At least one change to \"" + defaultShown() +
-                        "\" could not be recovered."}};
+        again.script = {recoverQuestion(folder, defaultShown(), Answer::Yes),
+                        SD::Message{"At least one change to \"" + defaultShown() +
+                                    "\" could not be recovered."}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("kept"));
     }
