@@ -20,8 +20,9 @@ cp "$WORK/mission.map" "$WORK/original.map"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# The edits, in order; each changes the text once.
-STEPS=(a b Return c BackSpace d template e Return replace f Delete g)
+# The edits, in order; each changes the text once. RECOVERY_STEPS may name
+# others, with undo (Ctrl+Z) and saveas (Save As over the mission itself).
+read -r -a STEPS <<<"${RECOVERY_STEPS:-a b Return c BackSpace d template e Return replace f Delete g}"
 
 run_step()
 {
@@ -45,6 +46,11 @@ run_step()
             # The window takes the keyboard back from its box a moment after
             # the box is gone; a key sent before that is lost, and this run
             # would no longer be the run that the texts were saved from.
+            sleep 0.2
+            ;;
+        undo) e2e_key "$MAIN" ctrl+z ;;
+        saveas)
+            e2e_save_as_new_file "$WORK/mission.map"
             sleep 0.2
             ;;
         *) e2e_key "$MAIN" "$1" ;;
@@ -71,6 +77,7 @@ for ((k = 1; k <= ${#STEPS[@]}; k++)); do
 done
 close_dropping
 for ((k = 1; k <= ${#STEPS[@]}; k++)); do
+    [ "${STEPS[k - 1]}" = saveas ] && continue
     cmp -s "$WORK/state-$k.map" "$WORK/state-$((k - 1)).map" 2>/dev/null &&
         e2e_fail "edit $k (${STEPS[k - 1]}) changed nothing"
 done
