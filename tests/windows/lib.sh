@@ -49,13 +49,24 @@ e2e_launch_app()
 
 # The system's file dialog under Wine takes the keyboard only once it is
 # clicked when no window manager hands it the focus: the name field, at the
-# dialog's foot, is clicked first, as a user would.
+# dialog's foot, is clicked first, as a user would. A dialog shown but not yet
+# ready takes neither the click nor the name; it is then still there, with no
+# question over it, and the name is given again.
 e2e_enter_file_name()
 {
-    local WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
-    xdotool mousemove --window "$1" $((WIDTH - 240)) $((HEIGHT - 41)) click 1
-    xdotool mousemove 1279 1023
-    xdotool type --delay 30 -- "$2"
-    xdotool key Return
+    local WIDTH HEIGHT try i w
+    for ((try = 1; try <= 3; try++)); do
+        eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+        xdotool mousemove --window "$1" $((WIDTH - 240)) $((HEIGHT - 41)) click 1
+        xdotool mousemove 1279 1023
+        xdotool key ctrl+a
+        xdotool type --delay 30 -- "$2"
+        xdotool key Return
+        for ((i = 0; i < 50; i++)); do
+            e2e_is_shown "$1" || return 0
+            for w in $(e2e_windows_titled "Save As"); do [ "$w" = "$1" ] || return 0; done
+            sleep 0.1
+        done
+        e2e_log "the file dialog took no name; again"
+    done
 }
