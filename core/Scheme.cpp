@@ -1,6 +1,7 @@
 #include "Scheme.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <unordered_map>
 
@@ -381,6 +382,11 @@ struct SchemeTokenizer::Rules {
     std::string stringDelimiters, symbols;
     int escape = -1;  // the escape byte, or -1 for none
     std::unordered_map<std::string, int, WordHash, std::equal_to<>> keywords;
+    // The bytes that may open a comment or a string. When none of them can
+    // stand inside a word or a number, every one of them met outside a string
+    // or comment starts a token, and the carry scan may skip straight to it.
+    std::array<bool, 256> opens{};
+    bool opensStartTokens = true;
 
     int keywordStyle(std::string_view word) const
     {
@@ -491,6 +497,100 @@ private:
     RunList runs_;
 };
 
+// The state a line ends in, by the same token bounds as LineScanner: where
+// an opener could stand inside a word or a number, the scan walks the tokens
+// as the styling does; otherwise it skips to the next byte that may open one.
+class CarryScanner {
+public:
+    CarryScanner(const SchemeTokenizer::Rules& rules, std::string_view line)
+        : rules_(rules), line_(line)
+    {
+    }
+
+    CarriedState run(CarriedState state) const
+    {
+        size_t pos = 0;
+        if (state == CarriedState::InBlockComment) {
+            const size_t close = line_.find(rules_.blockEnd);
+            if (close == std::string_view::npos) return CarriedState::InBlockComment;
+            pos = close + rules_.blockEnd.size();
+        }
+        const size_t size = line_.size();
+        while (pos < size) {
+            if (rules_.opensStartTokens) {
+                while (pos < size && !rules_.opens[(unsigned char)line_[pos]]) ++pos;
+                if (pos == size) break;
+            }
+            if (opensAt(pos, rules_.blockStart)) {
+                const size_t close = line_.find(rules_.blockEnd, pos + rules_.blockStart.size());
+                if (close == std::string_view::npos) return CarriedState::InBlockComment;
+                pos = close + rules_.blockEnd.size();
+                continue;
+            }
+            if (opensAt(pos, rules_.lineComment)) break;
+            const unsigned char c = at(pos);
+            if (rules_.stringDelimiters.find(char(c)) != std::string::npos)
+                pos = stringEnd(pos);
+            else if (rules_.opensStartTokens)
+                ++pos;
+            else
+                pos = tokenEnd(pos);
+        }
+        return CarriedState::Normal;
+    }
+
+private:
+    unsigned char at(size_t pos) const { return pos < line_.size() ? line_[pos] : 0; }
+
+    bool opensAt(size_t pos, const std::string& delimiter) const
+    {
+        return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
+    }
+
+    size_t stringEnd(size_t start) const
+    {
+        const char delimiter = line_[start];
+        size_t pos = start + 1;
+        while (pos < line_.size()) {
+            if (int(at(pos)) == rules_.escape) {
+                pos += 2;
+                continue;
+            }
+            if (line_[pos++] == delimiter) break;
+        }
+        return std::min(pos, line_.size());
+    }
+
+    // A number, a word or a single byte, as LineScanner reads them.
+    size_t tokenEnd(size_t start) const
+    {
+        const unsigned char c = at(start);
+        size_t pos = start + 1;
+        if (isDigit(c) || (c == '.' && isDigit(at(start + 1)))) {
+            const bool hex = c == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X');
+            while (pos < line_.size()) {
+                const unsigned char d = at(pos);
+                const bool exponentSign =
+                    !hex && (d == '+' || d == '-') && (at(pos - 1) == 'e' || at(pos - 1) == 'E');
+                if (!isWordByte(d) && d != '.' && !exponentSign) break;
+                ++pos;
+            }
+        } else if (isWordStart(c)) {
+            while (pos < line_.size() && isWordByte(at(pos))) ++pos;
+        }
+        return pos;
+    }
+
+    const SchemeTokenizer::Rules& rules_;
+    std::string_view line_;
+};
+
+// A byte that a word or a number may hold after its first.
+bool mayContinueToken(unsigned char c)
+{
+    return isWordByte(c) || c == '.' || c == '+' || c == '-';
+}
+
 }  // namespace
 
 SchemeTokenizer::SchemeTokenizer(const Scheme& scheme) : rules_(std::make_unique<Rules>())
@@ -502,6 +602,13 @@ SchemeTokenizer::SchemeTokenizer(const Scheme& scheme) : rules_(std::make_unique
     rules_->stringDelimiters = scheme.stringDelimiters;
     rules_->symbols = scheme.symbols;
     if (!scheme.stringEscape.empty()) rules_->escape = (unsigned char)scheme.stringEscape[0];
+    std::string openers = scheme.stringDelimiters;
+    for (const std::string* opener : {&scheme.blockCommentStart, &scheme.lineComment})
+        if (!opener->empty()) openers += opener->front();
+    for (const char c : openers) {
+        rules_->opens[(unsigned char)c] = true;
+        if (mayContinueToken((unsigned char)c)) rules_->opensStartTokens = false;
+    }
     // An earlier group keeps a word that a later group lists again.
     for (size_t group = 0; group < scheme.keywordGroups.size(); ++group) {
         const int style = FirstKeywordStyle + int(group);
@@ -517,4 +624,10 @@ SchemeTokenizer& SchemeTokenizer::operator=(SchemeTokenizer&&) noexcept = defaul
 LineStyling SchemeTokenizer::styleLine(std::string_view line, CarriedState state) const
 {
     return LineScanner(*rules_, line, state).run();
+}
+
+LineCarry SchemeTokenizer::lineCarry(std::string_view line) const
+{
+    const CarryScanner scan(*rules_, line);
+    return {scan.run(CarriedState::Normal), scan.run(CarriedState::InBlockComment)};
 }

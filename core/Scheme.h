@@ -80,6 +80,44 @@ enum class CarriedState : int {
     InBlockComment = 1,
 };
 
+// What one line does to the state carried over line breaks: the state it ends
+// in, for each state it may start in. Carries compose, so the state any line
+// starts in follows from the carries of the lines above it, found without
+// styling them.
+class LineCarry {
+public:
+    // A line that ends in the state it started in.
+    constexpr LineCarry() = default;
+    constexpr LineCarry(CarriedState fromNormal, CarriedState fromComment)
+        : bits_((fromNormal == CarriedState::InBlockComment ? 1 : 0) |
+                (fromComment == CarriedState::InBlockComment ? 2 : 0))
+    {
+    }
+    static constexpr LineCarry fromBits(unsigned bits)
+    {
+        LineCarry carry;
+        carry.bits_ = (unsigned char)(bits & 3);
+        return carry;
+    }
+    constexpr unsigned bits() const { return bits_; }
+
+    constexpr CarriedState after(CarriedState start) const
+    {
+        const unsigned bit = start == CarriedState::InBlockComment ? 2 : 1;
+        return (bits_ & bit) ? CarriedState::InBlockComment : CarriedState::Normal;
+    }
+    // This line, and then `next`.
+    constexpr LineCarry then(LineCarry next) const
+    {
+        return {next.after(after(CarriedState::Normal)),
+                next.after(after(CarriedState::InBlockComment))};
+    }
+    constexpr bool operator==(const LineCarry&) const = default;
+
+private:
+    unsigned char bits_ = 2;  // from Normal to Normal, from a comment to a comment
+};
+
 struct StyleRun {
     size_t start = 0;
     size_t length = 0;
@@ -108,6 +146,9 @@ public:
 
     // `line` holds no line break.
     LineStyling styleLine(std::string_view line, CarriedState state) const;
+    // What styleLine(line, state).endState is for each state, found by a scan
+    // that keeps the tokens' bounds but styles nothing.
+    LineCarry lineCarry(std::string_view line) const;
 
     struct Rules;  // the scheme's rules in the form the scan wants
 

@@ -1,0 +1,348 @@
+// What a person meets right after opening a file, at the real window (run it
+// on an X display: Xvfb), in the editor and, in the same run, in the bare
+// component: a main window holding one QScintilla with a stock lexer, given
+// the same bytes.
+//
+//   jump_probe editor|bare <folder holding Allperemen.txt and C.hgl> <file>
+//              <action> [<action>...]
+//
+// The file is opened, the window shown and left to settle; then each action
+// runs in turn, sent from the event loop as a real key or click arrives. For
+// each one it prints a line:
+//   action=NAME busy_ms=... busy_cpu_ms=... cpu_ms=... process_cpu_ms=...
+// busy_ms is the longest the window's thread kept a 1 ms timer waiting from
+// the action until the window was idle again, busy_cpu_ms that thread's CPU
+// time within that longest wait, cpu_ms the thread's whole CPU time for the
+// action and process_cpu_ms the whole process's (its workers included). A
+// first line gives the open: open_ms (from the start of the load to the
+// first paint), rss_mb and peak_mb.
+//
+// Actions: ctrl-end, ctrl-home, page-down (30 presses, 30 ms apart, the
+// figures of the worst), click-low (a click on the vertical scroll bar just
+// above its lower arrow), drag-thumb (the thumb dragged to the bottom),
+// goto-last (the caret put on the last line and shown, as a Find hit does),
+// keys (20 letters typed, 150 ms apart: the figures are per key, medians, the
+// heartbeat off so that it costs nothing), keys-empty (the same in a new,
+// empty document).
+#include <Qsci/qscilexercpp.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "AllEdit.h"
+#include "QuietDialogs.h"
+#include "ScintillaEditor.h"
+#include "Unit1.h"
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double statusMegabytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return 0;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A 1 ms timer: the longest gap between two ticks is the longest the window's
+// thread was kept from its event loop.
+class Heartbeat {
+public:
+    struct Gap {
+        double wallMs = 0, cpuMs = 0;
+    };
+    void start()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        clock_.start();
+        lastWall_ = 0;
+        lastCpu_ = threadCpuMs();
+        longest_ = {};
+        timer_.start();
+    }
+    Gap stop()
+    {
+        tick();
+        timer_.stop();
+        timer_.disconnect();
+        return longest_;
+    }
+
+private:
+    void tick()
+    {
+        const double wall = double(clock_.nsecsElapsed()) / 1e6, cpu = threadCpuMs();
+        if (wall - lastWall_ > longest_.wallMs) longest_ = {wall - lastWall_, cpu - lastCpu_};
+        lastWall_ = wall;
+        lastCpu_ = cpu;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double lastWall_ = 0, lastCpu_ = 0;
+    Gap longest_;
+};
+
+struct Figures {
+    double busyMs = 0, busyCpuMs = 0, cpuMs = 0, processCpuMs = 0;
+};
+
+void post(const std::function<void()>& what)
+{
+    QTimer::singleShot(0, qApp, what);
+}
+
+void sendKey(QWidget& to, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&to, &release);
+}
+
+void sendMouse(QWidget& to, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    const QPointF local(at);
+    QMouseEvent event(type, local, to.mapToGlobal(local), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&to, &event);
+}
+
+// Runs one step from the event loop and waits for the window to be idle
+// again (`settleMs` after the step with no work of its own left).
+Figures measure(const std::function<void()>& step, int settleMs, bool heartbeat = true)
+{
+    Heartbeat beat;
+    if (heartbeat) beat.start();
+    const double cpu0 = threadCpuMs(), process0 = processCpuMs();
+    post(step);
+    waitMs(settleMs);
+    Figures f;
+    if (heartbeat) {
+        const Heartbeat::Gap gap = beat.stop();
+        f.busyMs = gap.wallMs;
+        f.busyCpuMs = gap.cpuMs;
+    }
+    f.cpuMs = threadCpuMs() - cpu0;
+    f.processCpuMs = processCpuMs() - process0;
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void print(const char* action, const Figures& f)
+{
+    std::printf("action=%s busy_ms=%.1f busy_cpu_ms=%.1f cpu_ms=%.2f process_cpu_ms=%.2f\n",
+                action, f.busyMs, f.busyCpuMs, f.cpuMs, f.processCpuMs);
+    std::fflush(stdout);
+}
+
+class BareWindow {
+public:
+    BareWindow()
+    {
+        editor_ = new QsciScintilla;
+        editor_->setLexer(new QsciLexerCPP(editor_));
+        window_.setCentralWidget(editor_);
+    }
+    QMainWindow& window() { return window_; }
+    QsciScintilla& editor() { return *editor_; }
+    void load(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QByteArray bytes = file.readAll();
+        editor_->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    }
+    void clear() { editor_->clear(); }
+
+private:
+    QMainWindow window_;
+    QsciScintilla* editor_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: jump_probe editor|bare <library folder> <file> <action>...\n");
+        return 2;
+    }
+    const std::string kind = argv[1];
+    QApplication app(argc, argv);
+    QElapsedTimer openClock;
+
+    std::unique_ptr<AllEdit> all;
+    std::unique_ptr<QuietDialogs> dialogs;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<BareWindow> bare;
+    QWidget* window = nullptr;
+    QsciScintilla* editor = nullptr;
+    openClock.start();
+    if (kind == "editor") {
+        all = std::make_unique<AllEdit>();
+        all->executablePath = std::string(argv[2]) + "/jovedit";
+        dialogs = std::make_unique<QuietDialogs>();
+        form = std::make_unique<TForm1>(*all, dialogs.get());
+        form->OnCreate({argv[3]});
+        window = form.get();
+        editor = form->SynEdit1;
+    } else {
+        bare = std::make_unique<BareWindow>();
+        bare->load(QString::fromLocal8Bit(argv[3]));
+        window = &bare->window();
+        editor = &bare->editor();
+    }
+    window->setGeometry(20, 20, 880, 629);
+    bool painted = false;
+    double openMs = 0;
+    struct PaintWatch : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && onPaint) QTimer::singleShot(0, this, onPaint);
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        if (painted) return;
+        painted = true;
+        openMs = double(openClock.nsecsElapsed()) / 1e6;
+    };
+    editor->viewport()->installEventFilter(&watch);
+    window->show();
+    window->activateWindow();
+    editor->setFocus();
+    while (!painted) waitMs(5);
+    editor->viewport()->removeEventFilter(&watch);
+    waitMs(1500);
+    std::printf("action=open open_ms=%.1f rss_mb=%.1f peak_mb=%.1f\n", openMs,
+                statusMegabytes("VmRSS"), statusMegabytes("VmHWM"));
+    std::fflush(stdout);
+
+    QScrollBar* bar = editor->verticalScrollBar();
+    for (int a = 4; a < argc; ++a) {
+        const std::string action = argv[a];
+        if (action == "ctrl-end" || action == "ctrl-home") {
+            const int key = action == "ctrl-end" ? Qt::Key_End : Qt::Key_Home;
+            print(argv[a], measure([&] { sendKey(*editor, key, Qt::ControlModifier); }, 800));
+        } else if (action == "goto-last") {
+            print(argv[a], measure(
+                               [&] {
+                                   const long last = editor->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+                                   editor->SendScintilla(Sci::SCI_GOTOLINE, (unsigned long)last);
+                               },
+                               800));
+        } else if (action == "page-down") {
+            Figures worst;
+            for (int k = 0; k < 30; ++k) {
+                const Figures f =
+                    measure([&] { sendKey(*editor, Qt::Key_PageDown, Qt::NoModifier); }, 30);
+                if (f.busyMs > worst.busyMs) worst = f;
+            }
+            print(argv[a], worst);
+        } else if (action == "click-low") {
+            const QPoint at(bar->width() / 2, bar->height() - bar->width() - 3);
+            print(argv[a], measure(
+                               [&] {
+                                   sendMouse(*bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
+                                   sendMouse(*bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
+                               },
+                               800));
+        } else if (action == "drag-thumb") {
+            // The thumb is at the top after the load; dragged in a few steps
+            // to the bottom, as a hand does.
+            const int x = bar->width() / 2, top = bar->width() + 4;
+            const int bottom = bar->height() - bar->width() - 2;
+            print(argv[a], measure(
+                               [&] {
+                                   sendMouse(*bar, QEvent::MouseButtonPress, {x, top},
+                                             Qt::LeftButton);
+                                   for (int s = 1; s <= 8; ++s)
+                                       sendMouse(*bar, QEvent::MouseMove,
+                                                 {x, top + (bottom - top) * s / 8},
+                                                 Qt::LeftButton);
+                                   sendMouse(*bar, QEvent::MouseButtonRelease, {x, bottom},
+                                             Qt::NoButton);
+                               },
+                               800));
+        } else if (action == "keys" || action == "keys-empty") {
+            if (action == "keys-empty") {
+                if (form)
+                    form->FileNew1Execute();
+                else
+                    bare->clear();
+                waitMs(300);
+            }
+            std::vector<double> cpu, process, busy;
+            for (int k = 0; k < 20; ++k) {
+                const Figures f =
+                    measure([&] { sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a"); }, 150, false);
+                cpu.push_back(f.cpuMs);
+                process.push_back(f.processCpuMs);
+            }
+            for (int k = 0; k < 5; ++k) {
+                const Figures f =
+                    measure([&] { sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a"); }, 150);
+                busy.push_back(f.busyMs);
+            }
+            Figures f;
+            f.cpuMs = median(cpu);
+            f.processCpuMs = median(process);
+            f.busyMs = median(busy);
+            print(argv[a], f);
+        } else {
+            std::fprintf(stderr, "unknown action %s\n", argv[a]);
+            return 2;
+        }
+    }
+    if (form) form->SynEdit1->setModified(false);
+    return 0;
+}
