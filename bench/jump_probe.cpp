@@ -27,6 +27,7 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,7 +44,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "AllEdit.h"
@@ -144,8 +144,7 @@ void sendKey(QWidget& to, int key, Qt::KeyboardModifiers modifiers, const QStrin
 void sendMouse(QWidget& to, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
     const QPointF local(at);
-    QMouseEvent event(type, local, to.mapToGlobal(local), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, local, to.mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(&to, &event);
 }
 
@@ -178,8 +177,8 @@ double median(std::vector<double> v)
 
 void print(const char* action, const Figures& f)
 {
-    std::printf("action=%s busy_ms=%.1f busy_cpu_ms=%.1f cpu_ms=%.2f process_cpu_ms=%.2f\n",
-                action, f.busyMs, f.busyCpuMs, f.cpuMs, f.processCpuMs);
+    std::printf("action=%s busy_ms=%.1f busy_cpu_ms=%.1f cpu_ms=%.2f process_cpu_ms=%.2f\n", action,
+                f.busyMs, f.busyCpuMs, f.cpuMs, f.processCpuMs);
     std::fflush(stdout);
 }
 
@@ -276,7 +275,8 @@ int main(int argc, char* argv[])
         } else if (action == "goto-last") {
             print(argv[a], measure(
                                [&] {
-                                   const long last = editor->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+                                   const long last =
+                                       editor->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
                                    editor->SendScintilla(Sci::SCI_GOTOLINE, (unsigned long)last);
                                },
                                800));
@@ -301,18 +301,16 @@ int main(int argc, char* argv[])
             // to the bottom, as a hand does.
             const int x = bar->width() / 2, top = bar->width() + 4;
             const int bottom = bar->height() - bar->width() - 2;
-            print(argv[a], measure(
-                               [&] {
-                                   sendMouse(*bar, QEvent::MouseButtonPress, {x, top},
-                                             Qt::LeftButton);
-                                   for (int s = 1; s <= 8; ++s)
-                                       sendMouse(*bar, QEvent::MouseMove,
-                                                 {x, top + (bottom - top) * s / 8},
-                                                 Qt::LeftButton);
-                                   sendMouse(*bar, QEvent::MouseButtonRelease, {x, bottom},
-                                             Qt::NoButton);
-                               },
-                               800));
+            print(argv[a],
+                  measure(
+                      [&] {
+                          sendMouse(*bar, QEvent::MouseButtonPress, {x, top}, Qt::LeftButton);
+                          for (int s = 1; s <= 8; ++s)
+                              sendMouse(*bar, QEvent::MouseMove, {x, top + (bottom - top) * s / 8},
+                                        Qt::LeftButton);
+                          sendMouse(*bar, QEvent::MouseButtonRelease, {x, bottom}, Qt::NoButton);
+                      },
+                      800));
         } else if (action == "keys" || action == "keys-empty") {
             if (action == "keys-empty") {
                 if (form)

@@ -96,8 +96,8 @@ void LineStates::remove(long at, long count)
         Block& from = blocks_[block];
         const size_t take = std::min(size_t(count), from.lines.size() - offset);
         const auto begin = from.lines.begin() + long(offset);
-        from.unknown -= long(std::count_if(begin, begin + long(take),
-                                           [](std::uint8_t b) { return !(b & kKnown); }));
+        from.unknown -= long(
+            std::count_if(begin, begin + long(take), [](std::uint8_t b) { return !(b & kKnown); }));
         from.lines.erase(begin, begin + long(take));
         from.carryStale = true;
         count -= long(take);
@@ -181,7 +181,8 @@ LineCarry LineStates::blockCarry(const Block& block) const
 {
     if (block.carryStale) {
         LineCarry all;
-        for (const std::uint8_t b : block.lines) all = all.then(LineCarry::fromBits(b & kCarryBits));
+        for (const std::uint8_t b : block.lines)
+            all = all.then(LineCarry::fromBits(b & kCarryBits));
         block.carry = all;
         block.carryStale = false;
     }
@@ -216,8 +217,7 @@ void LineStates::setStyled(long line, CarriedState start)
 bool LineStates::styledFrom(long line, CarriedState start) const
 {
     const std::uint8_t b = byteOf(line);
-    return (b & kStyled) &&
-           bool(b & kStyledInComment) == (start == CarriedState::InBlockComment);
+    return (b & kStyled) && bool(b & kStyledInComment) == (start == CarriedState::InBlockComment);
 }
 
 void LineStates::unstyleAll()

@@ -2,10 +2,12 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,10 @@
 namespace {
 
 using Sci = QsciScintillaBase;
+
+// A request for styles up to this many bytes is styled whole; a larger one
+// (a jump far from what was shown) only where it is in view.
+constexpr long kWholeRequest = 64 * 1024;
 
 // The editor's own font at 13 px for every style: the scheme picks colours
 // and weights, never the face or the size.
@@ -32,11 +38,30 @@ QColor rgb(int color)
     return QColor::fromRgb(QRgb(color));
 }
 
-CarriedState carriedState(long lineState)
-{
-    return lineState == long(CarriedState::InBlockComment) ? CarriedState::InBlockComment
-                                                           : CarriedState::Normal;
-}
+// The component's text a window at a time, so that reading many lines never
+// copies them all at once.
+class TextWindow {
+public:
+    explicit TextWindow(QsciScintilla& sci, long length) : sci_(sci), length_(length) {}
+
+    std::string_view range(long start, long end)
+    {
+        if (start < from_ || end > to_) {
+            constexpr long kWindow = 1024 * 1024;
+            from_ = start;
+            to_ = std::max(end, std::min(start + kWindow, length_));
+            text_.resize(size_t(to_ - from_) + 1);
+            sci_.SendScintilla(Sci::SCI_GETTEXTRANGE, from_, to_, text_.data());
+        }
+        return std::string_view(text_).substr(size_t(start - from_), size_t(end - start));
+    }
+
+private:
+    QsciScintilla& sci_;
+    const long length_;
+    std::string text_;
+    long from_ = 0, to_ = 0;
+};
 
 }  // namespace
 
@@ -92,28 +117,28 @@ void SchemeHighlighter::applyStyles(const Scheme& scheme)
 }
 
 // Marks the whole document unstyled without styling any of it: the next paint
-// asks for the lines in view only.
+// asks for the lines in view only. Without a scheme every byte takes the
+// default style, which text gets as it comes in.
 void SchemeHighlighter::restyleLazily()
 {
-    forgetStyling();
+    scanned_ = false;
+    change_ = {};
     QsciScintilla* sci = editor();
     if (!sci) return;
+    if (!tokenizer_) sci->SendScintilla(Sci::SCI_CLEARDOCUMENTSTYLE);
     startStyling(0);
     sci->viewport()->update();
 }
 
-void SchemeHighlighter::forgetStyling()
-{
-    styledTo_ = 0;
-    dirty_.clear();
-    insertion_ = {};
-}
-
 void SchemeHighlighter::setEditor(QsciScintilla* newEditor)
 {
-    if (QsciScintilla* old = editor()) disconnect(old, nullptr, this, nullptr);
+    if (QsciScintilla* old = editor()) {
+        disconnect(old, nullptr, this, nullptr);
+        old->viewport()->removeEventFilter(this);
+    }
     QsciLexerCustom::setEditor(newEditor);
-    forgetStyling();
+    scanned_ = false;
+    change_ = {};
     document_ = nullptr;
     if (!newEditor) return;
     // The notices that come before each change, which the editor asks for in
@@ -122,6 +147,14 @@ void SchemeHighlighter::setEditor(QsciScintilla* newEditor)
             [this](int position, int type, const char*, int length) {
                 changeComing(position, type, length);
             });
+    newEditor->viewport()->installEventFilter(this);
+}
+
+bool SchemeHighlighter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && editor() && watched == editor()->viewport())
+        beforePaint();
+    return QsciLexerCustom::eventFilter(watched, event);
 }
 
 long SchemeHighlighter::send(unsigned int message, long wParam) const
@@ -134,6 +167,12 @@ long SchemeHighlighter::lineOf(long position) const
     return send(Sci::SCI_LINEFROMPOSITION, position);
 }
 
+long SchemeHighlighter::lineStart(long line) const
+{
+    return line < send(Sci::SCI_GETLINECOUNT) ? send(Sci::SCI_POSITIONFROMLINE, line)
+                                              : send(Sci::SCI_GETLENGTH);
+}
+
 void SchemeHighlighter::catchUp()
 {
     // A document read from a file replaces the component's document without
@@ -141,167 +180,200 @@ void SchemeHighlighter::catchUp()
     const void* document = editor()->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
     if (document != document_) {
         document_ = document;
-        forgetStyling();
+        scanned_ = false;
+        change_ = {};
     }
-    settleInsertion();
+    if (!scanned_)
+        scanDocument();
+    else
+        settleChange();
+}
+
+// Every line's carry, from one pass over the text as the component holds it
+// (lines end at LF, CR or CR LF, as the component ends them).
+void SchemeHighlighter::scanDocument()
+{
+    scanned_ = true;
+    change_ = {};
+    states_.reset(0);
+    if (!tokenizer_) return;
+    QsciScintilla& sci = *editor();
+    const long length = send(Sci::SCI_GETLENGTH);
+    TextWindow text(sci, length);
+    constexpr long kPiece = 1024 * 1024;
+    std::string pending;  // a line that runs on into the next piece
+    bool afterCR = false;
+    for (long from = 0; from < length; from += kPiece) {
+        const std::string_view piece = text.range(from, std::min(length, from + kPiece));
+        const char* const begin = piece.data();
+        const char* const stop = begin + piece.size();
+        const char* at = begin;
+        if (afterCR && at < stop && *at == '\n') ++at;
+        afterCR = false;
+        // Breaks are LF but for a rare CR, which is looked for once a piece
+        // and again only once passed.
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', size_t(stop - at)));
+        if (!cr) cr = stop;
+        while (at < stop) {
+            const char* lf = static_cast<const char*>(std::memchr(at, '\n', size_t(stop - at)));
+            if (!lf) lf = stop;
+            if (cr < at) {
+                cr = static_cast<const char*>(std::memchr(at, '\r', size_t(stop - at)));
+                if (!cr) cr = stop;
+            }
+            const char* end = std::min(lf, cr);
+            if (end == stop) {
+                pending.append(at, size_t(stop - at));
+                break;
+            }
+            const std::string_view line(at, size_t(end - at));
+            if (pending.empty()) {
+                states_.appendKnown(tokenizer_->lineCarry(line));
+            } else {
+                pending.append(line);
+                states_.appendKnown(tokenizer_->lineCarry(pending));
+                pending.clear();
+            }
+            if (*end == '\r') {
+                if (end + 1 == stop) afterCR = true;
+                if (end + 1 < stop && end[1] == '\n') ++end;
+            }
+            at = end + 1;
+        }
+    }
+    states_.appendKnown(tokenizer_->lineCarry(pending));
+    // The component's own count of lines decides; were they ever to differ,
+    // every line is read again where it is needed.
+    if (states_.size() != send(Sci::SCI_GETLINECOUNT)) states_.reset(send(Sci::SCI_GETLINECOUNT));
 }
 
 void SchemeHighlighter::changeComing(long position, int type, long length)
 {
     catchUp();
-    if (type & Sci::SC_MOD_BEFOREINSERT) {
-        insertion_ = {position, length};
-    } else if (type & Sci::SC_MOD_BEFOREDELETE) {
-        const long first = lineOf(position);
-        linesChanged(first, first - lineOf(position + length));
-    }
+    if (!tokenizer_ || !(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE))) return;
+    change_ = {position, length, bool(type & Sci::SC_MOD_BEFOREINSERT), states_.size()};
 }
 
-void SchemeHighlighter::settleInsertion()
+// The change is made. Its first line changed, and lines came in after it or
+// went; the count comes from the component, as a break can join a CR before
+// it or an LF after it.
+void SchemeHighlighter::settleChange()
 {
-    const Insertion made = std::exchange(insertion_, {});
+    const Change made = std::exchange(change_, {});
     if (made.length <= 0) return;
     const long first = lineOf(made.position);
-    linesChanged(first, lineOf(made.position + made.length) - first);
+    const long lines = send(Sci::SCI_GETLINECOUNT);
+    if (made.insertion)
+        states_.insert(first + 1, lines - made.linesBefore);
+    else
+        states_.remove(first + 1, made.linesBefore - lines);
+    states_.forget(first);
 }
 
-// Line `first` changed, and `added` lines came in after it (or -added lines
-// after it went, their text joined to it).
-void SchemeHighlighter::linesChanged(long first, long added)
+void SchemeHighlighter::knowLine(long line)
 {
-    const auto moved = [first, added](long line) {
-        return line <= first ? line : std::max(first, line + added);
-    };
-    if (styledTo_ > first) styledTo_ = std::max(first + 1, moved(styledTo_));
-    for (Lines& lines : dirty_) lines = {moved(lines.first), moved(lines.last)};
-    markDirty({first, first + std::max(added, 0L)});
+    const long from = send(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = send(Sci::SCI_GETLINEENDPOSITION, line);
+    std::string text(size_t(end - from) + 1, '\0');
+    editor()->SendScintilla(Sci::SCI_GETTEXTRANGE, from, end, text.data());
+    text.resize(size_t(end - from));
+    states_.setCarry(line, tokenizer_->lineCarry(text));
 }
 
-void SchemeHighlighter::markDirty(Lines lines)
+void SchemeHighlighter::knowLinesBefore(long line)
 {
-    // Kept in order and apart: few, as each styling takes away what it passes.
-    std::vector<Lines> merged;
-    merged.reserve(dirty_.size() + 1);
-    bool placed = false;
-    for (const Lines& d : dirty_) {
-        if (!placed && lines.first < d.first) {
-            merged.push_back(lines);
-            placed = true;
+    for (long at = states_.nextUnknown(0); at < line; at = states_.nextUnknown(at + 1))
+        knowLine(at);
+}
+
+SchemeHighlighter::View SchemeHighlighter::linesInView(long margin) const
+{
+    const long top = send(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long screen = send(Sci::SCI_LINESONSCREEN);
+    const long first = send(Sci::SCI_DOCLINEFROMVISIBLE, top);
+    const long last = send(Sci::SCI_DOCLINEFROMVISIBLE, top + screen);
+    return {std::max(0L, first - margin), last + margin};
+}
+
+// A line in view that the highlighter passed over, or whose start state
+// changed since it was styled, takes the component's styled part back to
+// it: the paint that follows asks for its styles.
+void SchemeHighlighter::beforePaint()
+{
+    if (!tokenizer_) return;
+    catchUp();
+    const long lineCount = send(Sci::SCI_GETLINECOUNT);
+    const View view = linesInView(0);
+    const long last = std::min(view.last, lineCount - 1);
+    knowLinesBefore(view.first);
+    CarriedState state = states_.startOf(view.first);
+    for (long line = view.first; line <= last; ++line) {
+        if (!states_.styledFrom(line, state)) {
+            const long from = send(Sci::SCI_POSITIONFROMLINE, line);
+            if (send(Sci::SCI_GETENDSTYLED) > from) startStyling(int(from));
+            return;
         }
-        merged.push_back(d);
-    }
-    if (!placed) merged.push_back(lines);
-    dirty_.clear();
-    for (const Lines& d : merged) {
-        if (!dirty_.empty() && d.first <= dirty_.back().last + 1)
-            dirty_.back().last = std::max(dirty_.back().last, d.last);
-        else
-            dirty_.push_back(d);
+        state = states_.carry(line).after(state);
     }
 }
-
-const SchemeHighlighter::Lines* SchemeHighlighter::dirtyFrom(long line) const
-{
-    for (const Lines& d : dirty_)
-        if (d.last >= line) return &d;
-    return nullptr;
-}
-
-bool SchemeHighlighter::dirty(long line) const
-{
-    const Lines* d = dirtyFrom(line);
-    return d && d->first <= line;
-}
-
-void SchemeHighlighter::cleanBefore(long line)
-{
-    std::erase_if(dirty_, [line](const Lines& d) { return d.last < line; });
-    if (!dirty_.empty()) dirty_.front().first = std::max(dirty_.front().first, line);
-}
-
-namespace {
-
-// The component's text a window at a time, so that styling many lines never
-// copies them all at once.
-class TextWindow {
-public:
-    explicit TextWindow(QsciScintilla& sci, long length) : sci_(sci), length_(length) {}
-
-    std::string_view range(long start, long end)
-    {
-        if (start < from_ || end > to_) {
-            constexpr long kWindow = 64 * 1024;
-            from_ = start;
-            to_ = std::max(end, std::min(start + kWindow, length_));
-            text_.resize(size_t(to_ - from_) + 1);
-            sci_.SendScintilla(Sci::SCI_GETTEXTRANGE, from_, to_, text_.data());
-        }
-        return std::string_view(text_).substr(size_t(start - from_), size_t(end - start));
-    }
-
-private:
-    QsciScintilla& sci_;
-    const long length_;
-    std::string text_;
-    long from_ = 0, to_ = 0;
-};
-
-}  // namespace
 
 void SchemeHighlighter::styleText(int start, int end)
 {
     QsciScintilla* sci = editor();
     if (!sci || end <= start) return;
     catchUp();
-    if (!tokenizer_) {
-        startStyling(start);
-        setStyling(end - start, DefaultStyle);
-        return;
-    }
-    const long lineCount = send(Sci::SCI_GETLINECOUNT);
-    const long length = send(Sci::SCI_GETLENGTH);
-    const auto lineStart = [&](long line) {
-        return line < lineCount ? send(Sci::SCI_POSITIONFROMLINE, line) : length;
-    };
-    TextWindow text(*sci, length);
-
     // Scintilla starts at a line start; finishing the last line keeps every
-    // styled line whole, so its line state is always true.
-    long line = lineOf(start);
+    // styled line whole.
+    const long first = lineOf(start);
     const long last = lineOf(end - 1);
-    CarriedState state =
-        line > 0 ? carriedState(send(Sci::SCI_GETLINESTATE, line - 1)) : CarriedState::Normal;
-    startStyling(int(lineStart(line)));
-    bool converged = false;
-    while (line <= last) {
-        const bool asItWas = line < styledTo_ && !dirty(line);
-        const long endedBefore = send(Sci::SCI_GETLINESTATE, line);
-        const long from = lineStart(line);
-        const long contentEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
-        const long next = lineStart(line + 1);
-        const LineStyling styling = tokenizer_->styleLine(text.range(from, contentEnd), state);
-        for (const StyleRun& run : styling.runs) setStyling(int(run.length), run.style);
-        if (next > contentEnd) setStyling(int(next - contentEnd), DefaultStyle);
-        state = styling.endState;
-        sci->SendScintilla(Sci::SCI_SETLINESTATE, (unsigned long)line, long(state));
-        styledTo_ = std::max(styledTo_, ++line);
-        if (!asItWas || long(state) != endedBefore) continue;
-        // The lines that follow start as they did: up to the next changed or
-        // unstyled line they keep their styles.
-        const Lines* changed = dirtyFrom(line);
-        const long resume =
-            changed ? std::min(std::max(line, changed->first), styledTo_) : styledTo_;
-        if (resume == line) continue;
-        line = resume;
-        converged = true;
-        startStyling(int(lineStart(line)));
-        if (line <= last) {
-            converged = false;
-            state = carriedState(send(Sci::SCI_GETLINESTATE, line - 1));
+    if (tokenizer_) {
+        if (end - start <= kWholeRequest) {
+            styleLines(first, last);
+        } else {
+            const long screen = send(Sci::SCI_LINESONSCREEN);
+            const View view = linesInView(screen);
+            styleLines(std::max(first, view.first), std::min(last, view.last));
         }
     }
-    // Every line above `line` is now right. The next one was styled after a
-    // line that may end differently now, unless the styling just skipped to it.
-    cleanBefore(line);
-    if (!converged && line < styledTo_) markDirty({line, line});
+    startStyling(int(lineStart(last + 1)));
+}
+
+// Styles the lines from `first` to `last` whose styles are not right for
+// their start state, a run of neighbours at a time.
+void SchemeHighlighter::styleLines(long first, long last)
+{
+    if (first > last) return;
+    QsciScintilla& sci = *editor();
+    const long length = send(Sci::SCI_GETLENGTH);
+    TextWindow text(sci, length);
+    knowLinesBefore(first);
+    CarriedState state = states_.startOf(first);
+    std::string styles;
+    long stylesFrom = -1;
+    const auto flush = [&] {
+        if (styles.empty()) return;
+        startStyling(int(stylesFrom));
+        sci.SendScintilla(Sci::SCI_SETSTYLINGEX, (unsigned long)styles.size(), styles.data());
+        styles.clear();
+        stylesFrom = -1;
+    };
+    for (long line = first; line <= last; ++line) {
+        if (states_.styledFrom(line, state)) {
+            flush();
+            state = states_.carry(line).after(state);
+            continue;
+        }
+        const long from = send(Sci::SCI_POSITIONFROMLINE, line);
+        const long contentEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
+        const long next = lineStart(line + 1);
+        const std::string_view content = text.range(from, contentEnd);
+        const LineStyling styling = tokenizer_->styleLine(content, state);
+        if (!states_.known(line)) states_.setCarry(line, tokenizer_->lineCarry(content));
+        if (stylesFrom < 0) stylesFrom = from;
+        for (const StyleRun& run : styling.runs) styles.append(run.length, char(run.style));
+        styles.append(size_t(next - contentEnd), char(DefaultStyle));
+        states_.setStyled(line, state);
+        state = styling.endState;
+    }
+    flush();
 }

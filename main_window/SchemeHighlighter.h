@@ -5,19 +5,21 @@
 #include <optional>
 #include <vector>
 
+#include "LineStates.h"
 #include "Scheme.h"
 
-// Colours the editor by a scheme. Scintilla asks for the lines it is about to
-// show and nothing more, so a long file costs no more than the screenful in
-// view. Each line's state (inside a block comment or not) is kept as the
-// component's line state, where the next line starts from.
+// Colours the editor by a scheme, where the editor shows text and nowhere
+// else, so that a jump to the end of a 200 MB document styles a screenful.
 //
-// Scintilla forgets everything below an edit: it asks again from the edited
-// line down to whatever is shown next, which after a jump to the end of a
-// large file would be the whole file again. The highlighter remembers which
-// lines it has styled and which have changed since, and once a restyled line
-// ends in the state it ended in before, it skips the lines that are as they
-// were: an edit costs the lines it changed and those it really affects.
+// The component asks for styles from the first line it holds none for down
+// to what it shows next, which after a jump to the end would be the whole
+// file. Styling a line needs only the state it starts in, and that follows
+// from the lines' carries (LineStates), scanned once over the whole document
+// when it arrives and again, line by line, where it changes. So the
+// highlighter styles the lines of a request that are in view (the whole
+// request when it is small) and tells the component the rest is done; the
+// lines it passed over are styled just before they are first painted, as
+// are lines whose start state changed since they were styled.
 //
 // Without a scheme every character has the default style.
 class SchemeHighlighter : public QsciLexerCustom {
@@ -37,41 +39,46 @@ public:
     void styleText(int start, int end) override;
     void setEditor(QsciScintilla* editor) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    struct Lines {
-        long first = 0;
-        long last = 0;
-    };
-    struct Insertion {
+    // A change the component told of before making it.
+    struct Change {
         long position = -1;
         long length = 0;
+        bool insertion = false;
+        long linesBefore = 0;
+    };
+    struct View {
+        long first = 0, last = -1;
     };
 
     void applyStyles(const Scheme& scheme);
     void restyleLazily();
-    void forgetStyling();
     void catchUp();
+    void scanDocument();
     void changeComing(long position, int type, long length);
-    void settleInsertion();
-    void linesChanged(long first, long added);
-    void markDirty(Lines lines);
-    const Lines* dirtyFrom(long line) const;
-    bool dirty(long line) const;
-    void cleanBefore(long line);
+    void settleChange();
+    void knowLinesBefore(long line);
+    void knowLine(long line);
+    View linesInView(long margin) const;
+    void beforePaint();
+    void styleLines(long first, long last);
     long send(unsigned int message, long wParam = 0) const;
     long lineOf(long position) const;
+    long lineStart(long line) const;
 
     std::optional<SchemeTokenizer> tokenizer_;
     std::vector<QString> descriptions_;
     bool caseSensitive_ = true;
 
-    // Lines [0, styledTo_) have been styled with this scheme, in this
-    // document; the lines of dirty_ may have changed since, or follow a line
-    // that now ends differently. The component's notice of an insertion
-    // comes before the text is in: its lines are counted at the next notice
-    // or styling.
-    long styledTo_ = 0;
-    std::vector<Lines> dirty_;
-    Insertion insertion_;
+    // What is known of the document's lines: their carries, and the lines
+    // whose styles in the component are right for their start state. The
+    // component's notice of a change comes before the change: its lines are
+    // counted at the next notice, styling or paint.
+    LineStates states_;
+    bool scanned_ = false;
+    Change change_;
     const void* document_ = nullptr;
 };

@@ -33,8 +33,9 @@ const std::vector<std::string> kSchemes = {
 std::string randomLine(std::mt19937& random)
 {
     static const std::vector<std::string> pieces = {
-        "/*", "*/", "//", "\"", "'", "\\", " ", "a", "1e", "-", "(", ")", "e-(", ")-e", "rem",
-        ".",  "x",  "{",  "}",  "--", "[[", "]]", "0x", "5", "/", "*", std::string(1, '\0'),
+        "/*",   "*/", "//", "\"",  "'",   "\\",  " ", "a", "1e",
+        "-",    "(",  ")",  "e-(", ")-e", "rem", ".", "x", "{",
+        "}",    "--", "[[", "]]",  "0x",  "5",   "/", "*", std::string(1, '\0'),
         "\xE9", "\r"};
     std::string line;
     const int count = int(random() % 12);
@@ -61,10 +62,29 @@ TEST(LineCarry, ComposesAsTheLinesRunInTurn)
 TEST(LineCarry, TheScanEndsEachLineAsTheStylingDoes)
 {
     const std::vector<std::string> hostile = {
-        "",          "/*",          "*/",         "/*/",        "a /* b */ c /* d", "\"/*\"",
-        "\"\\\"/*",  "// /*",       "'*/' /*",    "x\"/* open", "*/ /* */",         "/**/",
-        "1e-( x",    "e-( )-e e-(", "rem e-(",    "a.e-(.b",    "x.e-(x.",          ".5e-(",
-        "--[[ ]] --[[", "-- --[[",  "{ \" } {",   std::string("/\0*", 3), "\"\\",
+        "",
+        "/*",
+        "*/",
+        "/*/",
+        "a /* b */ c /* d",
+        "\"/*\"",
+        "\"\\\"/*",
+        "// /*",
+        "'*/' /*",
+        "x\"/* open",
+        "*/ /* */",
+        "/**/",
+        "1e-( x",
+        "e-( )-e e-(",
+        "rem e-(",
+        "a.e-(.b",
+        "x.e-(x.",
+        ".5e-(",
+        "--[[ ]] --[[",
+        "-- --[[",
+        "{ \" } {",
+        std::string("/\0*", 3),
+        "\"\\",
     };
     std::mt19937 random(7);
     for (const std::string& text : kSchemes) {
@@ -75,7 +95,8 @@ TEST(LineCarry, TheScanEndsEachLineAsTheStylingDoes)
             for (const CarriedState start : {N, C})
                 ASSERT_EQ(tokenizer.lineCarry(line).after(start),
                           tokenizer.styleLine(line, start).endState)
-                    << "scheme:\n" << text << "line: [" << line << "] from "
+                    << "scheme:\n"
+                    << text << "line: [" << line << "] from "
                     << (start == C ? "comment" : "normal");
     }
 }
