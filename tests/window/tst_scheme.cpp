@@ -342,6 +342,96 @@ private slots:
         QCOMPARE(styleAt(editor, 9), kMissionStyle);
     }
 
+    // The highlighter styles only what is shown of a large request and
+    // starts each line from the state the lines above leave; whatever the
+    // view does (jumps, scrolling, edits far above), every line painted must
+    // hold the styles one pass from the top gives. The document holds what
+    // could lead a shortcut astray: comment markers in strings and line
+    // comments, escapes, a comment left open, CR-only and CR LF breaks, NUL
+    // bytes and high bytes.
+    void everyLineShownHasTheStylesOfAPassFromTheTop()
+    {
+        const Scheme scheme = readSchemeFile(kShippedScheme);
+        std::string text;
+        for (int block = 0; block < 3000; ++block) {
+            text += "if (x) { Ship = \"/*\"; } // */ /*\n";
+            text += block % 7 == 0 ? "/* open\n" : "Spawn(\"a\\\"/*\");\r";
+            text += std::string("caf\xC3\xA9 \0 */ while 12\r\n", 23);
+            text += block % 11 == 0 ? "\"unclosed /* string\n" : "x */ y /* z */\n";
+        }
+        auto window = std::make_unique<ScintillaEditor>();
+        ScintillaEditor& view = *window;
+        auto* viewHighlighter = new SchemeHighlighter(&view);
+        view.setLexer(viewHighlighter);
+        viewHighlighter->setScheme(scheme);
+        view.resize(600, 400);
+        view.show();
+        view.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, text.size(), text.data());
+        const SchemeTokenizer tokenizer(scheme);
+
+        // Every line in view against a pass from the top over the text the
+        // component holds now.
+        const auto checkView = [&](const char* step) {
+            view.grab();
+            const long lines = send(view, QsciScintillaBase::SCI_GETLINECOUNT);
+            const long top = send(view, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+            const long last =
+                std::min(lines - 1, top + send(view, QsciScintillaBase::SCI_LINESONSCREEN));
+            CarriedState state = CarriedState::Normal;
+            for (long line = 0; line <= last; ++line) {
+                const long from = send(view, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+                const long end = send(view, QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+                std::string bytes(size_t(end - from) + 1, '\0');
+                view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, end, bytes.data());
+                bytes.resize(size_t(end - from));
+                const LineStyling styling = tokenizer.styleLine(bytes, state);
+                state = styling.endState;
+                if (line < top) continue;
+                for (const StyleRun& run : styling.runs)
+                    for (size_t k = 0; k < run.length; ++k)
+                        if (styleAt(view, size_t(from) + run.start + k) != run.style)
+                            QFAIL(qPrintable(QString("%1: line %2, byte %3: style %4, not %5")
+                                                 .arg(step)
+                                                 .arg(line)
+                                                 .arg(run.start + k)
+                                                 .arg(styleAt(view, size_t(from) + run.start + k))
+                                                 .arg(run.style)));
+            }
+        };
+        const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(&view, Qt::Key(k), modifiers);
+        };
+        const auto scrollTo = [&](long line) {
+            send(view, QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, (unsigned long)line);
+        };
+        checkView("the top");
+        key(Qt::Key_End, Qt::ControlModifier);
+        checkView("the end, first");
+        scrollTo(6000);
+        checkView("the middle, passed over");
+        key(Qt::Key_Home, Qt::ControlModifier);
+        view.insertAt("/*", 1, 0);  // opens a comment over everything passed over
+        checkView("a comment opened at the top");
+        scrollTo(9000);
+        checkView("below the new comment");
+        key(Qt::Key_End, Qt::ControlModifier);
+        checkView("the end, after the comment opened");
+        view.insertAt("a\r\nb\rc*/\n", 4000, 0);
+        checkView("an edit out of view");
+        key(Qt::Key_PageUp);
+        key(Qt::Key_PageUp);
+        checkView("pages up");
+        scrollTo(3990);
+        checkView("where the edit was");
+        view.undo();
+        view.undo();
+        checkView("undone");
+        for (long line = 0; line < send(view, QsciScintillaBase::SCI_GETLINECOUNT); line += 25) {
+            scrollTo(line);
+            checkView("every page");
+        }
+    }
+
     void aMissingOrMalformedSchemeIsReportedAndLeavesNoColours()
     {
         makeWindow();
