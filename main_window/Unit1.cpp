@@ -454,6 +454,9 @@ void TForm1::createStatusLine()
         StatusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
         StatusPanels[i]->setFrameShape(QFrame::Panel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        // A panel of a fixed size takes a new text without laying out the
+        // status bar and the window again, as it does at every key.
+        StatusPanels[i]->setFixedHeight(StatusPanels[i]->sizeHint().height());
         StatusBar1->addWidget(StatusPanels[i]);
     }
     StatusPanels[0]->setAccessibleName("Line, column and line count");
@@ -497,13 +500,13 @@ void TForm1::wireEditor()
 
     connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
     connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::updateEditActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TForm1::clipboardChanged);
     connect(qApp, &QApplication::focusChanged, this, &TForm1::updateEditActions);
     // Until the editor first has the focus, only what is true everywhere holds.
     EditUndo1->setEnabled(false);
     EditCut1->setEnabled(false);
     EditCopy1->setEnabled(false);
-    updateEditActions();
+    clipboardChanged();
 }
 
 void TForm1::showRecoveryState()
@@ -545,8 +548,16 @@ void TForm1::updateEditActions()
     const bool selected = SynEdit1->hasSelectedText();
     EditCut1->setEnabled(selected);
     EditCopy1->setEnabled(selected);
+    EditPaste1->setEnabled(clipboardHasText_);
+}
+
+// Asking the clipboard what it holds may ask another program on the desktop,
+// so it is asked when the clipboard changes, not at every key.
+void TForm1::clipboardChanged()
+{
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    EditPaste1->setEnabled(data && data->hasText());
+    clipboardHasText_ = data && data->hasText();
+    updateEditActions();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -809,18 +820,25 @@ void TForm1::About1Click()
 
 void TForm1::UpdateStatus()
 {
-    StatusPanels[0]->setText(QString("  %1: %2: %3")
-                                 .arg(SynEdit1->caretLine())
-                                 .arg(SynEdit1->caretColumn())
-                                 .arg(SynEdit1->lineCount()));
-    fitStatusPanel(StatusPanels[0], kStatusPanelWidths[0]);
-    StatusPanels[1]->setText(SynEdit1->modified() ? "Modified" : "");
-    // What a screen reader says of the panels: their text in words.
-    StatusPanels[0]->setAccessibleName(QString("Line %1, column %2, %3 lines")
-                                           .arg(SynEdit1->caretLine())
-                                           .arg(SynEdit1->caretColumn())
-                                           .arg(SynEdit1->lineCount()));
-    StatusPanels[1]->setAccessibleName(SynEdit1->modified() ? "Modified" : "Not modified");
+    // Called on every key down and up and every click: a panel whose text
+    // stays is left alone, so that nothing is measured, laid out, painted or
+    // announced for it.
+    const int line = SynEdit1->caretLine(), column = SynEdit1->caretColumn();
+    const int lines = SynEdit1->lineCount();
+    const bool modified = SynEdit1->modified();
+    const QString place = QString("  %1: %2: %3").arg(line).arg(column).arg(lines);
+    if (StatusPanels[0]->text() != place) {
+        StatusPanels[0]->setText(place);
+        fitStatusPanel(StatusPanels[0], kStatusPanelWidths[0]);
+        // What a screen reader says of the panels: their text in words.
+        StatusPanels[0]->setAccessibleName(
+            QString("Line %1, column %2, %3 lines").arg(line).arg(column).arg(lines));
+    }
+    const QString mark = modified ? "Modified" : "";
+    if (StatusPanels[1]->text() != mark || StatusPanels[1]->accessibleName().isEmpty()) {
+        StatusPanels[1]->setText(mark);
+        StatusPanels[1]->setAccessibleName(modified ? "Modified" : "Not modified");
+    }
 }
 
 // Position and size are the frame's, as the settings file means them. The

@@ -177,6 +177,7 @@ private:
     void wireEditor();
     void runHandler(void (TForm1::*handler)());
     void updateEditActions();
+    void clipboardChanged();
     void showRecoveryState();
     // A click in the file list: Fast view's load now, or after the double-click
     // interval when the load would ask about unsaved text first.
@@ -206,6 +207,7 @@ private:
     // A click in the file list whose load waits to see whether it starts a
     // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;
+    bool clipboardHasText_ = false;  // what Paste can take, as the clipboard last said
     bool offeringReload_ = false;
     // Until the window manager has framed the window, the size given as the
     // outer size is the window's own; once the frame is known it is taken
