@@ -27,7 +27,6 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,10 +42,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AllEdit.h"
+#include "Heartbeat.h"
 #include "QuietDialogs.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
@@ -54,13 +55,6 @@
 namespace {
 
 using Sci = QsciScintillaBase;
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 double processCpuMs()
 {
@@ -83,46 +77,6 @@ void waitMs(int ms)
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// A 1 ms timer: the longest gap between two ticks is the longest the window's
-// thread was kept from its event loop.
-class Heartbeat {
-public:
-    struct Gap {
-        double wallMs = 0, cpuMs = 0;
-    };
-    void start()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        clock_.start();
-        lastWall_ = 0;
-        lastCpu_ = threadCpuMs();
-        longest_ = {};
-        timer_.start();
-    }
-    Gap stop()
-    {
-        tick();
-        timer_.stop();
-        timer_.disconnect();
-        return longest_;
-    }
-
-private:
-    void tick()
-    {
-        const double wall = double(clock_.nsecsElapsed()) / 1e6, cpu = threadCpuMs();
-        if (wall - lastWall_ > longest_.wallMs) longest_ = {wall - lastWall_, cpu - lastCpu_};
-        lastWall_ = wall;
-        lastCpu_ = cpu;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double lastWall_ = 0, lastCpu_ = 0;
-    Gap longest_;
-};
 
 struct Figures {
     double busyMs = 0, busyCpuMs = 0, cpuMs = 0, processCpuMs = 0;
@@ -152,14 +106,14 @@ void sendMouse(QWidget& to, QEvent::Type type, QPoint at, Qt::MouseButtons butto
 // again (`settleMs` after the step with no work of its own left).
 Figures measure(const std::function<void()>& step, int settleMs, bool heartbeat = true)
 {
-    Heartbeat beat;
-    if (heartbeat) beat.start();
+    std::optional<Heartbeat> beat;
+    if (heartbeat) beat.emplace();
     const double cpu0 = threadCpuMs(), process0 = processCpuMs();
     post(step);
     waitMs(settleMs);
     Figures f;
     if (heartbeat) {
-        const Heartbeat::Gap gap = beat.stop();
+        const Heartbeat::Gap gap = beat->take();
         f.busyMs = gap.wallMs;
         f.busyCpuMs = gap.cpuMs;
     }

@@ -5,6 +5,9 @@
 //   library/Allperemen.txt  10,000 completion entries, 26 templates (block 1
 //                    holds 50 lines), 1,000 free structures
 //   folder/          10,000 small mission files and big.map of 1 MB
+//   longline.map     the lines of a 10 MB mission joined into one line
+//   shortlines.map   the same bytes broken every 50 bytes
+//   mission1000.map  20,000,000 lines, about 1 GB, only with --huge
 // Every mission file ends in a line holding "quartz lantern meridian", which no
 // other line holds.
 #include <cstdint>
@@ -163,10 +166,30 @@ void writeFolder(const std::filesystem::path& folder)
 
 }  // namespace
 
+// A data dump pasted in: mission code with its breaks taken out, and the
+// same bytes in short lines for comparison.
+void writeLongLine(const std::filesystem::path& longPath, const std::filesystem::path& shortPath)
+{
+    Random r(5);
+    int depth = 0;
+    std::string text;
+    while (text.size() < 10000000) {
+        std::string line = missionLine(r, depth);
+        addNote(r, line);
+        text += line;
+        text += ' ';
+    }
+    text.resize(10000000);
+    std::ofstream(longPath, std::ios::binary) << text;
+    std::ofstream out(shortPath, std::ios::binary);
+    for (size_t at = 0; at < text.size(); at += 50) out << text.substr(at, 50) << "\r\n";
+}
+
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::cerr << "usage: make_bench_files <folder>\n";
+    const bool huge = argc == 3 && std::string(argv[2]) == "--huge";
+    if (argc != 2 && !huge) {
+        std::cerr << "usage: make_bench_files <folder> [--huge]\n";
         return 2;
     }
     const std::filesystem::path root = argv[1];
@@ -176,5 +199,7 @@ int main(int argc, char* argv[])
     writeMission(root / "small100.map", 100, 50, 3);
     writeLibrary(root / "library" / "Allperemen.txt");
     writeFolder(root / "folder");
+    writeLongLine(root / "longline.map", root / "shortlines.map");
+    if (huge) writeMission(root / "mission1000.map", 20000000, 50, 4);
     return 0;
 }

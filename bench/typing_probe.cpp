@@ -36,18 +36,12 @@
 #include <vector>
 
 #include "AllEdit.h"
+#include "Heartbeat.h"
 #include "QuietDialogs.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // Bytes the whole process (its worker threads included) handed to write().
 long long writtenBytes()
@@ -60,48 +54,6 @@ long long writtenBytes()
     }
     return 0;
 }
-
-// A timer that should tick every millisecond: the longest gap between two
-// ticks is the longest the event loop was kept from it.
-class Heartbeat {
-public:
-    struct Gap {
-        double wallMs = 0;
-        double cpuMs = 0;
-    };
-
-    Heartbeat()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        clock_.start();
-        lastWall_ = 0;
-        lastCpu_ = threadCpuMs();
-        timer_.start();
-    }
-
-    // The longest gap since the last call, and a fresh start.
-    Gap take()
-    {
-        tick();
-        return std::exchange(longest_, Gap{});
-    }
-
-private:
-    void tick()
-    {
-        const double wall = double(clock_.nsecsElapsed()) / 1e6, cpu = threadCpuMs();
-        if (wall - lastWall_ > longest_.wallMs) longest_ = {wall - lastWall_, cpu - lastCpu_};
-        lastWall_ = wall;
-        lastCpu_ = cpu;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double lastWall_ = 0, lastCpu_ = 0;
-    Gap longest_;
-};
 
 // The event loop runs as the program's own does, asleep when it has nothing
 // to do (processEvents with a time limit would spin).

@@ -355,6 +355,59 @@ bool isWordByte(unsigned char c)
     return isWordStart(c) || isDigit(c);
 }
 
+// The bounds of the tokens whose ends the styling and the carry scan must
+// agree on: a string opened at `start` (it ends with its line at the
+// latest), a number and a word.
+unsigned char byteAt(std::string_view line, size_t pos)
+{
+    return pos < line.size() ? (unsigned char)line[pos] : 0;
+}
+
+size_t stringEnd(std::string_view line, size_t start, int escape)
+{
+    const char delimiter = line[start];
+    size_t pos = start + 1;
+    while (pos < line.size()) {
+        if (int(byteAt(line, pos)) == escape) {
+            pos += 2;
+            continue;
+        }
+        if (line[pos++] == delimiter) break;
+    }
+    return std::min(pos, line.size());
+}
+
+bool startsNumber(std::string_view line, size_t pos)
+{
+    const unsigned char c = byteAt(line, pos);
+    return isDigit(c) || (c == '.' && isDigit(byteAt(line, pos + 1)));
+}
+
+// Digits, hex digits, suffixes and a decimal point all belong to the number;
+// so does a sign right after an exponent mark (1e-5).
+size_t numberEnd(std::string_view line, size_t start)
+{
+    const bool hex = byteAt(line, start) == '0' &&
+                     (byteAt(line, start + 1) == 'x' || byteAt(line, start + 1) == 'X');
+    size_t pos = start + 1;
+    while (pos < line.size()) {
+        const unsigned char c = byteAt(line, pos);
+        const unsigned char before = byteAt(line, pos - 1);
+        const bool exponentSign =
+            !hex && (c == '+' || c == '-') && (before == 'e' || before == 'E');
+        if (!isWordByte(c) && c != '.' && !exponentSign) break;
+        ++pos;
+    }
+    return pos;
+}
+
+size_t wordEnd(std::string_view line, size_t start)
+{
+    size_t pos = start + 1;
+    while (pos < line.size() && isWordByte(byteAt(line, pos))) ++pos;
+    return pos;
+}
+
 // Collects runs, joining a run to the one before when both share a style.
 class RunList {
 public:
@@ -429,7 +482,7 @@ private:
             return finishBlockComment(pos, pos + rules_.blockStart.size());
         if (opensAt(pos, rules_.lineComment)) return styleTo(pos, line_.size(), CommentStyle);
         if (rules_.stringDelimiters.find(char(c)) != std::string::npos) return scanString(pos);
-        if (isDigit(c) || (c == '.' && isDigit(at(pos + 1)))) return scanNumber(pos);
+        if (startsNumber(line_, pos)) return scanNumber(pos);
         if (isWordStart(c)) return scanWord(pos);
         const bool symbol = rules_.symbols.find(char(c)) != std::string::npos;
         return styleTo(pos, pos + 1, symbol ? SymbolStyle : DefaultStyle);
@@ -450,39 +503,15 @@ private:
 
     size_t scanString(size_t start)
     {
-        const char delimiter = line_[start];
-        size_t pos = start + 1;
-        while (pos < line_.size()) {
-            if (int(at(pos)) == rules_.escape) {
-                pos += 2;
-                continue;
-            }
-            if (line_[pos++] == delimiter) break;
-        }
-        return styleTo(start, std::min(pos, line_.size()), StringStyle);
+        return styleTo(start, stringEnd(line_, start, rules_.escape), StringStyle);
     }
 
-    // Digits, hex digits, suffixes and a decimal point all belong to the
-    // number; so does a sign right after an exponent mark (1e-5).
-    size_t scanNumber(size_t start)
-    {
-        const bool hex = at(start) == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X');
-        size_t pos = start + 1;
-        while (pos < line_.size()) {
-            const unsigned char c = at(pos);
-            const bool exponentSign =
-                !hex && (c == '+' || c == '-') && (at(pos - 1) == 'e' || at(pos - 1) == 'E');
-            if (!isWordByte(c) && c != '.' && !exponentSign) break;
-            ++pos;
-        }
-        return styleTo(start, pos, NumberStyle);
-    }
+    size_t scanNumber(size_t start) { return styleTo(start, numberEnd(line_, start), NumberStyle); }
 
     size_t scanWord(size_t start)
     {
-        size_t pos = start + 1;
-        while (pos < line_.size() && isWordByte(at(pos))) ++pos;
-        return styleTo(start, pos, rules_.keywordStyle(line_.substr(start, pos - start)));
+        const size_t end = wordEnd(line_, start);
+        return styleTo(start, end, rules_.keywordStyle(line_.substr(start, end - start)));
     }
 
     size_t styleTo(size_t start, size_t end, int style)
@@ -530,7 +559,7 @@ public:
             if (opensAt(pos, rules_.lineComment)) break;
             const unsigned char c = at(pos);
             if (rules_.stringDelimiters.find(char(c)) != std::string::npos)
-                pos = stringEnd(pos);
+                pos = stringEnd(line_, pos, rules_.escape);
             else if (rules_.opensStartTokens)
                 ++pos;
             else
@@ -547,38 +576,12 @@ private:
         return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
     }
 
-    size_t stringEnd(size_t start) const
-    {
-        const char delimiter = line_[start];
-        size_t pos = start + 1;
-        while (pos < line_.size()) {
-            if (int(at(pos)) == rules_.escape) {
-                pos += 2;
-                continue;
-            }
-            if (line_[pos++] == delimiter) break;
-        }
-        return std::min(pos, line_.size());
-    }
-
     // A number, a word or a single byte, as LineScanner reads them.
     size_t tokenEnd(size_t start) const
     {
-        const unsigned char c = at(start);
-        size_t pos = start + 1;
-        if (isDigit(c) || (c == '.' && isDigit(at(start + 1)))) {
-            const bool hex = c == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X');
-            while (pos < line_.size()) {
-                const unsigned char d = at(pos);
-                const bool exponentSign =
-                    !hex && (d == '+' || d == '-') && (at(pos - 1) == 'e' || at(pos - 1) == 'E');
-                if (!isWordByte(d) && d != '.' && !exponentSign) break;
-                ++pos;
-            }
-        } else if (isWordStart(c)) {
-            while (pos < line_.size() && isWordByte(at(pos))) ++pos;
-        }
-        return pos;
+        if (startsNumber(line_, start)) return numberEnd(line_, start);
+        if (isWordStart(at(start))) return wordEnd(line_, start);
+        return start + 1;
     }
 
     const SchemeTokenizer::Rules& rules_;

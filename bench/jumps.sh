@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# What a person meets right after opening a large file, at the real window on
+# an X display (Xvfb): the first jump, click or drag, and the CPU a keystroke
+# costs, each beside the bare component (a main window holding one QScintilla
+# with a stock lexer) in the same run. Every figure is the median of RUNS
+# fresh processes, so that each one is the first action after a load.
+#
+#   bash bench/jumps.sh            (RUNS=3 BUILD=build-bench; HUGE=1 adds the
+#                                   1 GB file, which needs 1 GB of disk and
+#                                   about 3 GB of memory)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${BUILD:-$ROOT/build-bench}
+RUNS=${RUNS:-3}
+HUGE=${HUGE:-0}
+
+echo "== building in $BUILD" >&2
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_BENCH=ON >/dev/null
+ninja -C "$BUILD" jump_probe make_bench_files >/dev/null
+
+WORK=$(mktemp -d /tmp/jov-jumps.XXXXXX)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" \
+    >/dev/null 2>&1 &
+XVFB=$!
+trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
+FILES=$WORK/files
+echo "== writing the test files" >&2
+if [ "$HUGE" = 1 ]; then
+    "$BUILD/bench/make_bench_files" "$FILES" --huge
+else
+    "$BUILD/bench/make_bench_files" "$FILES"
+fi
+cp "$ROOT/data/Allperemen.txt" "$ROOT/data/C.hgl" "$FILES/"
+for _ in $(seq 100); do grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break; sleep 0.1; done
+export QT_QPA_PLATFORM=xcb DISPLAY=":$(head -n 1 "$WORK/display")"
+export XDG_CONFIG_HOME=$WORK/config XDG_STATE_HOME=$WORK/state
+
+# probe KIND FILE ACTION... : RUNS runs, every line of each kept
+probe() {
+    local kind=$1 file=$2
+    shift 2
+    for _ in $(seq "$RUNS"); do
+        timeout 600 "$BUILD/bench/jump_probe" "$kind" "$FILES" "$FILES/$file" "$@" 2>/dev/null |
+            sed "s/^/kind=$kind file=$file /"
+    done
+}
+
+echo "== jumps, clicks and keys" >&2
+{
+    for kind in editor bare; do
+        probe $kind mission20.map ctrl-end keys
+        probe $kind small100.map keys-empty
+        probe $kind longline.map keys
+        probe $kind shortlines.map keys
+    done
+    for action in ctrl-end ctrl-home click-low drag-thumb page-down goto-last; do
+        probe editor mission200.map $action
+    done
+    [ "$HUGE" = 1 ] && probe editor mission1000.map ctrl-end
+} >"$WORK/figures.txt"
+
+python3 - "$WORK/figures.txt" <<'PY'
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    fields = dict(f.split("=", 1) for f in line.split())
+    key = (fields.pop("kind"), fields.pop("file"), fields.pop("action"))
+    for name, value in fields.items():
+        rows.setdefault(key + (name,), []).append(float(value))
+def get(kind, file, action, name):
+    values = rows.get((kind, file, action, name))
+    return statistics.median(values) if values else float("nan")
+def line(what, editor, bare=None, unit="ms"):
+    ratio = f"{editor / bare:.2f}x" if bare else ""
+    base = f"{bare:.2f} {unit}" if bare else ""
+    print(f"| {what} | {editor:.2f} {unit} | {base} | {ratio} |")
+print("| What | Editor | Bare component | Ratio |")
+print("| --- | ---: | ---: | ---: |")
+for file, name in (("mission20.map", "20 MB"), ("mission200.map", "200 MB"),
+                   ("mission1000.map", "1 GB")):
+    if (("editor", file, "open", "open_ms")) not in rows:
+        continue
+    bare = get("bare", file, "open", "open_ms") if file == "mission20.map" else None
+    line(f"{name}: open to first paint", get("editor", file, "open", "open_ms"), bare)
+    line(f"{name}: memory once up", get("editor", file, "open", "rss_mb"), None, "MB")
+    bare = get("bare", file, "ctrl-end", "busy_ms") if file == "mission20.map" else None
+    line(f"{name}: Ctrl+End right after the load, longest busy",
+         get("editor", file, "ctrl-end", "busy_ms"), bare)
+for action, what in (("ctrl-home", "Ctrl+Home after it"), ("click-low", "a click low on the scroll bar"),
+                     ("drag-thumb", "the scroll bar's thumb dragged to the bottom"),
+                     ("page-down", "Page Down held (worst of 30)"),
+                     ("goto-last", "the caret put on the last line, as a Find hit")):
+    file = "mission200.map"
+    if ("editor", file, action, "busy_ms") in rows:
+        line(f"200 MB: {what} right after the load, longest busy",
+             get("editor", file, action, "busy_ms"))
+line("CPU per key, empty document", get("editor", "small100.map", "keys-empty", "process_cpu_ms"),
+     get("bare", "small100.map", "keys-empty", "process_cpu_ms"))
+line("CPU per key, end of 20 MB", get("editor", "mission20.map", "keys", "process_cpu_ms"),
+     get("bare", "mission20.map", "keys", "process_cpu_ms"))
+line("One 10 MB line: open to first paint", get("editor", "longline.map", "open", "open_ms"),
+     get("bare", "longline.map", "open", "open_ms"))
+line("The same bytes in short lines: open to first paint",
+     get("editor", "shortlines.map", "open", "open_ms"),
+     get("bare", "shortlines.map", "open", "open_ms"))
+line("One 10 MB line: CPU per key", get("editor", "longline.map", "keys", "process_cpu_ms"),
+     get("bare", "longline.map", "keys", "process_cpu_ms"))
+PY
