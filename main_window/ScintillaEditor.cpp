@@ -465,7 +465,12 @@ void ScintillaEditor::readFile(const std::string& path)
     breakStyle_ = breaks.style();
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
-    sci(SCI_GOTOPOS, 0);
+    // The caret and the view go to the start without the component laying
+    // out the caret's line to scroll to it: a line of megabytes would be
+    // measured here and again, styled, when it is painted.
+    sci(SCI_SETEMPTYSELECTION, 0);
+    sci(SCI_SETFIRSTVISIBLELINE, 0);
+    sci(SCI_SETXOFFSET, 0);
     sci(SCI_SETSCROLLWIDTH, 1);  // as wide as this file's lines, not the last one's
     hasNoLines_ = empty;
     sci(SCI_SETSAVEPOINT);

@@ -352,11 +352,13 @@ private slots:
     void everyLineShownHasTheStylesOfAPassFromTheTop()
     {
         const Scheme scheme = readSchemeFile(kShippedScheme);
+        static constexpr char kWithNul[] = "caf\xC3\xA9 \0 */ while 12\r\n";
+        const std::string withNul(kWithNul, sizeof kWithNul - 1);
         std::string text;
         for (int block = 0; block < 3000; ++block) {
             text += "if (x) { Ship = \"/*\"; } // */ /*\n";
             text += block % 7 == 0 ? "/* open\n" : "Spawn(\"a\\\"/*\");\r";
-            text += std::string("caf\xC3\xA9 \0 */ while 12\r\n", 23);
+            text += withNul;
             text += block % 11 == 0 ? "\"unclosed /* string\n" : "x */ y /* z */\n";
         }
         auto window = std::make_unique<ScintillaEditor>();
