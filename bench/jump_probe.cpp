@@ -22,7 +22,8 @@
 // above its lower arrow), drag-thumb (the thumb dragged to the bottom),
 // goto-last (the caret put on the last line and shown, as a Find hit does),
 // keys (20 letters typed, 150 ms apart: the figures are per key, medians, the
-// heartbeat off so that it costs nothing), keys-empty (the same in a new,
+// heartbeat off so that it costs nothing), keys-few (3 and 1, for a line of
+// megabytes, where a key takes seconds), keys-empty (the same in a new,
 // empty document).
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
@@ -265,7 +266,9 @@ int main(int argc, char* argv[])
                           sendMouse(*bar, QEvent::MouseButtonRelease, {x, bottom}, Qt::NoButton);
                       },
                       800));
-        } else if (action == "keys" || action == "keys-empty") {
+        } else if (action == "keys" || action == "keys-few" || action == "keys-empty") {
+            // A few keys where each one takes seconds (a line of megabytes).
+            const int timed = action == "keys-few" ? 3 : 20, watched = action == "keys-few" ? 1 : 5;
             if (action == "keys-empty") {
                 if (form)
                     form->FileNew1Execute();
@@ -274,13 +277,13 @@ int main(int argc, char* argv[])
                 waitMs(300);
             }
             std::vector<double> cpu, process, busy;
-            for (int k = 0; k < 20; ++k) {
+            for (int k = 0; k < timed; ++k) {
                 const Figures f =
                     measure([&] { sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a"); }, 150, false);
                 cpu.push_back(f.cpuMs);
                 process.push_back(f.processCpuMs);
             }
-            for (int k = 0; k < 5; ++k) {
+            for (int k = 0; k < watched; ++k) {
                 const Figures f =
                     measure([&] { sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a"); }, 150);
                 busy.push_back(f.busyMs);

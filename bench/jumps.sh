@@ -51,7 +51,7 @@ echo "== jumps, clicks and keys" >&2
     for kind in editor bare; do
         probe $kind mission20.map ctrl-end keys
         probe $kind small100.map keys-empty
-        probe $kind longline.map keys
+        probe $kind longline.map keys-few
         probe $kind shortlines.map keys
     done
     for action in ctrl-end ctrl-home click-low drag-thumb page-down goto-last; do
@@ -104,6 +104,6 @@ line("One 10 MB line: open to first paint", get("editor", "longline.map", "open"
 line("The same bytes in short lines: open to first paint",
      get("editor", "shortlines.map", "open", "open_ms"),
      get("bare", "shortlines.map", "open", "open_ms"))
-line("One 10 MB line: CPU per key", get("editor", "longline.map", "keys", "process_cpu_ms"),
-     get("bare", "longline.map", "keys", "process_cpu_ms"))
+line("One 10 MB line: CPU per key", get("editor", "longline.map", "keys-few", "process_cpu_ms"),
+     get("bare", "longline.map", "keys-few", "process_cpu_ms"))
 PY

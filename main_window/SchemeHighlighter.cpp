@@ -21,6 +21,15 @@ using Sci = QsciScintillaBase;
 // A request for styles up to this many bytes is styled whole; a larger one
 // (a jump far from what was shown) only where it is in view.
 constexpr long kWholeRequest = 64 * 1024;
+// A line this long is styled again near an edit rather than whole; the styling
+// looks this far around the edit for the places where its tokens start.
+constexpr long kLongLine = 64 * 1024;
+constexpr long kNearEdit = 4096;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // The editor's own font at 13 px for every style: the scheme picks colours
 // and weights, never the face or the size.
@@ -79,6 +88,11 @@ QString SchemeHighlighter::description(int style) const
 void SchemeHighlighter::setScheme(const Scheme& scheme)
 {
     tokenizer_.emplace(scheme);
+    blanksEndTokens_ = true;
+    for (const std::string* marks :
+         {&scheme.lineComment, &scheme.blockCommentStart, &scheme.blockCommentEnd,
+          &scheme.stringDelimiters, &scheme.stringEscape})
+        if (std::any_of(marks->begin(), marks->end(), isBlank)) blanksEndTokens_ = false;
     caseSensitive_ = scheme.caseSensitive;
     descriptions_ = {"Default", "Comment", "String", "Number", "Symbol"};
     for (const KeywordGroup& group : scheme.keywordGroups)
@@ -123,6 +137,7 @@ void SchemeHighlighter::restyleLazily()
 {
     scanned_ = false;
     change_ = {};
+    lineEdit_ = {};
     QsciScintilla* sci = editor();
     if (!sci) return;
     if (!tokenizer_) sci->SendScintilla(Sci::SCI_CLEARDOCUMENTSTYLE);
@@ -182,6 +197,7 @@ void SchemeHighlighter::catchUp()
         document_ = document;
         scanned_ = false;
         change_ = {};
+        lineEdit_ = {};
     }
     if (!scanned_)
         scanDocument();
@@ -263,11 +279,40 @@ void SchemeHighlighter::settleChange()
     if (made.length <= 0) return;
     const long first = lineOf(made.position);
     const long lines = send(Sci::SCI_GETLINECOUNT);
+    if (lines == made.linesBefore)
+        noteLineEdit(made, first);
+    else
+        lineEdit_ = {};
     if (made.insertion)
         states_.insert(first + 1, lines - made.linesBefore);
     else
         states_.remove(first + 1, made.linesBefore - lines);
     states_.forget(first);
+}
+
+// Called before the line is forgotten, while the highlighter still knows
+// whether its styles were right.
+void SchemeHighlighter::noteLineEdit(const Change& made, long line)
+{
+    const long from = made.position, to = made.insertion ? from + made.length : from;
+    if (lineEdit_.line == line) {
+        // Another edit of the same line before it was styled again: the
+        // changed bytes are the span of both.
+        long before = lineEdit_.to;
+        if (made.insertion && before >= from)
+            before += made.length;
+        else if (!made.insertion && before > from)
+            before = std::max(from, before - made.length);
+        lineEdit_.from = std::min(lineEdit_.from, from);
+        lineEdit_.to = std::max(before, to);
+        return;
+    }
+    lineEdit_ = {};
+    const long start = send(Sci::SCI_POSITIONFROMLINE, line);
+    if (!blanksEndTokens_ || send(Sci::SCI_GETLINEENDPOSITION, line) - start < kLongLine) return;
+    if (states_.nextUnknown(0) < line) return;
+    const CarriedState state = states_.startOf(line);
+    if (states_.styledFrom(line, state)) lineEdit_ = {line, from, to, state};
 }
 
 void SchemeHighlighter::knowLine(long line)
@@ -358,6 +403,10 @@ void SchemeHighlighter::styleLines(long first, long last)
         stylesFrom = -1;
     };
     for (long line = first; line <= last; ++line) {
+        if (line == lineEdit_.line && state == lineEdit_.start) {
+            flush();
+            restyleNearEdit(line, state);
+        }
         if (states_.styledFrom(line, state)) {
             flush();
             state = states_.carry(line).after(state);
@@ -376,4 +425,61 @@ void SchemeHighlighter::styleLines(long first, long last)
         state = styling.endState;
     }
     flush();
+    if (lineEdit_.line >= first && lineEdit_.line <= last) lineEdit_ = {};
+}
+
+// Styles a long line again from the last blank before its edit that stood
+// outside strings and comments (where a token started) to the first such
+// blank after it whose old style says a token started there before too:
+// from there on the tokens, and so the styles, are those the line had. Where
+// no such blank is near, the line is left unstyled, to be styled whole.
+void SchemeHighlighter::restyleNearEdit(long line, CarriedState state)
+{
+    const LineEdit edit = std::exchange(lineEdit_, {});
+    QsciScintilla& sci = *editor();
+    const long lineFrom = send(Sci::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
+    if (edit.from < lineFrom || edit.to > lineEnd) return;
+    const long length = send(Sci::SCI_GETLENGTH);
+    TextWindow text(sci, length);
+    const auto styleAt = [this](long at) { return int(send(Sci::SCI_GETSTYLEAT, at) & 0x1f); };
+
+    long restart = edit.from;
+    const long earliest = std::max(lineFrom, edit.from - kNearEdit);
+    const std::string_view before = text.range(earliest, edit.from);
+    while (restart > lineFrom && !(isBlank(before[size_t(restart - 1 - earliest)]) &&
+                                   styleAt(restart - 1) == DefaultStyle)) {
+        if (--restart == earliest && earliest > lineFrom) return;
+    }
+    const long windowEnd = std::min(lineEnd, edit.to + kNearEdit);
+    const std::string_view near = text.range(restart, windowEnd);
+    const LineStyling styling =
+        tokenizer_->styleLine(near, restart == lineFrom ? state : CarriedState::Normal);
+    // Where the tokens fall again as they did: the whole window when it runs
+    // to the end of the line.
+    long resume = windowEnd == lineEnd ? windowEnd : -1;
+    for (const StyleRun& run : styling.runs) {
+        if (resume >= 0) break;
+        if (run.style != DefaultStyle) continue;
+        for (size_t k = run.start; k < run.start + run.length; ++k) {
+            const long at = restart + long(k);
+            if (at >= edit.to && isBlank(near[k]) && at + 1 < windowEnd &&
+                styleAt(at) == DefaultStyle) {
+                resume = at + 1;
+                break;
+            }
+        }
+    }
+    if (resume < 0) return;
+    std::string styles;
+    styles.reserve(size_t(resume - restart));
+    for (const StyleRun& run : styling.runs) {
+        const size_t end = std::min(run.start + run.length, size_t(resume - restart));
+        if (run.start >= end) break;
+        styles.append(end - run.start, char(run.style));
+    }
+    startStyling(int(restart));
+    sci.SendScintilla(Sci::SCI_SETSTYLINGEX, (unsigned long)styles.size(), styles.data());
+    states_.setCarry(line, tokenizer_->lineCarry(text.range(lineFrom, lineEnd)));
+    states_.setStyled(line, state);
 }

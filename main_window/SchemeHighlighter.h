@@ -65,6 +65,8 @@ private:
     View linesInView(long margin) const;
     void beforePaint();
     void styleLines(long first, long last);
+    void noteLineEdit(const Change& made, long line);
+    void restyleNearEdit(long line, CarriedState state);
     long send(unsigned int message, long wParam = 0) const;
     long lineOf(long position) const;
     long lineStart(long line) const;
@@ -80,5 +82,18 @@ private:
     LineStates states_;
     bool scanned_ = false;
     Change change_;
+    // An edit inside one long line whose styles were right: where its bytes
+    // changed (component positions, after the edit), so that the line is
+    // styled again from just before them to where the tokens fall as they
+    // did, not whole. Only while no other line changes.
+    struct LineEdit {
+        long line = -1;
+        long from = 0, to = 0;
+        CarriedState start = CarriedState::Normal;
+    };
+    LineEdit lineEdit_;
+    // A blank outside strings and comments always ends a token: no opener of
+    // the scheme holds one.
+    bool blanksEndTokens_ = false;
     const void* document_ = nullptr;
 };

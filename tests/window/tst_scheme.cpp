@@ -59,6 +59,36 @@ long componentColour(int rgb)
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// Lines [first, last] hold the styles one pass from the top gives; the first
+// byte that does not is reported.
+bool stylesFromTheTop(ScintillaEditor& view, const SchemeTokenizer& tokenizer, long first,
+                      long last, const char* step)
+{
+    const long lines = send(view, QsciScintillaBase::SCI_GETLINECOUNT);
+    last = std::min(lines - 1, last);
+    CarriedState state = CarriedState::Normal;
+    for (long line = 0; line <= last; ++line) {
+        const long from = send(view, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        const long end = send(view, QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+        std::string bytes(size_t(end - from) + 1, '\0');
+        view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, end, bytes.data());
+        bytes.resize(size_t(end - from));
+        const LineStyling styling = tokenizer.styleLine(bytes, state);
+        state = styling.endState;
+        if (line < first) continue;
+        for (const StyleRun& run : styling.runs)
+            for (size_t k = 0; k < run.length; ++k) {
+                const int style = styleAt(view, size_t(from) + run.start + k);
+                if (style != run.style) {
+                    qWarning("%s: line %ld, byte %zu: style %d, not %d", step, line, run.start + k,
+                             style, run.style);
+                    return false;
+                }
+            }
+    }
+    return true;
+}
+
 }  // namespace
 
 class SchemeTest : public WindowTest {
@@ -375,30 +405,10 @@ private slots:
         // component holds now.
         const auto checkView = [&](const char* step) {
             view.grab();
-            const long lines = send(view, QsciScintillaBase::SCI_GETLINECOUNT);
             const long top = send(view, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-            const long last =
-                std::min(lines - 1, top + send(view, QsciScintillaBase::SCI_LINESONSCREEN));
-            CarriedState state = CarriedState::Normal;
-            for (long line = 0; line <= last; ++line) {
-                const long from = send(view, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-                const long end = send(view, QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-                std::string bytes(size_t(end - from) + 1, '\0');
-                view.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, from, end, bytes.data());
-                bytes.resize(size_t(end - from));
-                const LineStyling styling = tokenizer.styleLine(bytes, state);
-                state = styling.endState;
-                if (line < top) continue;
-                for (const StyleRun& run : styling.runs)
-                    for (size_t k = 0; k < run.length; ++k)
-                        if (styleAt(view, size_t(from) + run.start + k) != run.style)
-                            QFAIL(qPrintable(QString("%1: line %2, byte %3: style %4, not %5")
-                                                 .arg(step)
-                                                 .arg(line)
-                                                 .arg(run.start + k)
-                                                 .arg(styleAt(view, size_t(from) + run.start + k))
-                                                 .arg(run.style)));
-            }
+            QVERIFY2(stylesFromTheTop(view, tokenizer, top,
+                                      top + send(view, QsciScintillaBase::SCI_LINESONSCREEN), step),
+                     step);
         };
         const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(&view, Qt::Key(k), modifiers);
@@ -431,6 +441,63 @@ private slots:
         for (long line = 0; line < send(view, QsciScintillaBase::SCI_GETLINECOUNT); line += 25) {
             scrollTo(line);
             checkView("every page");
+        }
+    }
+
+    // A line of megabytes is styled again near an edit only; what it holds
+    // must be what styling it whole gives, whatever the edit does to the
+    // tokens around it and to the lines below.
+    void anEditInALongLineLeavesTheStylesOfAPassFromTheTop()
+    {
+        const Scheme scheme = readSchemeFile(kShippedScheme);
+        std::string line;
+        while (line.size() < 300000)
+            line += "if (x) { Ship = \"a b\"; Spawn(12, 0x1F) } /* c d */ while x1 ";
+        ScintillaEditor view;
+        auto* viewHighlighter = new SchemeHighlighter(&view);
+        view.setLexer(viewHighlighter);
+        viewHighlighter->setScheme(scheme);
+        view.resize(600, 300);
+        view.show();
+        const std::string text = line + "\nShip\n/* x */ if\n";
+        view.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, text.size(), text.data());
+        const SchemeTokenizer tokenizer(scheme);
+        view.grab();
+        QVERIFY(stylesFromTheTop(view, tokenizer, 0, 3, "loaded"));
+
+        using Edit = std::function<void()>;
+        const auto insert = [&](long at, const char* what) -> Edit {
+            return [&view, at, what] {
+                view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)at, what);
+            };
+        };
+        const auto remove = [&](long at, long length) -> Edit {
+            return [&view, at, length] {
+                view.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)at, length);
+            };
+        };
+        const long middle = 150000;
+        struct Case {
+            const char* name;
+            std::vector<Edit> edits;
+        } cases[] = {
+            {"a letter in a word", {insert(middle + 3, "q")}},
+            {"a keyword made", {insert(middle + 1, "f ")}},
+            {"a blank taken out", {remove(middle + 2, 1)}},
+            {"a string opened", {insert(middle + 5, "\"")}},
+            {"a comment opened", {insert(middle + 7, "/*")}},
+            {"the comment closed again further on", {insert(middle + 900, "*/")}},
+            {"two edits before a paint", {insert(middle + 20, "zz"), remove(middle + 10, 4)}},
+            {"an edit at the line's start", {insert(0, "x")}},
+            {"an edit at its end", {insert(long(line.size()) - 1, "/*")}},
+        };
+        for (const Case& c : cases) {
+            for (const Edit& edit : c.edits) edit();
+            view.grab();
+            QVERIFY2(stylesFromTheTop(view, tokenizer, 0, 3, c.name), c.name);
+            view.undo();
+            view.grab();
+            QVERIFY2(stylesFromTheTop(view, tokenizer, 0, 3, c.name), "undone");
         }
     }
 
