@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "Fonts.h"
 
@@ -205,8 +207,77 @@ void SchemeHighlighter::catchUp()
         settleChange();
 }
 
-// Every line's carry, from one pass over the text as the component holds it
-// (lines end at LF, CR or CR LF, as the component ends them).
+namespace {
+
+// Cuts text handed over a piece at a time into lines ending at LF, CR or
+// CR LF, as the component ends them. Breaks are LF but for a rare CR, which
+// is looked for once a piece and again only once passed.
+class LineSplitter {
+public:
+    template <typename OnLine>
+    void add(std::string_view piece, OnLine&& onLine)
+    {
+        const char* at = piece.data();
+        const char* const stop = at + piece.size();
+        if (afterCR_ && at < stop && *at == '\n') ++at;
+        afterCR_ = false;
+        const char* cr = find(at, stop, '\r');
+        while (at < stop) {
+            const char* const lf = find(at, stop, '\n');
+            if (cr < at) cr = find(at, stop, '\r');
+            const char* end = std::min(lf, cr);
+            if (end == stop) {
+                pending_.append(at, size_t(stop - at));
+                return;
+            }
+            const std::string_view line(at, size_t(end - at));
+            if (pending_.empty()) {
+                onLine(line);
+            } else {
+                pending_.append(line);
+                onLine(std::string_view(pending_));
+                pending_.clear();
+            }
+            if (*end == '\r') {
+                if (end + 1 == stop) afterCR_ = true;
+                if (end + 1 < stop && end[1] == '\n') ++end;
+            }
+            at = end + 1;
+        }
+    }
+    // The last line, which no break ends.
+    std::string_view rest() const { return pending_; }
+
+private:
+    static const char* find(const char* at, const char* stop, char c)
+    {
+        const void* found = std::memchr(at, c, size_t(stop - at));
+        return found ? static_cast<const char*>(found) : stop;
+    }
+
+    std::string pending_;  // a line that runs on into the next piece
+    bool afterCR_ = false;
+};
+
+// The carries of the lines of a text whose last line is ended by a break,
+// or is the document's last when `last` is set.
+std::vector<LineCarry> carriesOf(const SchemeTokenizer& tokenizer, std::string_view text, bool last)
+{
+    std::vector<LineCarry> carries;
+    carries.reserve(text.size() / 32);
+    LineSplitter lines;
+    lines.add(text, [&](std::string_view line) { carries.push_back(tokenizer.lineCarry(line)); });
+    if (last) carries.push_back(tokenizer.lineCarry(lines.rest()));
+    return carries;
+}
+
+// Above this size a document's lines are scanned by several threads at once,
+// each over its part of the component's text, while the window waits.
+constexpr long kScanInParts = 8 * 1024 * 1024;
+
+}  // namespace
+
+// Every line's carry, from one pass over the text as the component holds it.
 void SchemeHighlighter::scanDocument()
 {
     scanned_ = true;
@@ -215,52 +286,57 @@ void SchemeHighlighter::scanDocument()
     if (!tokenizer_) return;
     QsciScintilla& sci = *editor();
     const long length = send(Sci::SCI_GETLENGTH);
-    TextWindow text(sci, length);
-    constexpr long kPiece = 1024 * 1024;
-    std::string pending;  // a line that runs on into the next piece
-    bool afterCR = false;
-    for (long from = 0; from < length; from += kPiece) {
-        const std::string_view piece = text.range(from, std::min(length, from + kPiece));
-        const char* const begin = piece.data();
-        const char* const stop = begin + piece.size();
-        const char* at = begin;
-        if (afterCR && at < stop && *at == '\n') ++at;
-        afterCR = false;
-        // Breaks are LF but for a rare CR, which is looked for once a piece
-        // and again only once passed.
-        const char* cr = static_cast<const char*>(std::memchr(at, '\r', size_t(stop - at)));
-        if (!cr) cr = stop;
-        while (at < stop) {
-            const char* lf = static_cast<const char*>(std::memchr(at, '\n', size_t(stop - at)));
-            if (!lf) lf = stop;
-            if (cr < at) {
-                cr = static_cast<const char*>(std::memchr(at, '\r', size_t(stop - at)));
-                if (!cr) cr = stop;
-            }
-            const char* end = std::min(lf, cr);
-            if (end == stop) {
-                pending.append(at, size_t(stop - at));
-                break;
-            }
-            const std::string_view line(at, size_t(end - at));
-            if (pending.empty()) {
-                states_.appendKnown(tokenizer_->lineCarry(line));
-            } else {
-                pending.append(line);
-                states_.appendKnown(tokenizer_->lineCarry(pending));
-                pending.clear();
-            }
-            if (*end == '\r') {
-                if (end + 1 == stop) afterCR = true;
-                if (end + 1 < stop && end[1] == '\n') ++end;
-            }
-            at = end + 1;
-        }
+    if (!scanInParts(length)) {
+        TextWindow text(sci, length);
+        constexpr long kPiece = 1024 * 1024;
+        LineSplitter lines;
+        for (long from = 0; from < length; from += kPiece)
+            lines.add(text.range(from, std::min(length, from + kPiece)),
+                      [this](std::string_view line) {
+                          states_.appendKnown(tokenizer_->lineCarry(line));
+                      });
+        states_.appendKnown(tokenizer_->lineCarry(lines.rest()));
     }
-    states_.appendKnown(tokenizer_->lineCarry(pending));
     // The component's own count of lines decides; were they ever to differ,
     // every line is read again where it is needed.
     if (states_.size() != send(Sci::SCI_GETLINECOUNT)) states_.reset(send(Sci::SCI_GETLINECOUNT));
+}
+
+// A document just read holds its text in one piece (its gap at the end),
+// which threads may read while the window's thread waits for them: nothing
+// changes it meanwhile. Where the component hands out no pointer (64-bit
+// Windows, whose long is narrower than one), or the text is in two pieces,
+// the window's thread scans alone.
+bool SchemeHighlighter::scanInParts(long length)
+{
+    if constexpr (sizeof(long) < sizeof(void*)) return false;
+    const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+    if (length < kScanInParts || threads < 2 || send(Sci::SCI_GETGAPPOSITION) != length)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(
+        editor()->SendScintilla(Sci::SCI_GETRANGEPOINTER, 0ul, length));
+    const std::string_view all(text, size_t(length));
+    // Each part ends just after an LF, so that no break is cut in two.
+    std::vector<size_t> bounds{0};
+    for (unsigned k = 1; k < threads; ++k) {
+        const size_t lf = all.find('\n', std::max(bounds.back(), all.size() * k / threads));
+        if (lf == std::string_view::npos) break;
+        bounds.push_back(lf + 1);
+    }
+    bounds.push_back(all.size());
+    std::vector<std::vector<LineCarry>> parts(bounds.size() - 1);
+    const auto scan = [&](size_t part) {
+        const bool last = part + 1 == parts.size();
+        parts[part] =
+            carriesOf(*tokenizer_, all.substr(bounds[part], bounds[part + 1] - bounds[part]), last);
+    };
+    std::vector<std::thread> workers;
+    for (size_t part = 1; part < parts.size(); ++part) workers.emplace_back(scan, part);
+    scan(0);
+    for (std::thread& worker : workers) worker.join();
+    for (const std::vector<LineCarry>& part : parts)
+        for (const LineCarry carry : part) states_.appendKnown(carry);
+    return true;
 }
 
 void SchemeHighlighter::changeComing(long position, int type, long length)

@@ -58,6 +58,7 @@ private:
     void restyleLazily();
     void catchUp();
     void scanDocument();
+    bool scanInParts(long length);
     void changeComing(long position, int type, long length);
     void settleChange();
     void knowLinesBefore(long line);

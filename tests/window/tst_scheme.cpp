@@ -444,6 +444,35 @@ private slots:
         }
     }
 
+    // A large file just read is scanned by several threads, each over its
+    // part of the text; the start states they give must be those of one pass.
+    void aLargeFileScannedInPartsGivesTheStatesOfOnePass()
+    {
+        const Scheme scheme = readSchemeFile(kShippedScheme);
+        std::string text;
+        for (int block = 0; text.size() < 9u * 1024 * 1024; ++block) {
+            text += "if (x) { Ship = \"/*\"; } // /*\r\n";
+            // Comments that open and close at lines far apart, so that a part
+            // may start inside one.
+            text += block % 5003 == 0 ? "/* opened\r\n" : "Spawn(1);\n";
+            text += block % 7919 == 0 ? "closed */ while\r\n" : "while x1\r\n";
+        }
+        ScintillaEditor view;
+        auto* viewHighlighter = new SchemeHighlighter(&view);
+        view.setLexer(viewHighlighter);
+        viewHighlighter->setScheme(scheme);
+        view.resize(600, 300);
+        view.show();
+        view.readFile(writeFile("large.map", text));
+        const SchemeTokenizer tokenizer(scheme);
+        const long lines = send(view, QsciScintillaBase::SCI_GETLINECOUNT);
+        for (const long line : {lines - 40, lines / 2, lines / 3, lines / 4 + 7, 0L}) {
+            send(view, QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, (unsigned long)line);
+            view.grab();
+            QVERIFY(stylesFromTheTop(view, tokenizer, line, line + 20, "a view after the read"));
+        }
+    }
+
     // A line of megabytes is styled again near an edit only; what it holds
     // must be what styling it whole gives, whatever the edit does to the
     // tokens around it and to the lines below.
