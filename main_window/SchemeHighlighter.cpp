@@ -50,17 +50,19 @@ QColor rgb(int color)
 }
 
 // The component's text a window at a time, so that reading many lines never
-// copies them all at once.
+// copies them all at once, and a few lines copy little more than they hold.
 class TextWindow {
 public:
-    explicit TextWindow(QsciScintilla& sci, long length) : sci_(sci), length_(length) {}
+    TextWindow(QsciScintilla& sci, long length, long window = 64 * 1024)
+        : sci_(sci), length_(length), window_(window)
+    {
+    }
 
     std::string_view range(long start, long end)
     {
         if (start < from_ || end > to_) {
-            constexpr long kWindow = 1024 * 1024;
             from_ = start;
-            to_ = std::max(end, std::min(start + kWindow, length_));
+            to_ = std::max(end, std::min(start + window_, length_));
             text_.resize(size_t(to_ - from_) + 1);
             sci_.SendScintilla(Sci::SCI_GETTEXTRANGE, from_, to_, text_.data());
         }
@@ -69,7 +71,7 @@ public:
 
 private:
     QsciScintilla& sci_;
-    const long length_;
+    const long length_, window_;
     std::string text_;
     long from_ = 0, to_ = 0;
 };
@@ -287,8 +289,8 @@ void SchemeHighlighter::scanDocument()
     QsciScintilla& sci = *editor();
     const long length = send(Sci::SCI_GETLENGTH);
     if (!scanInParts(length)) {
-        TextWindow text(sci, length);
         constexpr long kPiece = 1024 * 1024;
+        TextWindow text(sci, length, kPiece);
         LineSplitter lines;
         for (long from = 0; from < length; from += kPiece)
             lines.add(text.range(from, std::min(length, from + kPiece)),
