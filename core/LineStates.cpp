@@ -169,11 +169,14 @@ void LineStates::appendKnown(LineCarry carry)
 {
     if (blocks_.empty() || blocks_.back().lines.size() >= kBlockLines) {
         blocks_.emplace_back();
+        blocks_.back().carryStale = false;
         firstLine_.push_back(lines_);
     }
     Block& block = blocks_.back();
     block.lines.push_back(std::uint8_t(kKnown | carry.bits()));
-    block.carryStale = true;
+    // The block's carry follows as its lines come, so that the first look at
+    // the end of a document just scanned composes the blocks, not every line.
+    if (!block.carryStale) block.carry = block.carry.then(carry);
     ++lines_;
 }
 
