@@ -222,9 +222,3 @@ bool LineStates::styledFrom(long line, CarriedState start) const
     const std::uint8_t b = byteOf(line);
     return (b & kStyled) && bool(b & kStyledInComment) == (start == CarriedState::InBlockComment);
 }
-
-void LineStates::unstyleAll()
-{
-    for (Block& block : blocks_)
-        for (std::uint8_t& b : block.lines) b &= std::uint8_t(~(kStyled | kStyledInComment));
-}

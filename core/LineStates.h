@@ -46,8 +46,6 @@ public:
     void setStyled(long line, CarriedState start);
     // They were made from `start`, and the line has not changed since.
     bool styledFrom(long line, CarriedState start) const;
-    // No line's styles are of use any more (the scheme changed).
-    void unstyleAll();
 
 private:
     // A line's byte: its carry's two bits, whether it is known, whether it is

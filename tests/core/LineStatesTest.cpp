@@ -174,9 +174,6 @@ TEST(LineStates, AStyledLineIsRightOnlyFromItsOwnStartAndUntilItChanges)
     EXPECT_EQ(states.nextUnknown(2), 5);
     states.forget(3);
     EXPECT_FALSE(states.styledFrom(3, C));
-    states.setStyled(4, N);
-    states.unstyleAll();
-    EXPECT_FALSE(states.styledFrom(4, N));
     states.remove(0, 5);
     EXPECT_EQ(states.size(), 0);
     EXPECT_EQ(states.startOf(0), N);
