@@ -59,6 +59,19 @@ long componentColour(int rgb)
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// An editor on its own, shown, with the highlighter and a scheme.
+struct ShownEditor {
+    ShownEditor(const Scheme& scheme, QSize size)
+    {
+        auto* highlighter = new SchemeHighlighter(&view);
+        view.setLexer(highlighter);
+        highlighter->setScheme(scheme);
+        view.resize(size);
+        view.show();
+    }
+    ScintillaEditor view;
+};
+
 // Lines [first, last] hold the styles one pass from the top gives; the first
 // byte that does not is reported.
 bool stylesFromTheTop(ScintillaEditor& view, const SchemeTokenizer& tokenizer, long first,
@@ -391,13 +404,8 @@ private slots:
             text += withNul;
             text += block % 11 == 0 ? "\"unclosed /* string\n" : "x */ y /* z */\n";
         }
-        auto window = std::make_unique<ScintillaEditor>();
-        ScintillaEditor& view = *window;
-        auto* viewHighlighter = new SchemeHighlighter(&view);
-        view.setLexer(viewHighlighter);
-        viewHighlighter->setScheme(scheme);
-        view.resize(600, 400);
-        view.show();
+        ShownEditor shown(scheme, {600, 400});
+        ScintillaEditor& view = shown.view;
         view.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, text.size(), text.data());
         const SchemeTokenizer tokenizer(scheme);
 
@@ -457,12 +465,8 @@ private slots:
             text += block % 5003 == 0 ? "/* opened\r\n" : "Spawn(1);\n";
             text += block % 7919 == 0 ? "closed */ while\r\n" : "while x1\r\n";
         }
-        ScintillaEditor view;
-        auto* viewHighlighter = new SchemeHighlighter(&view);
-        view.setLexer(viewHighlighter);
-        viewHighlighter->setScheme(scheme);
-        view.resize(600, 300);
-        view.show();
+        ShownEditor shown(scheme, {600, 300});
+        ScintillaEditor& view = shown.view;
         view.readFile(writeFile("large.map", text));
         const SchemeTokenizer tokenizer(scheme);
         const long lines = send(view, QsciScintillaBase::SCI_GETLINECOUNT);
@@ -482,12 +486,8 @@ private slots:
         std::string line;
         while (line.size() < 300000)
             line += "if (x) { Ship = \"a b\"; Spawn(12, 0x1F) } /* c d */ while x1 ";
-        ScintillaEditor view;
-        auto* viewHighlighter = new SchemeHighlighter(&view);
-        view.setLexer(viewHighlighter);
-        viewHighlighter->setScheme(scheme);
-        view.resize(600, 300);
-        view.show();
+        ShownEditor shown(scheme, {600, 300});
+        ScintillaEditor& view = shown.view;
         const std::string text = line + "\nShip\n/* x */ if\n";
         view.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, text.size(), text.data());
         const SchemeTokenizer tokenizer(scheme);
