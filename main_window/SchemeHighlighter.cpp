@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -476,7 +477,8 @@ void SchemeHighlighter::styleLines(long first, long last)
     const auto flush = [&] {
         if (styles.empty()) return;
         startStyling(int(stylesFrom));
-        sci.SendScintilla(Sci::SCI_SETSTYLINGEX, (unsigned long)styles.size(), styles.data());
+        sci.SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()),
+                          static_cast<const char*>(styles.data()));
         styles.clear();
         stylesFrom = -1;
     };
@@ -557,7 +559,8 @@ void SchemeHighlighter::restyleNearEdit(long line, CarriedState state)
         styles.append(end - run.start, char(run.style));
     }
     startStyling(int(restart));
-    sci.SendScintilla(Sci::SCI_SETSTYLINGEX, (unsigned long)styles.size(), styles.data());
+    sci.SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()),
+                      static_cast<const char*>(styles.data()));
     states_.setCarry(line, tokenizer_->lineCarry(text.range(lineFrom, lineEnd)));
     states_.setStyled(line, state);
 }

@@ -497,7 +497,7 @@ private slots:
         using Edit = std::function<void()>;
         const auto insert = [&](long at, const char* what) -> Edit {
             return [&view, at, what] {
-                view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)at, what);
+                view.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, uintptr_t(at), what);
             };
         };
         const auto remove = [&](long at, long length) -> Edit {
