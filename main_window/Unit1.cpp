@@ -835,7 +835,7 @@ void TForm1::UpdateStatus()
             QString("Line %1, column %2, %3 lines").arg(line).arg(column).arg(lines));
     }
     const QString mark = modified ? "Modified" : "";
-    if (StatusPanels[1]->text() != mark || StatusPanels[1]->accessibleName().isEmpty()) {
+    if (StatusPanels[1]->text() != mark) {
         StatusPanels[1]->setText(mark);
         StatusPanels[1]->setAccessibleName(modified ? "Modified" : "Not modified");
     }
