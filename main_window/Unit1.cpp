@@ -457,6 +457,9 @@ void TForm1::createStatusLine()
         // A panel of a fixed size takes a new text without laying out the
         // status bar and the window again, as it does at every key.
         StatusPanels[i]->setFixedHeight(StatusPanels[i]->sizeHint().height());
+        // An opaque panel repaints alone: the bar beneath it is not drawn
+        // again for each new caret place.
+        StatusPanels[i]->setAutoFillBackground(true);
         StatusBar1->addWidget(StatusPanels[i]);
     }
     StatusPanels[0]->setAccessibleName("Line, column and line count");
@@ -892,11 +895,24 @@ void TForm1::setHeight(int height)
 
 // A panel keeps the width it is laid out with at least, and is as wide as its
 // text needs in the font it is drawn with, which may be wider than the font
-// it was laid out for.
+// it was laid out for. The caret's place changes at every key, its form (how
+// many digits stand where) seldom: the text is measured with every digit as
+// wide as the widest, and only when the form or the font has changed.
 void TForm1::fitStatusPanel(QLabel* panel, int least)
 {
+    QString form = panel->text();
+    for (QChar& c : form)
+        if (c.isDigit()) c = u'0';
+    if (form == fittedForm_ && panel->font() == fittedFont_) return;
+    fittedForm_ = form;
+    fittedFont_ = panel->font();
+    const QFontMetrics metrics = panel->fontMetrics();
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest)) widest = QChar(d);
+    form.replace(u'0', widest);
     const QMargins m = panel->contentsMargins();
-    const int needed = panel->fontMetrics().horizontalAdvance(panel->text()) +
+    const int needed = metrics.horizontalAdvance(form) +
                        2 * (panel->frameWidth() + panel->margin()) + m.left() + m.right() + 4;
     const int width = std::max(least, needed);
     if (panel->width() == width && panel->minimumWidth() == width) return;

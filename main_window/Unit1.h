@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
@@ -194,6 +195,9 @@ private:
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
+    // The form of the caret panel's text and the font it was last fitted for.
+    QString fittedForm_;
+    QFont fittedFont_;
     QSize leastSize() const;
 
     AllEdit& all_;
