@@ -363,17 +363,22 @@ unsigned char byteAt(std::string_view line, size_t pos)
     return pos < line.size() ? (unsigned char)line[pos] : 0;
 }
 
-size_t stringEnd(std::string_view line, size_t start, int escape)
+size_t stringEnd(std::string_view line, size_t start, int escape, bool* closed = nullptr)
 {
     const char delimiter = line[start];
     size_t pos = start + 1;
+    bool found = false;
     while (pos < line.size()) {
         if (int(byteAt(line, pos)) == escape) {
             pos += 2;
             continue;
         }
-        if (line[pos++] == delimiter) break;
+        if (line[pos++] == delimiter) {
+            found = true;
+            break;
+        }
     }
+    if (closed) *closed = found;
     return std::min(pos, line.size());
 }
 
@@ -588,6 +593,77 @@ private:
     std::string_view line_;
 };
 
+// The tokens of a line's code, by the same bounds as LineScanner.
+class CodeScanner {
+public:
+    CodeScanner(const SchemeTokenizer::Rules& rules, std::string_view line,
+                SchemeTokenizer::CodeVisitor& visitor)
+        : rules_(rules), line_(line), visitor_(visitor)
+    {
+    }
+
+    CarriedState run(CarriedState state)
+    {
+        using Token = SchemeTokenizer::Token;
+        size_t pos = 0;
+        if (state == CarriedState::InBlockComment) {
+            const size_t close = line_.find(rules_.blockEnd);
+            if (close == std::string_view::npos) return CarriedState::InBlockComment;
+            pos = close + rules_.blockEnd.size();
+        }
+        const size_t size = line_.size();
+        while (pos < size) {
+            const unsigned char c = (unsigned char)line_[pos];
+            if (!rules_.opens[c] && (c == ' ' || c == '\t')) {
+                ++pos;
+                continue;
+            }
+            if (rules_.opens[c]) {
+                if (opensAt(pos, rules_.blockStart)) {
+                    const size_t close =
+                        line_.find(rules_.blockEnd, pos + rules_.blockStart.size());
+                    if (close == std::string_view::npos) {
+                        visitor_.commentRunsOn(pos);
+                        return CarriedState::InBlockComment;
+                    }
+                    pos = close + rules_.blockEnd.size();
+                    continue;
+                }
+                if (opensAt(pos, rules_.lineComment)) break;
+                if (rules_.stringDelimiters.find(char(c)) != std::string::npos) {
+                    bool closed = false;
+                    const size_t end = stringEnd(line_, pos, rules_.escape, &closed);
+                    visitor_.token(closed ? Token::String : Token::UnclosedString, pos, end);
+                    pos = end;
+                    continue;
+                }
+            }
+            size_t end = pos + 1;
+            Token kind = Token::Symbol;
+            if (startsNumber(line_, pos)) {
+                end = numberEnd(line_, pos);
+                kind = Token::Number;
+            } else if (isWordStart(c)) {
+                end = wordEnd(line_, pos);
+                kind = Token::Word;
+            }
+            visitor_.token(kind, pos, end);
+            pos = end;
+        }
+        return CarriedState::Normal;
+    }
+
+private:
+    bool opensAt(size_t pos, const std::string& delimiter) const
+    {
+        return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
+    }
+
+    const SchemeTokenizer::Rules& rules_;
+    std::string_view line_;
+    SchemeTokenizer::CodeVisitor& visitor_;
+};
+
 // A byte that a word or a number may hold after its first.
 bool mayContinueToken(unsigned char c)
 {
@@ -627,6 +703,12 @@ SchemeTokenizer& SchemeTokenizer::operator=(SchemeTokenizer&&) noexcept = defaul
 LineStyling SchemeTokenizer::styleLine(std::string_view line, CarriedState state) const
 {
     return LineScanner(*rules_, line, state).run();
+}
+
+CarriedState SchemeTokenizer::scanCode(std::string_view line, CarriedState state,
+                                       CodeVisitor& visitor) const
+{
+    return CodeScanner(*rules_, line, visitor).run(state);
 }
 
 LineCarry SchemeTokenizer::lineCarry(std::string_view line) const

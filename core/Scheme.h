@@ -150,6 +150,23 @@ public:
     // that keeps the tokens' bounds but styles nothing.
     LineCarry lineCarry(std::string_view line) const;
 
+    // What a line's code holds, told token by token in order: the parts that
+    // are comments are left out, and a blank is no token. The bounds are the
+    // styling's.
+    enum class Token { Word, Number, String, UnclosedString, Symbol };
+    class CodeVisitor {
+    public:
+        // [start, end) of the line; a Symbol is one byte.
+        virtual void token(Token kind, size_t start, size_t end) = 0;
+        // A block comment opened at `start` runs past the end of the line.
+        virtual void commentRunsOn(size_t start) = 0;
+
+    protected:
+        ~CodeVisitor() = default;
+    };
+    // Walks one line's code; returns the state the line ends in.
+    CarriedState scanCode(std::string_view line, CarriedState state, CodeVisitor& visitor) const;
+
     struct Rules;  // the scheme's rules in the form the scan wants
 
 private:

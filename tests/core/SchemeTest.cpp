@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cctype>
+#include <random>
 
 #include "Error.h"
 #include "Scheme.h"
@@ -287,4 +289,65 @@ TEST(SchemeTokenizer, ASchemeWithoutRulesStylesOnlyNumbers)
     const LineStyling styling = rules.styleLine("if /* \"x\" 42", C);
     EXPECT_EQ(maskOf(styling, 12), "..........nn");
     EXPECT_EQ(styling.endState, N);
+}
+
+// The code scan the checks use sees the tokens the styling draws: what is
+// styled as a comment is no token, a string is a string token, and every
+// other byte but a blank belongs to a token of the same kind.
+TEST(SchemeTokenizer, TheCodeScanSeesTheTokensTheStylingDraws)
+{
+    Scheme scheme = parseScheme(
+        "[Comments]\nLine = //\nBlockStart = /*\nBlockEnd = */\n"
+        "[Strings]\nDelimiters = \" '\nEscape = \\\n[Symbols]\nCharacters = ( ) ;\n"
+        "[Keywords A]\nWords = if Say\n",
+        "test.hgl");
+    const SchemeTokenizer tokenizer(scheme);
+    struct Seen final : SchemeTokenizer::CodeVisitor {
+        std::string kinds;  // per byte: '-' none, 'w' word, 'n' number, 's' string, 'y' symbol
+        void token(SchemeTokenizer::Token kind, size_t start, size_t end) override
+        {
+            const char mark = kind == SchemeTokenizer::Token::Word     ? 'w'
+                              : kind == SchemeTokenizer::Token::Number ? 'n'
+                              : kind == SchemeTokenizer::Token::Symbol ? 'y'
+                                                                       : 's';
+            for (size_t i = start; i < end; ++i) kinds[i] = mark;
+        }
+        void commentRunsOn(size_t) override {}
+    };
+    std::mt19937 random(11);
+    const char* const parts[] = {"/*", "*/", "//", "\"", "'", "\\", " ", "\t", "(", ")", ";",
+                                 "if", "Say", "x1", "12.5e-3", "0x1F", ".5", "\xE9", "", "+"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string line;
+        for (int i = int(random() % 12); i > 0; --i) {
+            const char* part = parts[random() % std::size(parts)];
+            line += *part ? std::string(part) : std::string(1, '\0');
+        }
+        for (const CarriedState start : {CarriedState::Normal, CarriedState::InBlockComment}) {
+            Seen seen;
+            seen.kinds.assign(line.size(), '-');
+            const CarriedState end = tokenizer.scanCode(line, start, seen);
+            const LineStyling styling = tokenizer.styleLine(line, start);
+            EXPECT_EQ(end, styling.endState) << line;
+            for (const StyleRun& run : styling.runs)
+                for (size_t i = run.start; i < run.start + run.length; ++i) {
+                    const char c = line[i];
+                    char wanted;
+                    switch (run.style) {
+                    case CommentStyle: wanted = '-'; break;
+                    case StringStyle: wanted = 's'; break;
+                    case NumberStyle: wanted = 'n'; break;
+                    case SymbolStyle: wanted = 'y'; break;
+                    case DefaultStyle: {
+                        const unsigned char b = (unsigned char)c;
+                        const bool wordByte = std::isalnum(b) || b == '_' || b >= 0x80;
+                        wanted = c == ' ' || c == '\t' ? '-' : wordByte ? 'w' : 'y';
+                        break;
+                    }
+                    default: wanted = 'w'; break;
+                    }
+                    EXPECT_EQ(seen.kinds[i], wanted) << "byte " << i << " of \"" << line << "\"";
+                }
+        }
+    }
 }

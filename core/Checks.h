@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Scheme.h"
+
+// The mistakes a mission can be checked for as it is written, from what the
+// scheme knows of comments and strings and what the template library's
+// completion list knows of the game's functions. Nothing here knows the
+// mission language itself: a user's own library checks their own functions.
+namespace Checks {
+
+// A function as a completion entry shows it: "Say(speaker, text, seconds)".
+struct Signature {
+    std::string name;
+    std::vector<std::string> parameters;
+    // False when the list cannot be counted ("...", optional parts, an
+    // example in place of names): the calls' arguments are not checked.
+    bool countable = true;
+};
+
+// The signature a completion entry's shown text (its drawing commands already
+// taken out) reads as, if it reads as one: a name right before "(", the list,
+// ")" and anything after it.
+std::optional<Signature> signatureOf(std::string_view shown);
+
+// What the checks know, made once from the scheme and the library.
+class Knowledge {
+public:
+    // Without a scheme nothing can tell code from comments and strings, so
+    // nothing is checked. `completionLines` are the library's completion
+    // entries as the file holds them (insert text "_@" shown text).
+    Knowledge(const Scheme* scheme, const std::vector<std::string>& completionLines);
+
+    bool checksAnything() const { return tokenizer_.has_value(); }
+    size_t blockCommentStartLength() const { return blockStartLength_; }
+    const SchemeTokenizer* tokenizer() const { return tokenizer_ ? &*tokenizer_ : nullptr; }
+    const Signature* signature(std::string_view name) const;
+    bool known(std::string_view name) const;
+    // The known function a call of the unknown `name` was most likely meant
+    // for: one differing only in case, or one or two edits away (one for
+    // names of three letters or fewer); nothing when none is that near.
+    std::optional<std::string> nearMiss(std::string_view name) const;
+
+private:
+    std::string key(std::string_view name) const;
+
+    std::optional<SchemeTokenizer> tokenizer_;
+    bool caseSensitive_ = true;
+    size_t blockStartLength_ = 0;
+    std::vector<Signature> signatures_;
+    std::unordered_map<std::string, size_t> byName_;  // by key()
+    std::unordered_set<std::string> knownWords_;      // by key()
+};
+
+struct Problem {
+    size_t position = 0;  // the first byte concerned, from the document's start
+    size_t length = 1;    // the bytes to underline
+    long long line = 1;   // counted from 1; CR, LF and CR LF each end a line
+    std::string message;
+
+    bool operator==(const Problem&) const = default;
+};
+
+// Checks a document handed over in pieces of any size, in order: a piece may
+// end inside a line, a token or a CR LF. The problems come out in text order.
+class Checker {
+public:
+    explicit Checker(std::shared_ptr<const Knowledge> knowledge);
+    ~Checker();
+    Checker(Checker&&) noexcept;
+    Checker& operator=(Checker&&) noexcept;
+
+    void feed(std::string_view bytes);
+    // The end of the document.
+    std::vector<Problem> finish();
+    // The problems past this many are counted, not kept.
+    static constexpr size_t kKeptProblems = 10000;
+    // How many problems finish() found, kept or not.
+    size_t problemCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The whole document at once.
+std::vector<Problem> check(std::shared_ptr<const Knowledge> knowledge, std::string_view text);
+
+}  // namespace Checks

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Checks.h"
+#include "DocumentCodec.h"
+#include "Scheme.h"
+#include "TemplateLibrary.h"
+
+namespace Checks {
+void PrintTo(const Problem& p, std::ostream* out)
+{
+    *out << p.position << "+" << p.length << " line " << p.line << ": " << p.message;
+}
+}  // namespace Checks
+
+using Checks::Knowledge;
+using Checks::Problem;
+
+namespace {
+
+const char* const kScheme =
+    "[Default]\n"
+    "CaseSensitive = yes\n"
+    "[Comments]\n"
+    "Line = //\n"
+    "BlockStart = /*\n"
+    "BlockEnd = */\n"
+    "[Strings]\n"
+    "Delimiters = \" '\n"
+    "Escape = \\\n"
+    "[Keywords Language]\n"
+    "Words = if else while for return\n";
+
+const std::vector<std::string> kCompletion = {
+    "Say(_@\\COLOR{clNavy}Say\\COLOR{clGray}(speaker, text, seconds)",
+    "Spawn(_@\\COLOR{clNavy}Spawn\\COLOR{clGray}(ship)",
+    "Win()_@\\COLOR{clMaroon}Win\\COLOR{clGray}()",
+    "Fail(_@Fail(reason)",
+    "Line(_@Line(fromSeconds, toSeconds, text) \\COLOR{clGreen}in Subtitles",
+    "Include(\"_@\\COLOR{clNavy}Include\\COLUMN{}\\COLOR{clGray}(\"scripts\\\\common.msn\")",
+    "Log(_@Log(text, ...)",
+    "Mission_@\\STYLE{+B}Mission\\STYLE{-B} block",
+    "OnStart",
+};
+
+std::shared_ptr<const Knowledge> knowledge(bool caseSensitive = true,
+                                           const std::vector<std::string>& completion = kCompletion)
+{
+    Scheme scheme = parseScheme(kScheme, "test.hgl");
+    scheme.caseSensitive = caseSensitive;
+    return std::make_shared<Knowledge>(&scheme, completion);
+}
+
+// "line:column message" for each problem, the column counted in bytes from 1.
+std::vector<std::string> described(std::string_view text, const std::vector<Problem>& problems)
+{
+    std::vector<std::string> result;
+    for (const Problem& p : problems) {
+        size_t lineStart = p.position;
+        while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r')
+            --lineStart;
+        result.push_back(std::to_string(p.line) + ":" + std::to_string(p.position - lineStart + 1) +
+                         " " + p.message);
+    }
+    return result;
+}
+
+std::vector<std::string> checked(std::string_view text,
+                                 std::shared_ptr<const Knowledge> with = knowledge())
+{
+    return described(text, Checks::check(std::move(with), text));
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Checks, FindsEachKindOfMistakeWhereItIs)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"nested and mixed kinds that match", "a[(b)] = { f(x[1]) };", {}},
+        {"a closer with nothing open", "x = 1);", {"1:6 ')' closes nothing"}},
+        {"a closer of another kind", "{\n  (\n}", {"3:1 '}' closes the '(' opened on line 2"}},
+        {"a closer of another kind that matches further out stops there",
+         "if (a) { f(x; }\ny();",
+         {"1:15 '}' closes the '(' opened on line 1"}},
+        {"an opener never closed", "Mission {\n  x = (1 + 2);\n",
+         {"1:9 '{' is never closed"}},
+        {"brackets in strings, escapes and comments do not count",
+         "s = \")]}\\\"(\"; t = '{'; // ) ]\n/* ( [\n } */ u = 1;", {}},
+        {"a string left open by its line's end", "s = \"abc;\nt = 1;",
+         {"1:5 The string is not closed by the end of its line"}},
+        {"an escaped delimiter does not close", "s = \"a\\\"\n",
+         {"1:5 The string is not closed by the end of its line"}},
+        {"a block comment never closed", "a = 1;\n/* b\n( c\n",
+         {"2:1 The block comment is never closed"}},
+        {"the last of several comments is the one left open", "/* a */ /* b */ x; /* c\nd",
+         {"1:20 The block comment is never closed"}},
+        {"CR-only breaks count lines", "a\r(\rb\r}", {"4:1 '}' closes the '(' opened on line 2"}},
+        {"mixed breaks count lines", "a\r\n(\nb\r}", {"4:1 '}' closes the '(' opened on line 2"}},
+        {"NUL and high bytes are text",
+         std::string("s = \"\0\xE9\xFF\"; x\xE9(\0);\n)", 19),
+         {"2:1 ')' closes nothing"}},
+        {"argument counts", "Say(a, b);\nSpawn();\nWin(1);\nFail(a, b);\nSay(a, b, c);",
+         {"1:1 Say takes 3 arguments (speaker, text, seconds); 2 given",
+          "2:1 Spawn takes 1 argument (ship); 0 given", "3:1 Win takes no arguments; 1 given",
+          "4:1 Fail takes 1 argument (reason); 2 given"}},
+        {"commas in nested calls, brackets, strings and comments do not count",
+         "Say(f(a, b), x[1, 2] + \"p, q\" /* , */, {c, d});", {}},
+        {"a call over several lines", "Say(a,\n    b,\n    c);\nSay(a,\n  b);",
+         {"4:1 Say takes 3 arguments (speaker, text, seconds); 2 given"}},
+        {"nested calls are each counted", "Say(Spawn(), b, c);",
+         {"1:5 Spawn takes 1 argument (ship); 0 given"}},
+        {"an entry with a trailing note, a quoted example or a '...' checks nothing extra",
+         "Line(1, 2, \"a\");\nInclude(\"x\");\nInclude(\"x\", \"y\");\nLog(a);\nLog(a, b, c);", {}},
+        {"a near-miss name", "Spwan(Alpha1);\nsay(a, b, c);\nWn();",
+         {"1:1 Unknown function Spwan; did you mean Spawn?",
+          "2:1 Unknown function say; did you mean Say?", "3:1 Unknown function Wn; did you mean Win?"}},
+        {"names far from every known one, keywords and entries are the author's own",
+         "Patrol(a);\nMySpawner(b);\nif (x) { }\nwhile (y) { }\nOnStart();\nMission();", {}},
+        {"a name that is no call is never a near miss", "Spwan = 1; Spwan\n(2);", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checked(c.text), c.expected) << c.name;
+}
+
+TEST(Checks, CaseFollowsTheScheme)
+{
+    EXPECT_EQ(checked("say(a, b, c); SAY(a);", knowledge(false)),
+              Lines{"1:15 Say takes 3 arguments (speaker, text, seconds); 1 given"});
+    EXPECT_EQ(checked("IF (x) {}", knowledge(false)), Lines{});
+}
+
+TEST(Checks, WithoutSchemeOrSignaturesOnlyWhatCanBeCheckedIsReported)
+{
+    const std::string text = "s = \")\"; Say(a); Spwan(b); (";
+    EXPECT_EQ(checked(text, std::make_shared<Knowledge>(nullptr, kCompletion)), Lines{});
+    Scheme scheme = parseScheme(kScheme, "test.hgl");
+    EXPECT_EQ(checked(text, std::make_shared<Knowledge>(&scheme, std::vector<std::string>{})),
+              Lines{"1:28 '(' is never closed"});
+}
+
+// The document may come in pieces cut anywhere: inside a line, a word, a
+// string, a comment marker or a CR LF.
+TEST(Checks, PiecesCutAnywhereGiveTheProblemsOfOneWhole)
+{
+    std::string text;
+    std::mt19937 random(7);
+    const char* const parts[] = {"Say(a, b)", "Spwan(x)", "/* (", "*/", "\"s(", "\\\"", "\r\n",
+                                 "\r", "\n", "{", "}", ")", "(", "[", "]", "// (", " ", ",", "Win(1)"};
+    for (int i = 0; i < 4000; ++i) text += parts[random() % std::size(parts)];
+    const std::vector<Problem> whole = Checks::check(knowledge(), text);
+    ASSERT_GT(whole.size(), 100u);
+    for (const size_t step : {1u, 2u, 3u, 7u, 64u, 1000u}) {
+        Checks::Checker checker(knowledge());
+        for (size_t at = 0; at < text.size(); at += step)
+            checker.feed(std::string_view(text).substr(at, step));
+        EXPECT_EQ(checker.finish(), whole) << step;
+    }
+}
+
+TEST(Checks, KeepsTheFirstProblemsAndCountsTheRest)
+{
+    const std::string text(Checks::Checker::kKeptProblems + 5, ')');
+    Checks::Checker checker(knowledge());
+    checker.feed(text);
+    const std::vector<Problem> problems = checker.finish();
+    EXPECT_EQ(problems.size(), Checks::Checker::kKeptProblems);
+    EXPECT_EQ(checker.problemCount(), Checks::Checker::kKeptProblems + 5);
+    EXPECT_EQ(problems.front().position, 0u);
+}
+
+TEST(Checks, SignaturesAreReadFromTheShownText)
+{
+    const auto say = Checks::signatureOf("Say(speaker, text, seconds)");
+    ASSERT_TRUE(say);
+    EXPECT_EQ(say->name, "Say");
+    EXPECT_EQ(say->parameters, (std::vector<std::string>{"speaker", "text", "seconds"}));
+    EXPECT_TRUE(say->countable);
+    EXPECT_TRUE(Checks::signatureOf("Win()")->parameters.empty());
+    EXPECT_FALSE(Checks::signatureOf("Log(text, ...)")->countable);
+    EXPECT_FALSE(Checks::signatureOf("Find(name [, kind])")->countable);
+    EXPECT_FALSE(Checks::signatureOf("Include(\"scripts\\common.msn\")")->countable);
+    for (const char* none : {"Mission block", "Model = name", "(x)", "Say (a", "Goal_Attack"})
+        EXPECT_FALSE(Checks::signatureOf(none)) << none;
+}
+
+// Every template block and free structure of the starter library, inserted
+// into an empty document, is a mission without a mistake.
+TEST(Checks, TheStarterLibraryRaisesNoAlarm)
+{
+    const Scheme scheme = readSchemeFile(std::string(JOV_DATA) + "/C.hgl");
+    const std::vector<std::string> lines = TemplateLibrary::readLines(
+        DocumentCodec::readFileBytes(std::string(JOV_DATA) + "/Allperemen.txt"));
+    std::vector<std::string> completion;
+    TemplateLibrary::forEachBlock(lines, 0, [&](int first, int end) {
+        completion.insert(completion.end(), lines.begin() + first, lines.begin() + end);
+    });
+    const auto known = std::make_shared<Knowledge>(&scheme, completion);
+    ASSERT_NE(known->signature("Say"), nullptr);
+    std::vector<int> ids;
+    for (int id = 1; id <= 26; ++id) ids.push_back(id);
+    const int free = TemplateLibrary::freeStructureCount(lines, "Allperemen.txt");
+    ASSERT_GT(free, 0);
+    for (int k = 0; k < free; ++k) ids.push_back(100 + k);
+    for (const int id : ids) {
+        std::string text;
+        TemplateLibrary::forEachBlock(lines, id, [&](int first, int end) {
+            for (int i = first; i < end; ++i) text += lines[size_t(i)] + "\r\n";
+        });
+        EXPECT_FALSE(text.empty()) << id;
+        EXPECT_EQ(checked(text, known), Lines{}) << "block " << id;
+    }
+}
