@@ -40,6 +40,9 @@ public:
     // True once LoadSettings has read the file (or found none), so that
     // SaveSettings never writes values that were never loaded.
     bool settingsLoaded = false;
+    // The Option menu's "Check as I type", and whether the Problems list shows.
+    bool CheckAsYouType = true;
+    bool ShowProblems = false;
 
     void attach(Window& window, Editor& editor, Dialogs& dialogs);
     Window& window() const { return *window_; }

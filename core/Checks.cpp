@@ -118,7 +118,24 @@ std::optional<Signature> signatureOf(std::string_view shown)
     return signature;
 }
 
+namespace {
+
+std::vector<TemplateLibrary::CompletionEntry> entriesOf(const std::vector<std::string>& lines)
+{
+    std::vector<TemplateLibrary::CompletionEntry> entries;
+    for (const std::string& line : lines) entries.push_back(TemplateLibrary::splitCompletionEntry(line));
+    return entries;
+}
+
+}  // namespace
+
 Knowledge::Knowledge(const Scheme* scheme, const std::vector<std::string>& completionLines)
+    : Knowledge(scheme, entriesOf(completionLines))
+{
+}
+
+Knowledge::Knowledge(const Scheme* scheme,
+                     const std::vector<TemplateLibrary::CompletionEntry>& entries)
 {
     if (scheme) {
         tokenizer_.emplace(*scheme);
@@ -127,8 +144,7 @@ Knowledge::Knowledge(const Scheme* scheme, const std::vector<std::string>& compl
         for (const KeywordGroup& group : scheme->keywordGroups)
             for (const std::string& word : group.words) knownWords_.insert(key(word));
     }
-    for (const std::string& line : completionLines) {
-        const TemplateLibrary::CompletionEntry entry = TemplateLibrary::splitCompletionEntry(line);
+    for (const TemplateLibrary::CompletionEntry& entry : entries) {
         const std::string shown = CompletionMarkup::plainText(entry.display);
         for (const std::string_view text : {std::string_view(entry.insert), std::string_view(shown)}) {
             const std::string_view start = trimmed(text);
@@ -212,6 +228,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
 
     void feed(std::string_view bytes)
     {
+        fedBytes += bytes.size();
         size_t pos = 0;
         if (afterCR && !bytes.empty()) {
             afterCR = false;
@@ -436,6 +453,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     std::unordered_map<std::string, std::optional<std::string>> misses;
     std::vector<Problem> problems;
     size_t count = 0;
+    size_t fedBytes = 0;
 };
 
 Checker::Checker(std::shared_ptr<const Knowledge> knowledge)
@@ -443,6 +461,18 @@ Checker::Checker(std::shared_ptr<const Knowledge> knowledge)
 {
 }
 Checker::~Checker() = default;
+
+Checker Checker::copy() const
+{
+    Checker other(state_->knowledge);
+    *other.state_ = *state_;
+    return other;
+}
+
+size_t Checker::fed() const
+{
+    return state_->fedBytes;
+}
 Checker::Checker(Checker&&) noexcept = default;
 Checker& Checker::operator=(Checker&&) noexcept = default;
 

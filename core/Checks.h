@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scheme.h"
+#include "TemplateLibrary.h"
 
 // The mistakes a mission can be checked for as it is written, from what the
 // scheme knows of comments and strings and what the template library's
@@ -38,6 +39,7 @@ public:
     // nothing is checked. `completionLines` are the library's completion
     // entries as the file holds them (insert text "_@" shown text).
     Knowledge(const Scheme* scheme, const std::vector<std::string>& completionLines);
+    Knowledge(const Scheme* scheme, const std::vector<TemplateLibrary::CompletionEntry>& entries);
 
     bool checksAnything() const { return tokenizer_.has_value(); }
     size_t blockCommentStartLength() const { return blockStartLength_; }
@@ -77,6 +79,8 @@ public:
     ~Checker();
     Checker(Checker&&) noexcept;
     Checker& operator=(Checker&&) noexcept;
+    // Where this one stands, to go on from here with other bytes after it.
+    Checker copy() const;
 
     void feed(std::string_view bytes);
     // The end of the document.
@@ -85,6 +89,8 @@ public:
     static constexpr size_t kKeptProblems = 10000;
     // How many problems finish() found, kept or not.
     size_t problemCount() const;
+    // The bytes fed so far.
+    size_t fed() const;
 
 private:
     struct State;

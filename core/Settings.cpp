@@ -29,6 +29,8 @@ constexpr Key kHeight{"Form", "Height"};
 constexpr Key kGameFolder{"Path", "JOV"};
 constexpr Key kGameProgram{"Path", "Core"};
 constexpr Key kCodePage{"Editor", "CodePage"};
+constexpr Key kCheckAsYouType{"Editor", "CheckAsIType"};
+constexpr Key kShowProblems{"Editor", "ShowProblems"};
 
 constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
@@ -85,6 +87,11 @@ void write(ProfileFile& file, Key key, const std::string& value)
     file.setValue(key.section, key.name, value);
 }
 
+void writeUnlessDefault(ProfileFile& file, Key key, bool value, bool fallback)
+{
+    if (value != fallback || file.value(key.section, key.name)) write(file, key, value ? "1" : "0");
+}
+
 void writeWindowBounds(const Window& window, ProfileFile& file)
 {
     write(file, kTop, std::to_string(window.top()));
@@ -117,6 +124,8 @@ void Settings::load(AllEdit& all)
     applyWindowBounds(all.window(), file);
     all.CoreName = readString(file, kGameProgram, Settings::kDefaultCoreName);
     all.GamePath = readString(file, kGameFolder, defaultGamePath());
+    all.CheckAsYouType = readInteger(file, kCheckAsYouType, 1) != 0;
+    all.ShowProblems = readInteger(file, kShowProblems, 0) != 0;
     if (readError) throw *readError;
 
     all.settingsLoaded = true;
@@ -154,6 +163,10 @@ void Settings::save(const AllEdit& all)
         write(file, kGameFolder, all.GamePath);
         write(file, kGameProgram, all.CoreName);
         write(file, kCodePage, all.codePage.name());
+        // A file that never had these keys gets them only once they differ
+        // from what a missing key means.
+        writeUnlessDefault(file, kCheckAsYouType, all.CheckAsYouType, true);
+        writeUnlessDefault(file, kShowProblems, all.ShowProblems, false);
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.

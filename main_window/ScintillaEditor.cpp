@@ -149,6 +149,7 @@ void ScintillaEditor::changeComing(int position, int type, int length)
     forcedModified_ = false;
     textOnFile_ = false;
     changePending_ = true;
+    earliestChange_ = std::min(earliestChange_, long(position));
     // Changes made outside any event or method of this class still get their
     // report, as soon as control returns to the event loop.
     if (!reportQueued_) {
@@ -459,6 +460,7 @@ void ScintillaEditor::readFile(const std::string& path)
 
     void* document = load.finish();
     tellWatchers([](ChangeWatcher& w) { w.documentReplacing(); });
+    earliestChange_ = 0;
     SendScintilla(SCI_SETDOCPOINTER, 0ul, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul, document);  // the view's reference is enough
     applyDocumentSettings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 #include <Qsci/qsciscintilla.h>
 #include <QEvent>
 #include <optional>
@@ -128,6 +130,18 @@ public:
     void restoreText(std::string_view text, BreakStyle breaks, int caretLine, int caretColumn,
                      long long caretPosition = -1);
 
+    // The component's text from `start` to `end`, where it lies; valid until
+    // the next change. A range across the gap moves the gap.
+    std::string_view storedRange(long start, long end) const;
+    // The first position changed since the last call (the text before it is
+    // as it was then), or LONG_MAX when nothing has changed.
+    long takeEarliestChange()
+    {
+        const long earliest = earliestChange_;
+        earliestChange_ = LONG_MAX;
+        return earliest;
+    }
+
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
     // themselves; changes made with SendScintilla report at the next event or
@@ -170,7 +184,6 @@ private:
         std::string_view before, after;
     };
     StoredText storedText(long start) const;
-    std::string_view storedRange(long start, long end) const;
     void changeComing(int position, int type, int length);
     void tellInsertion();
     bool watched() const { return watchers_[0] || watchers_[1]; }
@@ -184,6 +197,7 @@ private:
 
     const CodePage* codePage_;
     ChangeWatcher* watchers_[2] = {};
+    long earliestChange_ = 0;
     EditorAccessibility* accessibility_ = nullptr;
     // An insertion the watcher has not been told of yet.
     struct Insertion {

@@ -1,4 +1,6 @@
 #include "Unit1.h"
+
+#include "ProblemsView.h"
 #include "QtText.h"
 
 #include <QAbstractItemView>
@@ -248,6 +250,7 @@ void TForm1::createActions()
         connect(act, &QAction::triggered, this,
                 [this, id] { runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); }); });
     }
+    createCheckActions(keys);
     // The component keeps none of the window's keys, nor the completion
     // list's, nor the case keys.
     keys << CompletionPopup::openKey() << CaseKeys::keys();
@@ -272,6 +275,20 @@ void TForm1::createMenus()
             menuBar()->addAction(action(fromUtf8(entry)));
         else
             fill(menuBar()->addMenu(fromUtf8(entry)), layout);
+    }
+
+    for (QAction* entry : menuBar()->actions()) {
+        QMenu* menu = entry->menu();
+        if (!menu) continue;
+        if (entry->text() == "&Option") {
+            menu->addSeparator();
+            menu->addAction(CheckAsIType1);
+            menu->addAction(ShowProblems1);
+        } else if (entry->text() == "&Edit") {
+            menu->addSeparator();
+            menu->addAction(NextProblem1);
+            menu->addAction(PreviousProblem1);
+        }
     }
 
     TemplateMenu = new QMenu("Template...", this);
@@ -397,8 +414,17 @@ void TForm1::createDocumentPage()
     createTemplateBar();
     page->addWidget(ToolBar2);
     page->addWidget(SynEdit1, 1);
+    Problems1 = new ProblemsView(*SynEdit1);
+    Problems1->hide();
+    page->addWidget(Problems1);
     createStatusLine();
     page->addWidget(StatusBar1);
+    ProblemLabel = new QLabel;
+    ProblemLabel->setObjectName("ProblemLabel");
+    ProblemLabel->hide();
+    StatusBar1->addWidget(ProblemLabel, 1);
+    Problems1->setMessageLabel(ProblemLabel);
+    connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
 }
 
 void TForm1::createTemplateBar()
@@ -606,6 +632,7 @@ bool TForm1::isListCopyKey(QObject* watched, QEvent* event) const
 void TForm1::OnCreate(const std::vector<std::string>& arguments)
 {
     runStartUp(all_, arguments);
+    applyCheckSettings();
     placeBesideOpener();
     // Where start-up did not move the browser (no game folder, or one that
     // cannot be entered), it shows the folder the program runs in.
@@ -821,6 +848,45 @@ void TForm1::About1Click()
     dialogs_->information("JOV Mission Code Editor by Korvel");
 }
 
+void TForm1::createCheckActions(QList<QKeySequence>& keys)
+{
+    CheckAsIType1 = makeAction("CheckAsIType1");
+    CheckAsIType1->setText("Check as I type");
+    CheckAsIType1->setCheckable(true);
+    connect(CheckAsIType1, &QAction::toggled, this, [this](bool on) {
+        all_.CheckAsYouType = on;
+        Problems1->setChecking(on);
+    });
+    ShowProblems1 = makeAction("ShowProblems1");
+    ShowProblems1->setText("Problems");
+    ShowProblems1->setCheckable(true);
+    connect(ShowProblems1, &QAction::toggled, this, [this](bool on) {
+        all_.ShowProblems = on;
+        Problems1->setVisible(on);
+    });
+    NextProblem1 = makeAction("NextProblem1");
+    NextProblem1->setText("Next problem");
+    NextProblem1->setShortcut(QKeySequence(Qt::Key_F8));
+    PreviousProblem1 = makeAction("PreviousProblem1");
+    PreviousProblem1->setText("Previous problem");
+    PreviousProblem1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    for (QAction* act : {NextProblem1, PreviousProblem1}) {
+        act->setShortcutContext(Qt::WindowShortcut);
+        keys << act->shortcut();
+        addAction(act);
+    }
+    connect(NextProblem1, &QAction::triggered, this, [this] { Problems1->goToNext(); });
+    connect(PreviousProblem1, &QAction::triggered, this, [this] { Problems1->goToPrevious(); });
+}
+
+void TForm1::applyCheckSettings()
+{
+    ShowProblems1->setChecked(all_.ShowProblems);
+    Problems1->setVisible(all_.ShowProblems);
+    CheckAsIType1->setChecked(all_.CheckAsYouType);
+    Problems1->setChecking(all_.CheckAsYouType);
+}
+
 void TForm1::UpdateStatus()
 {
     // Called on every key down and up and every click: a panel whose text
@@ -965,6 +1031,7 @@ void TForm1::addFreeStructure(const std::string& id)
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
 {
     SynCompletionProposal1->addEntry(display, insert);
+    Problems1->addCompletionEntry(insert, display);
 }
 
 std::string TForm1::savePath() const
@@ -999,5 +1066,8 @@ void TForm1::loadScheme(const std::string& path)
 {
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
-    SynUniSyn1->setScheme(readSchemeFile(path));
+    Problems1->setScheme(nullptr);
+    const Scheme scheme = readSchemeFile(path);
+    SynUniSyn1->setScheme(scheme);
+    Problems1->setScheme(&scheme);
 }

@@ -18,6 +18,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class StatusNote;
+class ProblemsView;
 class QListWidget;
 class QMenu;
 class QStatusBar;
@@ -154,6 +155,14 @@ public:
     QAction* SpellCheck1 = nullptr;  // To test brackets
     QAction* Index1 = nullptr;
     QAction* About1 = nullptr;
+    // The checks as you type: the Option menu's switches, and the keys that
+    // go from problem to problem.
+    QAction* CheckAsIType1 = nullptr;
+    QAction* ShowProblems1 = nullptr;
+    QAction* NextProblem1 = nullptr;
+    QAction* PreviousProblem1 = nullptr;
+    ProblemsView* Problems1 = nullptr;
+    QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -195,6 +204,8 @@ private:
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
+    void createCheckActions(QList<QKeySequence>& keys);
+    void applyCheckSettings();
     // The form of the caret panel's text and the font it was last fitted for.
     QString fittedForm_;
     QFont fittedFont_;

@@ -157,7 +157,10 @@ private slots:
         QCOMPARE(names(toolBar).mid(0, int(mainToolBarLayout().size())),
                  expectedNames(mainToolBarLayout()));
         QCOMPARE(names(topMenu(bar, "&File")->actions()), expectedNames(fileMenuLayout()));
-        QCOMPARE(names(topMenu(bar, "&Edit")->actions()), expectedNames(editMenuLayout()));
+        // The design's Edit menu, then the keys that go from problem to problem.
+        const QStringList editMenu =
+            expectedNames(editMenuLayout()) + QStringList{"-", "NextProblem1", "PreviousProblem1"};
+        QCOMPARE(names(topMenu(bar, "&Edit")->actions()), editMenu);
         QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
         QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));
         QStringList menuBarTitles;

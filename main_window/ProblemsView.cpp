@@ -1,0 +1,291 @@
+#include "ProblemsView.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "ScintillaEditor.h"
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// The component's indicator and marker for a problem, and its gutter.
+constexpr int kIndicator = 8;  // the first one left to containers
+constexpr int kMarker = 20;
+constexpr int kMargin = 1;
+constexpr int kMarginWidth = 10;
+constexpr int kProblemColour = 0x0000E0;  // BGR: red
+// The most bytes read in one piece, and how far apart the checkpoints stand.
+constexpr size_t kPiece = 256 * 1024;
+constexpr size_t kCheckpointBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
+ProblemsView::ProblemsView(ScintillaEditor& editor, QWidget* parent)
+    : QWidget(parent), editor_(editor)
+{
+    setObjectName("ProblemsView");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->setSpacing(2);
+    title_ = new QLabel("Problems (0)");
+    title_->setObjectName("ProblemsTitle");
+    list_ = new QListWidget;
+    list_->setObjectName("ProblemsList");
+    list_->setAccessibleName("Problems (0)");
+    title_->setBuddy(list_);
+    layout->addWidget(title_);
+    layout->addWidget(list_);
+    list_->installEventFilter(this);
+    connect(list_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { goTo(size_t(list_->row(item))); });
+
+    editor_.SendScintilla(Sci::SCI_INDICSETSTYLE, kIndicator, Sci::INDIC_SQUIGGLE);
+    editor_.SendScintilla(Sci::SCI_INDICSETFORE, kIndicator, kProblemColour);
+    editor_.SendScintilla(Sci::SCI_MARKERDEFINE, kMarker, Sci::SC_MARK_SMALLRECT);
+    editor_.SendScintilla(Sci::SCI_MARKERSETFORE, kMarker, kProblemColour);
+    editor_.SendScintilla(Sci::SCI_MARKERSETBACK, kMarker, kProblemColour);
+    editor_.SendScintilla(Sci::SCI_SETMARGINTYPEN, kMargin, Sci::SC_MARGIN_SYMBOL);
+    editor_.SendScintilla(Sci::SCI_SETMARGINMASKN, kMargin, 1 << kMarker);
+    editor_.SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, 400);
+    connect(&editor_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) {
+        if (position < 0) return;
+        const auto found =
+            std::find_if(problems_.begin(), problems_.end(), [&](const Checks::Problem& p) {
+                return size_t(position) >= p.position && size_t(position) < p.position + p.length;
+            });
+        if (found == problems_.end()) return;
+        editor_.SendScintilla(Sci::SCI_CALLTIPSHOW, (uintptr_t)position,
+                              static_cast<const char*>(found->message.c_str()));
+    });
+    connect(&editor_, &QsciScintillaBase::SCN_DWELLEND, this,
+            [this](int, int, int) { editor_.SendScintilla(Sci::SCI_CALLTIPCANCEL); });
+
+    pause_.setSingleShot(true);
+    pause_.setInterval(kPauseMs);
+    connect(&pause_, &QTimer::timeout, this, &ProblemsView::start);
+    slice_.setSingleShot(true);
+    slice_.setInterval(0);
+    connect(&slice_, &QTimer::timeout, this, &ProblemsView::runSlice);
+    connect(&editor_, &QsciScintilla::textChanged, this, &ProblemsView::textChanged);
+}
+
+ProblemsView::~ProblemsView() = default;
+
+void ProblemsView::setScheme(const Scheme* scheme)
+{
+    if (scheme)
+        scheme_ = *scheme;
+    else
+        scheme_.reset();
+    knowledge_.reset();
+    forgetCheckpointsFrom(0);
+    if (checking_) {
+        earliestChange_ = 0;
+        pendingChange_ = true;
+        pause_.start();
+    }
+}
+
+void ProblemsView::addCompletionEntry(const std::string& insert, const std::string& display)
+{
+    entries_.push_back({insert, display});
+    knowledge_.reset();
+    forgetCheckpointsFrom(0);
+    if (checking_) {
+        earliestChange_ = 0;
+        pendingChange_ = true;
+        pause_.start();
+    }
+}
+
+void ProblemsView::setChecking(bool on)
+{
+    if (on == checking_) return;
+    checking_ = on;
+    editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, kMargin, on ? kMarginWidth : 0);
+    if (on) {
+        editor_.takeEarliestChange();
+        earliestChange_ = 0;
+        forgetCheckpointsFrom(0);
+        pendingChange_ = true;
+        start();
+        return;
+    }
+    pause_.stop();
+    slice_.stop();
+    running_ = pendingChange_ = false;
+    checker_.reset();
+    forgetCheckpointsFrom(0);
+    show({}, 0);
+}
+
+void ProblemsView::textChanged()
+{
+    const long earliest = editor_.takeEarliestChange();
+    if (!checking_) return;
+    earliestChange_ = std::min(earliestChange_, earliest == LONG_MAX ? size_t(0) : size_t(earliest));
+    pendingChange_ = true;
+    if (running_) {
+        running_ = false;
+        slice_.stop();
+        checker_.reset();
+    }
+    if (messageLabel_) messageLabel_->hide();
+    pause_.start();
+}
+
+void ProblemsView::forgetCheckpointsFrom(size_t position)
+{
+    while (!checkpoints_.empty() && checkpoints_.back().fed() > position) checkpoints_.pop_back();
+}
+
+void ProblemsView::start()
+{
+    if (!checking_) return;
+    pendingChange_ = false;
+    forgetCheckpointsFrom(earliestChange_);
+    earliestChange_ = SIZE_MAX;
+    if (!knowledge_)
+        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_);
+    if (checkpoints_.empty())
+        checker_.emplace(knowledge_);
+    else
+        checker_.emplace(checkpoints_.back().copy());
+    position_ = checker_->fed();
+    length_ = size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
+    running_ = true;
+    runSlice();
+}
+
+void ProblemsView::runSlice()
+{
+    if (!running_ || !checker_) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (position_ < length_ && clock.elapsed() < kSliceMs) {
+        size_t end = std::min(length_, position_ + kPiece);
+        const size_t gap = size_t(editor_.SendScintilla(Sci::SCI_GETGAPPOSITION));
+        if (position_ < gap && end > gap) end = gap;
+        checker_->feed(editor_.storedRange(long(position_), long(end)));
+        position_ = end;
+        const size_t last = checkpoints_.empty() ? 0 : checkpoints_.back().fed();
+        if (position_ >= last + kCheckpointBytes) checkpoints_.push_back(checker_->copy());
+    }
+    if (position_ < length_) {
+        slice_.start();
+        return;
+    }
+    std::vector<Checks::Problem> found = checker_->finish();
+    const size_t count = checker_->problemCount();
+    checker_.reset();
+    running_ = false;
+    show(std::move(found), count);
+}
+
+QString ProblemsView::rowText(const Checks::Problem& problem) const
+{
+    const long column = editor_.SendScintilla(Sci::SCI_GETCOLUMN, (unsigned long)problem.position);
+    return QString("Line %1, column %2: %3")
+        .arg(problem.line)
+        .arg(column + 1)
+        .arg(QString::fromUtf8(problem.message));
+}
+
+void ProblemsView::show(std::vector<Checks::Problem> problems, size_t count)
+{
+    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
+    editor_.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kIndicator);
+    if (!problems_.empty() || !problems.empty()) {
+        editor_.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0ul, length);
+        editor_.SendScintilla(Sci::SCI_MARKERDELETEALL, kMarker);
+    }
+    problems_ = std::move(problems);
+    count_ = count;
+    for (const Checks::Problem& p : problems_) {
+        const long start = long(std::min<size_t>(p.position, size_t(length)));
+        const long span = long(std::min<size_t>(p.length, size_t(length - start)));
+        if (span > 0) editor_.SendScintilla(Sci::SCI_INDICATORFILLRANGE, (unsigned long)start, span);
+        editor_.SendScintilla(Sci::SCI_MARKERADD, (unsigned long)(p.line - 1), kMarker);
+    }
+    list_->setUpdatesEnabled(false);
+    list_->clear();
+    for (const Checks::Problem& p : problems_) list_->addItem(rowText(p));
+    list_->setUpdatesEnabled(true);
+    const QString title = count_ > problems_.size()
+                              ? QString("Problems (%1, the first %2 listed)").arg(count_).arg(problems_.size())
+                              : QString("Problems (%1)").arg(count_);
+    title_->setText(title);
+    list_->setAccessibleName(title);
+    emit problemsShown();
+}
+
+bool ProblemsView::goToNext()
+{
+    if (problems_.empty()) return false;
+    const size_t caret = size_t(editor_.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    const auto after = std::find_if(problems_.begin(), problems_.end(),
+                                    [&](const Checks::Problem& p) { return p.position > caret; });
+    goTo(after == problems_.end() ? 0 : size_t(after - problems_.begin()));
+    return true;
+}
+
+bool ProblemsView::goToPrevious()
+{
+    if (problems_.empty()) return false;
+    const size_t caret = size_t(editor_.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    size_t index = problems_.size() - 1;
+    for (size_t i = problems_.size(); i-- > 0;)
+        if (problems_[i].position < caret) {
+            index = i;
+            break;
+        }
+    goTo(index);
+    return true;
+}
+
+void ProblemsView::goTo(size_t index)
+{
+    if (index >= problems_.size()) return;
+    const Checks::Problem& problem = problems_[index];
+    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
+    const long position = long(std::min<size_t>(problem.position, size_t(length)));
+    editor_.SendScintilla(Sci::SCI_GOTOPOS, (unsigned long)position);
+    editor_.SendScintilla(Sci::SCI_SCROLLCARET);
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(int(index));
+    }
+    tell(problem);
+    editor_.setFocus(Qt::OtherFocusReason);
+    emit wentToProblem();
+}
+
+void ProblemsView::tell(const Checks::Problem& problem)
+{
+    if (!messageLabel_) return;
+    const QString text = rowText(problem);
+    messageLabel_->setText(text);
+    messageLabel_->setAccessibleName(text);
+    messageLabel_->show();
+}
+
+bool ProblemsView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return on a row goes there, as a double click does.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentRow() >= 0) {
+            goTo(size_t(list_->currentRow()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
