@@ -1,0 +1,135 @@
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AllEdit.h"
+#include "DocumentCodec.h"
+#include "HostPaths.h"
+#include "ProblemsView.h"
+#include "ScintillaEditor.h"
+#include "Unit1.h"
+#include "WindowTest.h"
+
+// The checks as you type at the real window, with the starter library and
+// scheme: the list, the keys that go to each problem, the Option menu's
+// switches and the settings that keep them.
+class ProblemsTest : public WindowTest {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    ScintillaEditor* editor() { return form->SynEdit1; }
+    ProblemsView* problems() { return form->Problems1; }
+    QStringList rows()
+    {
+        QStringList out;
+        for (int i = 0; i < problems()->list()->count(); ++i)
+            out << problems()->list()->item(i)->text();
+        return out;
+    }
+    void type(const QString& text)
+    {
+        editor()->setFocus();
+        const QStringList lines = text.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0) QTest::keyClick(editor(), Qt::Key_Return);
+            QTest::keyClicks(editor(), lines[i]);
+        }
+        QTRY_VERIFY(problems()->upToDate());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* name : {"Allperemen.txt", "C.hgl"})
+            QVERIFY(QFile::copy(kDataFolder + "/" + name, dir.filePath(name)));
+    }
+    void init()
+    {
+        QFile::remove(dir.filePath("jovedit.INI"));
+        openWindow({.prepare = [this](AllEdit& a) {
+                        a.executablePath = dir.filePath("jovedit").toStdString();
+                    },
+                    .arguments = std::vector<std::string>{}});
+    }
+    void cleanup() { closeWindow(); }
+
+    void typedMistakesAreListedInTextOrderAndFollowEdits()
+    {
+        QVERIFY(form->CheckAsIType1->isChecked());
+        QVERIFY(!problems()->isVisible());
+        type("Say(\"Alpha\", 2);\nSpwan(x);\nWin(]");
+        QCOMPARE(rows(), (QStringList{
+                             "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given",
+                             "Line 2, column 1: Unknown function Spwan; did you mean Spawn?",
+                             "Line 3, column 5: ']' closes the '(' opened on line 3",
+                         }));
+        QCOMPARE(problems()->list()->accessibleName(), QString("Problems (3)"));
+        // Mended, the problem goes at once.
+        editor()->setText("Say(\"Alpha\", \"Hello\", 2);");
+        QTRY_COMPARE(problems()->problemCount(), size_t(0));
+        QVERIFY(rows().isEmpty());
+    }
+
+    void theKeysGoFromProblemToProblemAndSayIt()
+    {
+        type("a = 1;\nWin(1);\nb = (;\n");
+        QCOMPARE(problems()->problemCount(), size_t(2));
+        editor()->setCursorPosition(0, 0);
+        form->NextProblem1->trigger();
+        int line = -1, column = -1;
+        editor()->getCursorPosition(&line, &column);
+        QCOMPARE(line, 1);
+        QCOMPARE(form->ProblemLabel->accessibleName(),
+                 QString("Line 2, column 1: Win takes no arguments; 1 given"));
+        QCOMPARE(problems()->list()->currentRow(), 0);
+        form->NextProblem1->trigger();
+        editor()->getCursorPosition(&line, &column);
+        QCOMPARE(QPair(line, column), QPair(2, 4));
+        form->NextProblem1->trigger();  // round the end, back to the first
+        editor()->getCursorPosition(&line, &column);
+        QCOMPARE(line, 1);
+        form->PreviousProblem1->trigger();
+        editor()->getCursorPosition(&line, &column);
+        QCOMPARE(line, 2);
+        QCOMPARE(form->NextProblem1->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(form->PreviousProblem1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    }
+
+    void returnOnARowPutsTheCaretThere()
+    {
+        form->ShowProblems1->trigger();
+        QVERIFY(problems()->isVisible());
+        type("x = 1;\n\ny = 2);");
+        problems()->list()->setFocus();
+        problems()->list()->setCurrentRow(0);
+        QTest::keyClick(problems()->list(), Qt::Key_Return);
+        int line = -1, column = -1;
+        editor()->getCursorPosition(&line, &column);
+        QCOMPARE(QPair(line, column), QPair(2, 5));
+        QVERIFY(editor()->hasFocus());
+    }
+
+    void switchedOffNothingIsCheckedAndBothSwitchesAreKept()
+    {
+        type("Win(1);");
+        QCOMPARE(problems()->problemCount(), size_t(1));
+        form->CheckAsIType1->trigger();
+        QCOMPARE(problems()->problemCount(), size_t(0));
+        QVERIFY(rows().isEmpty());
+        form->ShowProblems1->trigger();
+        all->SaveSettings();
+        const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
+        QVERIFY2(saved.find("CheckAsIType=0") != std::string::npos, saved.c_str());
+        QVERIFY2(saved.find("ShowProblems=1") != std::string::npos, saved.c_str());
+        all->LoadSettings();
+        QVERIFY(!all->CheckAsYouType);
+        QVERIFY(all->ShowProblems);
+    }
+};
+
+QTEST_MAIN(ProblemsTest)
+#include "tst_problems.moc"
