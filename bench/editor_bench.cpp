@@ -24,6 +24,9 @@
 #include <string>
 
 #include "AllEdit.h"
+#include "Checks.h"
+#include "Scheme.h"
+#include "TemplateLibrary.h"
 #include "CompletionPopup.h"
 #include "Dialogs.h"
 #include "DocumentCodec.h"
@@ -190,6 +193,23 @@ void BM_BracketTest(benchmark::State& state)
 {
     world().load("mission20.map");
     for (auto _ : state) benchmark::DoNotOptimize(TextTools::bracketSum(world().all()));
+}
+
+// The checks as you type over the whole of 20 MB, with the starter scheme
+// and library, as the window runs them after a load (in slices there).
+void BM_ChecksWhole20MB(benchmark::State& state)
+{
+    const std::string bytes = readWhole(filePath("mission20.map"));
+    const Scheme scheme = readSchemeFile(std::string(JOV_DATA) + "/C.hgl");
+    const std::vector<std::string> lines =
+        TemplateLibrary::readLines(readWhole(std::string(JOV_DATA) + "/Allperemen.txt"));
+    std::vector<std::string> completion;
+    TemplateLibrary::forEachBlock(lines, 0, [&](int first, int end) {
+        completion.insert(completion.end(), lines.begin() + first, lines.begin() + end);
+    });
+    const auto knowledge = std::make_shared<Checks::Knowledge>(&scheme, completion);
+    for (auto _ : state) benchmark::DoNotOptimize(Checks::check(knowledge, bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 // One pass, a table lookup per byte: each line's bracket kinds collect in a
@@ -614,6 +634,7 @@ BENCHMARK(BM_SaveBaseline_WriteBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePart_Convert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePart_AtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BracketTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChecksWhole20MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BracketTestBaseline_OnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLastLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBaseline_CaseInsensitiveScan)->Unit(benchmark::kMillisecond);
