@@ -15,6 +15,9 @@
 #   edit TEXT CHANGE...   makes each change through the editable text, each
 #                         CHANGE insert:OFFSET:TEXT or delete:START:END; every
 #                         one is announced as made, and TEXT is what is left
+#   rows LIST ROW...      a list named LIST is there and its rows are the
+#                         ROWs, in order (waits)
+#   caret OFFSET          the editor's caret is at OFFSET (waits)
 #
 # Every difference ends the probe with status 1 and what it saw.
 
@@ -151,6 +154,30 @@ def check_labels(app, names):
             return
         if time.monotonic() >= deadline:
             raise Failure(f"no label named {missing}; the labels are {sorted(present)}")
+        time.sleep(0.1)
+
+
+def check_rows(app, name, rows):
+    deadline = time.monotonic() + WAIT
+    while True:
+        lists = [obj for obj, _ in walk(app)
+                 if obj.name == name and obj.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX)]
+        seen = [[child.name for child in found if child is not None] for found in lists]
+        if [rows] == seen:
+            return
+        if time.monotonic() >= deadline:
+            named = sorted(obj.name for obj, _ in walk(app)
+                           if obj.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX))
+            raise Failure(f"lists named '{name}' hold {seen}, expected {rows}; the lists are {named}")
+        time.sleep(0.1)
+
+
+def check_caret(app, offset):
+    text = editor(app).queryText()
+    deadline = time.monotonic() + WAIT
+    while text.caretOffset != offset:
+        if time.monotonic() >= deadline:
+            raise Failure(f"caret at {text.caretOffset}, expected {offset}")
         time.sleep(0.1)
 
 
@@ -332,6 +359,10 @@ def main(argv):
         type_at_start(app, *args)
     elif step == "read" and len(args) >= 2:
         read(app, args[0], args[1:])
+    elif step == "rows" and args:
+        check_rows(app, args[0], args[1:])
+    elif step == "caret" and len(args) == 1:
+        check_caret(app, int(args[0]))
     elif step == "edit" and args:
         edit(app, args[0], args[1:])
     else:
