@@ -24,7 +24,11 @@
 // keys (20 letters typed, 150 ms apart: the figures are per key, medians, the
 // heartbeat off so that it costs nothing), keys-few (3 and 1, for a line of
 // megabytes, where a key takes seconds), keys-empty (the same in a new,
-// empty document).
+// empty document), key-checked (a key typed at the end, and the time until
+// the checks as you type have caught up with it). With JOV_PROBE_CHECKS=off
+// the editor's checks are switched off first. The open line tells when the
+// checks caught up with the load and the longest the window's thread was busy
+// meanwhile.
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -48,6 +52,7 @@
 #include <vector>
 
 #include "AllEdit.h"
+#include "ProblemsView.h"
 #include "Heartbeat.h"
 #include "QuietDialogs.h"
 #include "ScintillaEditor.h"
@@ -186,6 +191,7 @@ int main(int argc, char* argv[])
         dialogs = std::make_unique<QuietDialogs>();
         form = std::make_unique<TForm1>(*all, dialogs.get());
         form->OnCreate({argv[3]});
+        if (qgetenv("JOV_PROBE_CHECKS") == "off") form->CheckAsIType1->setChecked(false);
         window = form.get();
         editor = form->SynEdit1;
     } else {
@@ -216,8 +222,24 @@ int main(int argc, char* argv[])
     editor->setFocus();
     while (!painted) waitMs(5);
     editor->viewport()->removeEventFilter(&watch);
+    // The checks of the whole document, in slices after the first paint.
+    double checkedMs = 0, checkBusyMs = 0;
+    if (form) {
+        // Without the checks, the same stretch after the paint: what the
+        // window does then anyway.
+        Heartbeat afterPaint;
+        if (form->CheckAsIType1->isChecked()) {
+            while (!form->Problems1->upToDate()) waitMs(1);
+            checkedMs = double(openClock.nsecsElapsed()) / 1e6;
+        } else {
+            waitMs(int(qEnvironmentVariableIntValue("JOV_PROBE_WATCH_MS")));
+        }
+        checkBusyMs = afterPaint.take().wallMs;
+    }
     waitMs(1500);
-    std::printf("action=open open_ms=%.1f rss_mb=%.1f peak_mb=%.1f\n", openMs,
+    std::printf("action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
+                "rss_mb=%.1f peak_mb=%.1f\n",
+                openMs, checkedMs, checkBusyMs, form ? form->Problems1->problemCount() : size_t(0),
                 statusMegabytes("VmRSS"), statusMegabytes("VmHWM"));
     std::fflush(stdout);
 
@@ -266,6 +288,26 @@ int main(int argc, char* argv[])
                           sendMouse(*bar, QEvent::MouseButtonRelease, {x, bottom}, Qt::NoButton);
                       },
                       800));
+        } else if (action == "key-checked") {
+            // A key at the end; the time until the problems shown are those
+            // of the text with it, and the longest busy stretch meanwhile.
+            if (!form) continue;
+            sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
+            waitMs(500);
+            std::vector<double> settle, busy;
+            for (int k = 0; k < 5; ++k) {
+                Heartbeat beat;
+                QElapsedTimer clock;
+                clock.start();
+                sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a");
+                while (!form->Problems1->upToDate()) waitMs(1);
+                settle.push_back(double(clock.nsecsElapsed()) / 1e6);
+                busy.push_back(beat.take().wallMs);
+                waitMs(300);
+            }
+            std::printf("action=key-checked settle_ms=%.1f busy_ms=%.1f\n", median(settle),
+                        *std::max_element(busy.begin(), busy.end()));
+            std::fflush(stdout);
         } else if (action == "keys" || action == "keys-few" || action == "keys-empty") {
             // A few keys where each one takes seconds (a line of megabytes).
             const int timed = action == "keys-few" ? 3 : 20, watched = action == "keys-few" ? 1 : 5;

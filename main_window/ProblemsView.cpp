@@ -25,6 +25,10 @@ constexpr int kProblemColour = 0x0000E0;  // BGR: red
 // The most bytes read in one piece, and how far apart the checkpoints stand.
 constexpr size_t kPiece = 256 * 1024;
 constexpr size_t kCheckpointBytes = 4 * 1024 * 1024;
+// The component gives a document's lines room for gutter marks when the
+// first mark is set, all at once: a few milliseconds a million lines. Past
+// this many lines a problem is underlined and listed, not marked.
+constexpr long kMarkedLines = 1000000;
 
 }  // namespace
 
@@ -131,6 +135,11 @@ void ProblemsView::textChanged()
 {
     const long earliest = editor_.takeEarliestChange();
     if (!checking_) return;
+    // A problem's text wholly taken out leaves its mark on the line the
+    // change joined.
+    if (!problems_.empty() && earliest != LONG_MAX && changedLines_.size() < 64)
+        changedLines_.push_back(
+            editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)earliest));
     earliestChange_ = std::min(earliestChange_, earliest == LONG_MAX ? size_t(0) : size_t(earliest));
     pendingChange_ = true;
     if (running_) {
@@ -203,17 +212,31 @@ void ProblemsView::show(std::vector<Checks::Problem> problems, size_t count)
 {
     const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
     editor_.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kIndicator);
-    if (!problems_.empty() || !problems.empty()) {
+    if (!problems_.empty()) {
+        // The marks of the problems shown before, where the text's changes
+        // have taken them: each underline's first line holds its gutter mark.
+        // (Taking a mark off every line would pass over all of them.)
+        long pos = 0;
+        while (pos < length) {
+            const long end = editor_.SendScintilla(Sci::SCI_INDICATOREND, kIndicator, pos);
+            if (editor_.SendScintilla(Sci::SCI_INDICATORVALUEAT, kIndicator, pos))
+                editor_.SendScintilla(Sci::SCI_MARKERDELETE,
+                                      editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, pos), kMarker);
+            if (end <= pos) break;
+            pos = end;
+        }
+        for (const long line : changedLines_) editor_.SendScintilla(Sci::SCI_MARKERDELETE, line, kMarker);
         editor_.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0ul, length);
-        editor_.SendScintilla(Sci::SCI_MARKERDELETEALL, kMarker);
     }
+    changedLines_.clear();
     problems_ = std::move(problems);
     count_ = count;
+    const bool marked = editor_.SendScintilla(Sci::SCI_GETLINECOUNT) <= kMarkedLines;
     for (const Checks::Problem& p : problems_) {
         const long start = long(std::min<size_t>(p.position, size_t(length)));
         const long span = long(std::min<size_t>(p.length, size_t(length - start)));
         if (span > 0) editor_.SendScintilla(Sci::SCI_INDICATORFILLRANGE, (unsigned long)start, span);
-        editor_.SendScintilla(Sci::SCI_MARKERADD, (unsigned long)(p.line - 1), kMarker);
+        if (marked) editor_.SendScintilla(Sci::SCI_MARKERADD, (unsigned long)(p.line - 1), kMarker);
     }
     list_->setUpdatesEnabled(false);
     list_->clear();

@@ -93,4 +93,5 @@ private:
 
     std::vector<Checks::Problem> problems_;
     size_t count_ = 0;
+    std::vector<long> changedLines_;  // the caret's lines at changes since the last show
 };
