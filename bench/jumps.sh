@@ -37,11 +37,14 @@ export QT_QPA_PLATFORM=xcb DISPLAY=":$(head -n 1 "$WORK/display")"
 export XDG_CONFIG_HOME=$WORK/config XDG_STATE_HOME=$WORK/state
 
 # probe KIND FILE ACTION... : RUNS runs, every line of each kept
+# (kind "unchecked": the editor with its checks as you type switched off)
 probe() {
-    local kind=$1 file=$2
+    local kind=$1 file=$2 run=$1 checks=on
     shift 2
+    [ "$kind" = unchecked ] && run=editor checks=off
     for _ in $(seq "$RUNS"); do
-        timeout 600 "$BUILD/bench/jump_probe" "$kind" "$FILES" "$FILES/$file" "$@" 2>/dev/null |
+        JOV_PROBE_CHECKS=$checks JOV_PROBE_WATCH_MS=600 \
+            timeout 600 "$BUILD/bench/jump_probe" "$run" "$FILES" "$FILES/$file" "$@" 2>/dev/null |
             sed "s/^/kind=$kind file=$file /"
     done
 }
@@ -58,6 +61,11 @@ echo "== jumps, clicks and keys" >&2
         probe editor mission200.map $action
     done
     [ "$HUGE" = 1 ] && probe editor mission1000.map ctrl-end
+    # The checks as you type: on against off.
+    probe unchecked mission20.map ctrl-end keys
+    probe editor mission20.map key-checked
+    probe editor mission200.map key-checked
+    probe unchecked mission200.map ctrl-home
 } >"$WORK/figures.txt"
 
 python3 - "$WORK/figures.txt" <<'PY'
@@ -106,4 +114,21 @@ line("The same bytes in short lines: open to first paint",
      get("bare", "shortlines.map", "open", "open_ms"))
 line("One 10 MB line: CPU per key", get("editor", "longline.map", "keys-few", "process_cpu_ms"),
      get("bare", "longline.map", "keys-few", "process_cpu_ms"))
+print()
+print("| Checks as you type | On | Off | |")
+print("| --- | ---: | ---: | ---: |")
+line("CPU per key, end of 20 MB", get("editor", "mission20.map", "keys", "process_cpu_ms"),
+     get("unchecked", "mission20.map", "keys", "process_cpu_ms"))
+for file, name in (("mission20.map", "20 MB"), ("mission200.map", "200 MB")):
+    line(f"{name}: the whole checked, from the load's first paint",
+         get("editor", file, "open", "checked_ms") - get("editor", file, "open", "open_ms"))
+    line(f"{name}: checked up to a key typed at the end",
+         get("editor", file, "key-checked", "settle_ms"))
+line("200 MB: longest busy after the first paint, checking or not",
+     get("editor", "mission200.map", "open", "check_busy_ms"),
+     get("unchecked", "mission200.map", "open", "check_busy_ms"))
+line("200 MB: longest busy while checked up to a key",
+     get("editor", "mission200.map", "key-checked", "busy_ms"))
+line("200 MB: memory once up", get("editor", "mission200.map", "open", "rss_mb"),
+     get("unchecked", "mission200.map", "open", "rss_mb"), "MB")
 PY
