@@ -43,6 +43,10 @@ public:
     // The Option menu's "Check as I type", and whether the Problems list shows.
     bool CheckAsYouType = true;
     bool ShowProblems = false;
+    // The documents last loaded or saved, the newest first (RecentFiles).
+    std::vector<std::string> RecentFiles;
+    // The text's zoom, in points added to its size (0: as designed).
+    int Zoom = 0;
 
     void attach(Window& window, Editor& editor, Dialogs& dialogs);
     Window& window() const { return *window_; }

@@ -5,6 +5,8 @@
 #include "Editor.h"
 #include "Guard.h"
 #include "Paths.h"
+#include "Platform.h"
+#include "RecentFiles.h"
 #include "Window.h"
 
 namespace Documents {
@@ -35,6 +37,7 @@ void readDocument(AllEdit& all, const std::string& path)
     const Platform::FileIdentity before = Platform::identityOf(path);
     all.editor().readFile(path);
     all.disk.rememberRead(path, before);
+    RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
 }
 
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith)
@@ -92,6 +95,7 @@ bool writeDocument(AllEdit& all, const std::string& path)
     if (!mayOverwrite(all, path)) return false;
     all.editor().writeFile(path);
     if (all.disk.watches(path)) all.disk.remember(path);
+    RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
     return true;
 }
 

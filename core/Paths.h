@@ -19,6 +19,17 @@ inline std::string joinPath(std::string folder, const std::string& name)
 }
 
 // The default document path: GamePath, then data/MISSIONS, then the map name.
+// The last part of a path: a file's name.
+inline std::string fileNameOf(const std::string& path)
+{
+    size_t slash = path.find_last_of(kPathSeparator);
+#ifdef _WIN32
+    const size_t other = path.find_last_of('/');
+    if (other != std::string::npos && (slash == std::string::npos || other > slash)) slash = other;
+#endif
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 inline std::string defaultDocumentPath(const std::string& gamePath, const std::string& mapName)
 {
     const std::string sep(1, kPathSeparator);

@@ -11,6 +11,7 @@
 #include "Platform.h"
 #include "ProfileFile.h"
 #include "ProgramFiles.h"
+#include "RecentFiles.h"
 #include "Window.h"
 
 // The settings file is read and written afresh on every call, so that changes
@@ -31,6 +32,7 @@ constexpr Key kGameProgram{"Path", "Core"};
 constexpr Key kCodePage{"Editor", "CodePage"};
 constexpr Key kCheckAsYouType{"Editor", "CheckAsIType"};
 constexpr Key kShowProblems{"Editor", "ShowProblems"};
+constexpr Key kZoom{"Editor", "Zoom"};
 
 constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
@@ -126,6 +128,8 @@ void Settings::load(AllEdit& all)
     all.GamePath = readString(file, kGameFolder, defaultGamePath());
     all.CheckAsYouType = readInteger(file, kCheckAsYouType, 1) != 0;
     all.ShowProblems = readInteger(file, kShowProblems, 0) != 0;
+    all.Zoom = std::clamp(readInteger(file, kZoom, 0), -10, 20);
+    all.RecentFiles = RecentFiles::read(file);
     if (readError) throw *readError;
 
     all.settingsLoaded = true;
@@ -167,6 +171,9 @@ void Settings::save(const AllEdit& all)
         // from what a missing key means.
         writeUnlessDefault(file, kCheckAsYouType, all.CheckAsYouType, true);
         writeUnlessDefault(file, kShowProblems, all.ShowProblems, false);
+        if (all.Zoom != 0 || file.value(kZoom.section, kZoom.name))
+            write(file, kZoom, std::to_string(all.Zoom));
+        RecentFiles::write(file, all.RecentFiles);
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.

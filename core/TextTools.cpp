@@ -116,6 +116,20 @@ void bracketTest(AllEdit& all)
     all.dialogs().message(bracketSum(all) != 0 ? "There are errors, check up text." : "no errors");
 }
 
+std::optional<int> lineNumber(std::string_view typed, int lineCount)
+{
+    while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+    while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+    if (typed.empty() || typed.size() > 10) return std::nullopt;
+    long long value = 0;
+    for (const char c : typed) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > lineCount) return std::nullopt;
+    return int(value);
+}
+
 void duplicateLine(AllEdit& all)
 {
     Editor& editor = all.editor();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 class AllEdit;
 
@@ -24,6 +26,10 @@ void replace(AllEdit& all);
 // for a closing one; the two kinds share the sum.
 long long bracketSum(AllEdit& all);
 void bracketTest(AllEdit& all);
+
+// The line a "Go to line" box's text names: a whole number from 1 to
+// `lineCount`, blanks around it allowed; nothing for anything else.
+std::optional<int> lineNumber(std::string_view typed, int lineCount);
 
 // Copies the line above the caret's line into the caret's line position.
 void duplicateLine(AllEdit& all);

@@ -9,6 +9,7 @@
 #include "Error.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "RecentFiles.h"
 #include "Window.h"
 
 namespace {
@@ -421,6 +422,7 @@ void RecoveryJournal::restore(Recovery::Found&& found)
     Window& window = all_.window();
     window.setSavePath(document.savePath);
     window.setDocumentCaption(document.shownPath);
+    RecentFiles::add(all_.RecentFiles, document.savePath);
     all_.MapName = document.mapName;
     if (document.diskPath.empty())
         all_.disk.forget();

@@ -257,6 +257,17 @@ void ScintillaEditor::applyGutter()
     setMarginWidth(1, 0);
 }
 
+void ScintillaEditor::fitGutterToZoom()
+{
+    if (sci(SCI_GETZOOM) == 0) {
+        applyGutter();
+        return;
+    }
+    const long digits = SendScintilla(SCI_TEXTWIDTH, (uintptr_t)STYLE_LINENUMBER,
+                                      static_cast<const char*>("000000"));
+    setMarginWidth(0, int(digits) + 5);
+}
+
 void ScintillaEditor::setLexer(QsciLexer* lexer)
 {
     QsciScintilla::setLexer(lexer);

@@ -142,6 +142,9 @@ public:
         return earliest;
     }
 
+    // The line numbers' gutter as wide as six digits at the text's zoom.
+    void fitGutterToZoom();
+
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
     // themselves; changes made with SendScintilla report at the next event or

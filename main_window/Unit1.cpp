@@ -4,6 +4,10 @@
 #include "QtText.h"
 
 #include <QAbstractItemView>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -50,6 +54,7 @@
 #include "Icons.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "RecentFiles.h"
 #include "QtDialogs.h"
 #include "RecoveryJournal.h"
 #include "Scheme.h"
@@ -251,6 +256,7 @@ void TForm1::createActions()
                 [this, id] { runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); }); });
     }
     createCheckActions(keys);
+    createWayActions(keys);
     // The component keeps none of the window's keys, nor the completion
     // list's, nor the case keys.
     keys << CompletionPopup::openKey() << CaseKeys::keys();
@@ -284,10 +290,21 @@ void TForm1::createMenus()
             menu->addSeparator();
             menu->addAction(CheckAsIType1);
             menu->addAction(ShowProblems1);
+            menu->addSeparator();
+            menu->addAction(ZoomIn1);
+            menu->addAction(ZoomOut1);
+            menu->addAction(ZoomNormal1);
         } else if (entry->text() == "&Edit") {
             menu->addSeparator();
+            menu->addAction(GoToLine1);
             menu->addAction(NextProblem1);
             menu->addAction(PreviousProblem1);
+        } else if (entry->text() == "&File") {
+            RecentMenu = new QMenu("Recent files", menu);
+            RecentMenu->setObjectName("RecentMenu");
+            connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
+            menu->insertMenu(FileExit1, RecentMenu);
+            menu->insertSeparator(FileExit1);
         }
     }
 
@@ -592,6 +609,16 @@ void TForm1::clipboardChanged()
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SynEdit1 || watched == SynEdit1->viewport()) {
+        if (watched == SynEdit1->viewport()) {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (dropFiles(drag->mimeData(), type == QEvent::Drop)) {
+                    drag->acceptProposedAction();
+                    return true;
+                }
+            }
+        }
         followEditorInput(event);
     } else if (isMainToolBarToolTip(watched, event)) {
         return true;
@@ -633,6 +660,7 @@ void TForm1::OnCreate(const std::vector<std::string>& arguments)
 {
     runStartUp(all_, arguments);
     applyCheckSettings();
+    applyZoom();
     placeBesideOpener();
     // Where start-up did not move the browser (no game folder, or one that
     // cannot be entered), it shows the folder the program runs in.
@@ -877,6 +905,120 @@ void TForm1::createCheckActions(QList<QKeySequence>& keys)
     }
     connect(NextProblem1, &QAction::triggered, this, [this] { Problems1->goToNext(); });
     connect(PreviousProblem1, &QAction::triggered, this, [this] { Problems1->goToPrevious(); });
+}
+
+void TForm1::createWayActions(QList<QKeySequence>& keys)
+{
+    GoToLine1 = makeAction("GoToLine1");
+    GoToLine1->setText("Go to line...");
+    GoToLine1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(GoToLine1, &QAction::triggered, this, [this] { runGuarded(*dialogs_, [this] { goToLine(); }); });
+    ZoomIn1 = makeAction("ZoomIn1");
+    ZoomIn1->setText("Larger text");
+    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut1 = makeAction("ZoomOut1");
+    ZoomOut1->setText("Smaller text");
+    ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ZoomNormal1 = makeAction("ZoomNormal1");
+    ZoomNormal1->setText("Normal text size");
+    ZoomNormal1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(ZoomIn1, &QAction::triggered, this, [this] { SynEdit1->zoomIn(); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { SynEdit1->zoomOut(); });
+    connect(ZoomNormal1, &QAction::triggered, this, [this] { SynEdit1->zoomTo(0); });
+    // Ctrl+wheel zooms in the component itself; every way ends here.
+    connect(SynEdit1, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        all_.Zoom = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM));
+        applyZoom();
+    });
+    for (QAction* act : {GoToLine1, ZoomIn1, ZoomOut1, ZoomNormal1}) {
+        act->setShortcutContext(Qt::WindowShortcut);
+        keys << act->shortcuts();
+        addAction(act);
+    }
+    // Files dropped on the editor load as the browser loads them (see
+    // eventFilter); text dragged within it is moved as before.
+    setAcceptDrops(true);
+}
+
+void TForm1::applyZoom()
+{
+    if (SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM) != all_.Zoom)
+        SynEdit1->zoomTo(all_.Zoom);
+    SynEdit1->fitGutterToZoom();
+}
+
+void TForm1::goToLine()
+{
+    const int lines = std::max(1, SynEdit1->lineCount());
+    const std::string typed = dialogs_->input(
+        "Go to line", "Line number (1 to " + std::to_string(lines) + "):", "");
+    if (typed.empty()) return;
+    const std::optional<int> line = TextTools::lineNumber(typed, lines);
+    if (!line) {
+        dialogs_->message("\"" + typed + "\" is no line of this document: its lines are 1 to " +
+                          std::to_string(lines) + ".");
+        return;
+    }
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, (unsigned long)(*line - 1));
+    SynEdit1->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    SynEdit1->setFocus(Qt::OtherFocusReason);
+    UpdateStatus();
+}
+
+void TForm1::fillRecentMenu()
+{
+    RecentMenu->clear();
+    if (all_.RecentFiles.empty()) {
+        RecentMenu->addAction("No recent files")->setEnabled(false);
+        return;
+    }
+    int number = 0;
+    for (const std::string& path : all_.RecentFiles) {
+        ++number;
+        const QString shown = shownPath(path, all_.codePage).replace("&", "&&");
+        QAction* act = RecentMenu->addAction(
+            (number < 10 ? QString("&%1 ").arg(number) : QString("1&0 ")) + shown);
+        connect(act, &QAction::triggered, this,
+                [this, path] { runGuarded(*dialogs_, [this, path] { openRecent(path); }); });
+    }
+}
+
+void TForm1::openRecent(const std::string& path)
+{
+    if (!Platform::isFile(path)) {
+        RecentFiles::remove(all_.RecentFiles, path);
+        dialogs_->message("\"" + path + "\" is gone; it is taken off the recent files.");
+        return;
+    }
+    Documents::fastView(all_, path, fileNameOf(path));
+}
+
+// Local files only: the first loads here as the browser loads a file, each
+// other opens in a second window.
+bool TForm1::dropFiles(const QMimeData* data, bool drop)
+{
+    if (!data || !data->hasUrls()) return false;
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return false;
+        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    if (paths.empty()) return false;
+    if (!drop) return true;
+    runGuarded(*dialogs_, [&] { Documents::fastView(all_, paths.front(), fileNameOf(paths.front())); });
+    for (size_t i = 1; i < paths.size(); ++i)
+        runGuarded(*dialogs_, [&] { GameLaunch::start(GameLaunch::secondWindowCommand(all_, paths[i])); });
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (dropFiles(event->mimeData(), false)) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (dropFiles(event->mimeData(), true)) event->acceptProposedAction();
 }
 
 void TForm1::applyCheckSettings()

@@ -19,6 +19,9 @@ class QFrame;
 class QLabel;
 class StatusNote;
 class ProblemsView;
+class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
 class QListWidget;
 class QMenu;
 class QStatusBar;
@@ -162,6 +165,15 @@ public:
     QAction* NextProblem1 = nullptr;
     QAction* PreviousProblem1 = nullptr;
     ProblemsView* Problems1 = nullptr;
+    // Finding one's way: go to a line, the matching bracket, the text's size,
+    // the documents last loaded or saved.
+    QAction* GoToLine1 = nullptr;
+    QAction* MatchBracket1 = nullptr;
+    QAction* SelectToBracket1 = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ZoomNormal1 = nullptr;
+    QMenu* RecentMenu = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
 
 protected:
@@ -205,6 +217,14 @@ private:
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
     void createCheckActions(QList<QKeySequence>& keys);
+    void createWayActions(QList<QKeySequence>& keys);
+    void fillRecentMenu();
+    void openRecent(const std::string& path);
+    void goToLine();
+    void applyZoom();
+    bool dropFiles(const QMimeData* data, bool drop);
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void applyCheckSettings();
     // The form of the caret panel's text and the font it was last fitted for.
     QString fittedForm_;

@@ -451,7 +451,7 @@ e2e_save_as_new_file()
     local dialog create
     e2e_key "$MAIN" alt+f
     e2e_wait_popup "the File menu" >/dev/null
-    e2e_menu_key Up Up Return
+    e2e_menu_key Down Down Return  # from New: Save, Save as...
     dialog=$(e2e_wait_window "Save As")
     e2e_enter_file_name "$dialog" "$1"
     create=$(e2e_wait_window "Save As" "$dialog")

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -452,6 +455,31 @@ private slots:
             waitForRecord(record),
             (QStringList{dir.filePath("program"),
                          "[" + handed(missions() + "/with blank \xC3\xA9.map") + "]", fromHere()}));
+    }
+
+    // Files dropped on the editor: the first loads here, each other opens in
+    // a second window, as a double click in the browser opens it.
+    void aDropOfTwoFilesLoadsTheFirstAndOpensTheSecondBeside()
+    {
+        const QString stub = editorStub(dir);
+        const QString record = makeStub(stub);
+        all->executablePath = stub.toStdString();
+        all->InitExeDir();
+        const QString first = dir.filePath("first.map"), second = dir.filePath("second.map");
+        write(first, "first\n");
+        write(second, "second\n");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        QWidget* target = form->SynEdit1->viewport();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(form->SynEdit1->text(), QString("first\n"));
+        QCOMPARE(QString::fromStdString(form->savePath()), first);
+        QCOMPARE(waitForRecord(record),
+                 (QStringList{dir.filePath("program"), "[" + handed(second) + "]", fromHere()}));
     }
 
     void runMapStartsTheGame_data()

@@ -156,10 +156,15 @@ private slots:
         }
         QCOMPARE(names(toolBar).mid(0, int(mainToolBarLayout().size())),
                  expectedNames(mainToolBarLayout()));
-        QCOMPARE(names(topMenu(bar, "&File")->actions()), expectedNames(fileMenuLayout()));
+        // The design's File menu, with Recent files before Exit.
+        QStringList fileMenu = expectedNames(fileMenuLayout());
+        fileMenu.insert(fileMenu.indexOf("FileExit1"), "Recent files");
+        fileMenu.insert(fileMenu.indexOf("FileExit1"), "-");
+        QCOMPARE(names(topMenu(bar, "&File")->actions()), fileMenu);
         // The design's Edit menu, then the keys that go from problem to problem.
         const QStringList editMenu =
-            expectedNames(editMenuLayout()) + QStringList{"-", "NextProblem1", "PreviousProblem1"};
+            expectedNames(editMenuLayout()) +
+            QStringList{"-", "GoToLine1", "NextProblem1", "PreviousProblem1"};
         QCOMPARE(names(topMenu(bar, "&Edit")->actions()), editMenu);
         QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
         QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));
