@@ -56,6 +56,7 @@ ProblemsView::ProblemsView(ScintillaEditor& editor, QWidget* parent)
     editor_.SendScintilla(Sci::SCI_MARKERDEFINE, kMarker, Sci::SC_MARK_SMALLRECT);
     editor_.SendScintilla(Sci::SCI_MARKERSETFORE, kMarker, kProblemColour);
     editor_.SendScintilla(Sci::SCI_MARKERSETBACK, kMarker, kProblemColour);
+    editor_.takeProblemMargin();
     editor_.SendScintilla(Sci::SCI_SETMARGINTYPEN, kMargin, Sci::SC_MARGIN_SYMBOL);
     editor_.SendScintilla(Sci::SCI_SETMARGINMASKN, kMargin, 1 << kMarker);
     editor_.SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, 400);

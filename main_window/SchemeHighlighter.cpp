@@ -193,6 +193,14 @@ long SchemeHighlighter::lineStart(long line) const
                                               : send(Sci::SCI_GETLENGTH);
 }
 
+CarriedState SchemeHighlighter::startStateOf(long line)
+{
+    if (!tokenizer_ || !editor()) return CarriedState::Normal;
+    catchUp();
+    knowLinesBefore(line);
+    return states_.startOf(line);
+}
+
 void SchemeHighlighter::catchUp()
 {
     // A document read from a file replaces the component's document without

@@ -32,6 +32,9 @@ public:
     void setScheme(const Scheme& scheme);
     void clearScheme();
     bool hasScheme() const { return tokenizer_.has_value(); }
+    const SchemeTokenizer* tokenizer() const { return tokenizer_ ? &*tokenizer_ : nullptr; }
+    // The state `line` starts in, as the styling finds it (with a scheme).
+    CarriedState startStateOf(long line);
 
     const char* language() const override { return "JOV mission code"; }
     QString description(int style) const override;

@@ -252,15 +252,17 @@ void ScintillaEditor::applyGutter()
     setMarginsFont(gutterFont);
     setMarginType(0, QsciScintilla::NumberMargin);
     setMarginLineNumbers(0, true);
-    // Room for six digits plus the gutter's left offset of 5 px.
-    setMarginWidth(0, QFontMetrics(gutterFont).horizontalAdvance("000000") + 5);
-    setMarginWidth(1, 0);
+    fitGutterToZoom();
+    // The second margin is the problems' (ProblemsView), shown while the
+    // text is checked.
+    if (!problemMargin_) setMarginWidth(1, 0);
 }
 
 void ScintillaEditor::fitGutterToZoom()
 {
     if (sci(SCI_GETZOOM) == 0) {
-        applyGutter();
+        // Room for six digits plus the gutter's left offset of 5 px.
+        setMarginWidth(0, QFontMetrics(textFont(11, logicalDpiY())).horizontalAdvance("000000") + 5);
         return;
     }
     const long digits = SendScintilla(SCI_TEXTWIDTH, (uintptr_t)STYLE_LINENUMBER,

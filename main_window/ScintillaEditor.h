@@ -144,6 +144,8 @@ public:
 
     // The line numbers' gutter as wide as six digits at the text's zoom.
     void fitGutterToZoom();
+    // The second margin belongs to the problems' marks from now on.
+    void takeProblemMargin() { problemMargin_ = true; }
 
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
@@ -201,6 +203,7 @@ private:
     const CodePage* codePage_;
     ChangeWatcher* watchers_[2] = {};
     long earliestChange_ = 0;
+    bool problemMargin_ = false;
     EditorAccessibility* accessibility_ = nullptr;
     // An insertion the watcher has not been told of yet.
     struct Insertion {

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BracketMatch.h"
 #include "ProblemsView.h"
 #include "QtText.h"
 
@@ -183,6 +184,10 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     // at once, which is only cheap while it is empty.
     SynUniSyn1 = new SchemeHighlighter(SynEdit1);
     SynEdit1->setLexer(SynUniSyn1);
+    bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
+    SynEdit1->setMatchedBraceBackgroundColor(QColor(0xC8, 0xE0, 0xFF));
+    SynEdit1->setUnmatchedBraceBackgroundColor(QColor(0xFF, 0xD0, 0xD0));
+    SynEdit1->setUnmatchedBraceForegroundColor(QColor(0xC0, 0x00, 0x00));
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<QtDialogs>(
             this, [this]() -> const CodePage& { return all_.codePage; });
@@ -297,6 +302,8 @@ void TForm1::createMenus()
         } else if (entry->text() == "&Edit") {
             menu->addSeparator();
             menu->addAction(GoToLine1);
+            menu->addAction(MatchBracket1);
+            menu->addAction(SelectToBracket1);
             menu->addAction(NextProblem1);
             menu->addAction(PreviousProblem1);
         } else if (entry->text() == "&File") {
@@ -919,6 +926,20 @@ void TForm1::createWayActions(QList<QKeySequence>& keys)
     ZoomOut1 = makeAction("ZoomOut1");
     ZoomOut1->setText("Smaller text");
     ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    MatchBracket1 = makeAction("MatchBracket1");
+    MatchBracket1->setText("Matching bracket");
+    MatchBracket1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(MatchBracket1, &QAction::triggered, this, [this] {
+        bracketMatch_->goToPartner(false);
+        UpdateStatus();
+    });
+    SelectToBracket1 = makeAction("SelectToBracket1");
+    SelectToBracket1->setText("Select to matching bracket");
+    SelectToBracket1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    connect(SelectToBracket1, &QAction::triggered, this, [this] {
+        bracketMatch_->goToPartner(true);
+        UpdateStatus();
+    });
     ZoomNormal1 = makeAction("ZoomNormal1");
     ZoomNormal1->setText("Normal text size");
     ZoomNormal1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -930,7 +951,7 @@ void TForm1::createWayActions(QList<QKeySequence>& keys)
         all_.Zoom = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM));
         applyZoom();
     });
-    for (QAction* act : {GoToLine1, ZoomIn1, ZoomOut1, ZoomNormal1}) {
+    for (QAction* act : {GoToLine1, MatchBracket1, SelectToBracket1, ZoomIn1, ZoomOut1, ZoomNormal1}) {
         act->setShortcutContext(Qt::WindowShortcut);
         keys << act->shortcuts();
         addAction(act);

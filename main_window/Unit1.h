@@ -19,6 +19,7 @@ class QFrame;
 class QLabel;
 class StatusNote;
 class ProblemsView;
+class BracketMatch;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
@@ -174,6 +175,7 @@ public:
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomNormal1 = nullptr;
     QMenu* RecentMenu = nullptr;
+    BracketMatch* bracketMatch_ = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
 
 protected:

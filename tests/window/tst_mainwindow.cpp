@@ -164,7 +164,8 @@ private slots:
         // The design's Edit menu, then the keys that go from problem to problem.
         const QStringList editMenu =
             expectedNames(editMenuLayout()) +
-            QStringList{"-", "GoToLine1", "NextProblem1", "PreviousProblem1"};
+            QStringList{"-", "GoToLine1", "MatchBracket1", "SelectToBracket1", "NextProblem1",
+                        "PreviousProblem1"};
         QCOMPARE(names(topMenu(bar, "&Edit")->actions()), editMenu);
         QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
         QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));

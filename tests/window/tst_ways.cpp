@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "AllEdit.h"
+#include "BracketMatch.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "HostPaths.h"
@@ -91,6 +92,34 @@ private slots:
         editor()->getCursorPosition(&line, &column);
         QCOMPARE(line, 2);
         QCOMPARE(form->GoToLine1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    }
+
+    // Kinds match; brackets in strings and comments are passed over.
+    void theMatchingBracketIsFoundAndGoneTo()
+    {
+        const QString text = "f(a[\")\"], /* ) */ b) {\n  x = (1);\n}\n(]\n{";
+        editor()->setText(text);
+        auto at = [&](const char* what, int from = 0) {
+            return long(text.toUtf8().indexOf(what, from));
+        };
+        BracketMatch& match = *form->bracketMatch_;
+        QCOMPARE(match.partnerOf(at("(")), at(" {") - 1);
+        QCOMPARE(match.partnerOf(at(" {") - 1), at("("));
+        QCOMPARE(match.partnerOf(at("[")), at("]"));
+        QCOMPARE(match.partnerOf(at("{")), at("}"));
+        QCOMPARE(match.partnerOf(at("\")\"") + 0), -2L);  // in a string: no bracket
+        QCOMPARE(match.partnerOf(at("(]")), -1L);            // another kind
+        QCOMPARE(match.partnerOf(at("(]") + 1), -1L);
+        QCOMPARE(match.partnerOf(long(text.toUtf8().size()) - 1), -1L);  // never closed
+        // The caret keeps its side of the bracket; with Shift both are selected.
+        editor()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, (unsigned long)at("{"));
+        form->MatchBracket1->trigger();
+        QCOMPARE(editor()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), at("}"));
+        form->MatchBracket1->trigger();
+        QCOMPARE(editor()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), at("{"));
+        form->SelectToBracket1->trigger();
+        QCOMPARE(editor()->selectedText(), QString("{\n  x = (1);\n}"));
+        QCOMPARE(form->MatchBracket1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
     }
 
     void theTextsSizeChangesTheGutterFollowsAndTheSizeIsKept()
