@@ -377,18 +377,66 @@ void EditorAccessibility::changeComing(long position, long removed, std::string_
 {
     if (!active_) return;
     if (removed > 0) {
-        // Told before the text goes: it can still be read.
+        // Read before the text goes.
         const long start = offsetOf(position);
         std::string bytes(size_t(removed) + 1, '\0');
         editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, position, position + removed, bytes.data());
         bytes.pop_back();
-        QAccessibleTextRemoveEvent event(editor_, int(start), fromUtf8(bytes));
-        send(event);
+        // A deletion at the start of the one before it (Delete held) joins it.
+        if (!told_.empty() && !told_.back().insertion && told_.back().position == position)
+            told_.back().text += fromUtf8(bytes);
+        else
+            told_.push_back({false, position, position, start, fromUtf8(bytes)});
     }
     if (!inserted.empty()) {
-        // Told once the text is in: the offset of its start is as before.
-        QAccessibleTextInsertEvent event(editor_, int(offsetOf(position)), fromUtf8(inserted));
-        send(event);
+        // The offset of its start is as it was before the text came in.
+        const long end = position + long(inserted.size());
+        if (!told_.empty() && told_.back().insertion && told_.back().end == position) {
+            told_.back().text += fromUtf8(inserted);
+            told_.back().end = end;
+        } else if (!told_.empty() && told_.back().insertion && told_.back().position == position) {
+            told_.back().text.prepend(fromUtf8(inserted));
+            told_.back().end += long(inserted.size());
+        } else {
+            told_.push_back({true, position, end, offsetOf(position), fromUtf8(inserted)});
+        }
+    }
+}
+
+void EditorAccessibility::changesDone()
+{
+    flushTold();
+}
+
+void EditorAccessibility::flushTold()
+{
+    std::vector<Told> told = std::exchange(told_, {});
+    if (!active_) return;
+    // A text replaced by another at the same place: only what differs.
+    if (told.size() == 2 && !told[0].insertion && told[1].insertion &&
+        told[0].offset == told[1].offset) {
+        QString& gone = told[0].text;
+        QString& came = told[1].text;
+        qsizetype head = 0;
+        while (head < gone.size() && head < came.size() && gone[head] == came[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < gone.size() - head && tail < came.size() - head &&
+               gone[gone.size() - 1 - tail] == came[came.size() - 1 - tail])
+            ++tail;
+        gone = gone.mid(head, gone.size() - head - tail);
+        came = came.mid(head, came.size() - head - tail);
+        told[0].offset += long(head);
+        told[1].offset += long(head);
+    }
+    for (const Told& change : told) {
+        if (change.text.isEmpty()) continue;
+        if (change.insertion) {
+            QAccessibleTextInsertEvent event(editor_, int(change.offset), change.text);
+            send(event);
+        } else {
+            QAccessibleTextRemoveEvent event(editor_, int(change.offset), change.text);
+            send(event);
+        }
     }
 }
 
@@ -403,6 +451,7 @@ void EditorAccessibility::documentReplaced()
 {
     // The component's index belongs to the document it was made for.
     indexed_ = false;
+    told_.clear();
     if (!active_) return;
     ensureIndex();
     const long count = characterCount();

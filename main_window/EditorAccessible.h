@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QAccessible>
 #include <QObject>
 #include <QString>
@@ -60,7 +62,7 @@ public:
 
     // ChangeWatcher
     void changeComing(long position, long removed, std::string_view inserted) override;
-    void changesDone() override {}
+    void changesDone() override;
     void documentReplacing() override;
     void documentReplaced() override;
 
@@ -81,5 +83,17 @@ private:
     // The text of a document about to be replaced whole, when small enough to
     // be announced.
     QString replacedText_;
+    // The changes of the command under way, told once it is done: the lines
+    // of a template as one insertion, a line replaced as the part of it that
+    // changed.
+    struct Told {
+        bool insertion;
+        long position;  // component bytes: where it starts
+        long end;       // component bytes: where an insertion ends
+        long offset;    // characters, as the listener counts them
+        QString text;
+    };
+    std::vector<Told> told_;
+    void flushTold();
     bool replacedTextKept_ = false;
 };

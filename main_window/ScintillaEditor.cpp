@@ -176,7 +176,8 @@ void ScintillaEditor::tellInsertion()
 
 void ScintillaEditor::reportChange()
 {
-    if (!changePending_) return;
+    // The changes of one undo step are one change: reported at its end.
+    if (!changePending_ || undoDepth_ > 0) return;
     changePending_ = false;
     tellInsertion();
     tellWatchers([](ChangeWatcher& w) { w.changesDone(); });

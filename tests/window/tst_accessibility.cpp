@@ -202,6 +202,30 @@ private slots:
         QCOMPARE(textOf(*editor)->cursorPosition(), 6);
     }
 
+    // A command is heard as one change: the lines of a template as one
+    // insertion, a line replaced as the part of it that changed.
+    void aCommandIsHeardAsOneChange()
+    {
+        auto editor = editorWith("line one\r\nline two");
+        gHeard.clear();
+        editor->beginUndoStep();
+        int at = 1;
+        for (const char* line : {"{", "\tTEAM 1", "}"}) editor->insertLine(at++, line);
+        editor->endUndoStep();
+        auto inserted = heardOf(QAccessible::TextInserted);
+        QCOMPARE(inserted.size(), size_t(1));
+        QCOMPARE(QPair(inserted[0].position, inserted[0].inserted),
+                 QPair(9, QString("{\n\tTEAM 1\n}\n")));
+        gHeard.clear();
+        editor->replaceLine(0, "line ONE");
+        inserted = heardOf(QAccessible::TextInserted);
+        const auto removed = heardOf(QAccessible::TextRemoved);
+        QCOMPARE(removed.size(), size_t(1));
+        QCOMPARE(inserted.size(), size_t(1));
+        QCOMPARE(QPair(removed[0].position, removed[0].removed), QPair(5, QString("one")));
+        QCOMPARE(QPair(inserted[0].position, inserted[0].inserted), QPair(5, QString("ONE")));
+    }
+
     void aFileReadIsOneChangeAndNothingIsHeardWithoutATool()
     {
         auto editor = editorWith("old");
