@@ -183,7 +183,12 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
     dialog.setWindowTitle(text(title));
     dialog.setLabelText(text(prompt));
     dialog.setTextValue(text(prefilled));
-    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        // Replace asks twice with the same words; the second field is the
+        // replacement, and a screen reader says so.
+        if (title == "Replace") edit->setAccessibleName("Replace with");
+    }
     if (execBox(dialog, parent_) != QDialog::Accepted) return prefilled;
     return bytes(dialog.textValue().left(255));
 }

@@ -514,7 +514,8 @@ void TForm1::createStatusLine()
     }
     StatusPanels[0]->setAccessibleName("Line, column and line count");
     StatusPanels[1]->setAccessibleName("Not modified");
-    StatusPanels[2]->setAccessibleName("Status");
+    // The third panel is blank: it has no name to say.
+    StatusPanels[2]->setAccessibleName(QString());
 }
 
 // The browser's clicks reach the handlers here. Each load waits, when it would
@@ -1218,6 +1219,10 @@ void TForm1::setDocumentCaption(const std::string& caption)
     documentCaption_ = caption;
     // A tab takes "&" as a mnemonic; the caption shows the path as it is.
     PageControl1->setTabText(0, shownPath(caption, all_.codePage).replace("&", "&&"));
+    // The title bar keeps its exact title; a screen reader hears the
+    // document's name with it, which tells two windows apart.
+    const QString name = shownPath(fileNameOf(caption), all_.codePage);
+    setAccessibleName(name.isEmpty() ? windowTitle() : name + QString::fromUtf8(" \u2014 ") + windowTitle());
 }
 
 void TForm1::refreshStatus()

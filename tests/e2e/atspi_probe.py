@@ -113,9 +113,15 @@ def check_names(app):
                 if obj.name == name and (role is None or obj.getRoleName() == role)]
 
     for role, name in [("text", EDITOR_NAME), ("list", "Folders"), ("list", "Files"),
-                       ("tool bar", "Commands"), (None, "Templates"), ("label", "Status")]:
+                       ("tool bar", "Commands"), (None, "Templates"),
+                       ("frame", "mission.map \u2014 JOV Mission Code Editor")]:
         if not having(role, name):
             problems.append(f"no {role or 'part'} named '{name}'")
+
+    # A blank status panel has no name to say.
+    blank = [obj for obj, _ in parts if obj.getRole() == pyatspi.ROLE_LABEL and obj.name == "Status"]
+    if blank:
+        problems.append("a blank label is named 'Status'")
 
     for prefix in ("Line", "Save path: "):
         if not [obj for obj, _ in parts

@@ -23,7 +23,7 @@ printf 'alpha\ncaf\xe9 beta\n' >"$WORK/mission.map"
 e2e_start_app mission.map
 
 probe names
-probe labels "Save path: none" "Not modified" "Status"
+probe labels "Save path: none" "Not modified"
 
 probe type "$MAIN" 'go '
 probe labels "Line 1, column 4, 3 lines" "Modified"
