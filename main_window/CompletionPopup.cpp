@@ -1,6 +1,7 @@
 #include "CompletionPopup.h"
 
 #include "CompletionRules.h"
+#include "EditorAccessible.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -399,6 +400,12 @@ void CompletionPopup::close()
     open_ = false;
     qApp->removeEventFilter(this);
     hide();
+    // A list that is gone claims no row; the focus, which never left the
+    // editor, is told to be back there, for a screen reader that followed
+    // the rows.
+    list_->selectionModel()->clear();
+    list_->setCurrentIndex(QModelIndex());
+    editor_->accessibility().focusBack();
 }
 
 void CompletionPopup::showEntriesFor(const std::string& word)

@@ -272,6 +272,13 @@ void EditorAccessibility::send(QAccessibleEvent& event) const
         QAccessible::updateAccessibility(&event);
 }
 
+void EditorAccessibility::focusBack()
+{
+    if (!active_) return;
+    QAccessibleEvent focus(editor_, QAccessible::Focus);
+    send(focus);
+}
+
 EditorAccessibility::~EditorAccessibility()
 {
     QAccessible::removeActivationObserver(this);

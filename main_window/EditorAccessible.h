@@ -63,6 +63,9 @@ public:
     // ChangeWatcher
     void changeComing(long position, long removed, std::string_view inserted) override;
     void changesDone() override;
+    // Tells that the focus is on the editor again, where a screen reader had
+    // followed a list that kept none of it (the completion list).
+    void focusBack();
     void documentReplacing() override;
     void documentReplaced() override;
 

@@ -324,7 +324,12 @@ private slots:
         QVERIFY(popup.openAtCaret());
         const QModelIndex row = popup.list()->model()->index(0, 0);
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), QString("Mission block"));
+        // Closed, the list claims no row, and the focus is told to be on the
+        // editor again.
+        gHeard.clear();
         popup.close();
+        QCOMPARE(heardOf(QAccessible::Focus).size(), size_t(1));
+        QVERIFY(!popup.list()->currentIndex().isValid());
         closeWindow();
     }
 
