@@ -30,4 +30,7 @@ public:
     virtual std::optional<std::string> saveFileName() = 0;
     // The standard error box: application title as caption, error icon, OK.
     virtual void error(const std::string& message) = 0;
+    // What the next box is about, for a screen reader (its description); the
+    // box's own text stays as it is. Boxes that say nothing more ignore it.
+    virtual void describeNext(const std::string& description) { (void)description; }
 };

@@ -45,6 +45,12 @@ std::string replaceFirst(AllEdit& all, const std::string& line, const std::strin
     return line.substr(0, at) + replacement + line.substr(at + phrase.size());
 }
 
+// The hit's line as a screen reader hears it beside the question.
+std::string hitDescription(AllEdit& all, int hit)
+{
+    return "Line " + std::to_string(hit + 1) + ": " + all.editor().line(hit);
+}
+
 void find(AllEdit& all)
 {
     Dialogs& dialogs = all.dialogs();
@@ -60,6 +66,7 @@ void find(AllEdit& all)
             all.editor().setActiveLineRed(false);
             return;
         }
+        dialogs.describeNext(hitDescription(all, hit));
         if (dialogs.question(" Want to find a following word ", " To prolong looking up ",
                              QuestionButtons::YesNo) != Answer::Yes) {
             all.editor().setActiveLineRed(false);
@@ -92,6 +99,7 @@ void replace(AllEdit& all)
             editor.replaceLine(hit, replaceFirst(all, editor.line(hit), phrase, replacement));
         }
         editor.setModified(true);
+        dialogs.describeNext(hitDescription(all, hit));
         if (dialogs.question(" Want to find and to exchange a following word ",
                              " To prolong replacement ", QuestionButtons::YesNo) != Answer::Yes) {
             editor.setActiveLineRed(false);

@@ -66,6 +66,11 @@ public:
     // Tells that the focus is on the editor again, where a screen reader had
     // followed a list that kept none of it (the completion list).
     void focusBack();
+    // The caret's move, told now rather than at the next turn of the loop.
+    void tellCaretNow()
+    {
+        if (caretQueued_) reportCaret();
+    }
     void documentReplacing() override;
     void documentReplaced() override;
 

@@ -114,6 +114,10 @@ protected:
 int QtDialogs::execBox(QDialog& box, QWidget* returnTo)
 {
     fitTitle(box);
+    if (!description_.empty()) box.setAccessibleDescription(text(std::exchange(description_, {})));
+    // What the window has waiting to tell (the caret's move to a Find hit)
+    // is told before the box takes the focus.
+    if (beforeBox_) beforeBox_();
     QTimer::singleShot(0, &box, [&box] {
         box.activateWindow();
         box.raise();

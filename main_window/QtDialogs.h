@@ -25,6 +25,9 @@ public:
                                           const std::string& start) override;
     std::optional<std::string> saveFileName() override;
     void error(const std::string& message) override;
+    void describeNext(const std::string& description) override { description_ = description; }
+    // Runs just before each box shows.
+    void setBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
 
 private:
     int execBox(QDialog& box, QWidget* returnTo);
@@ -32,5 +35,7 @@ private:
     std::string bytes(const QString& text) const;
 
     QWidget* parent_;
+    std::string description_;  // the next box's, for a screen reader
+    std::function<void()> beforeBox_;
     std::function<const CodePage&()> codePage_;
 };

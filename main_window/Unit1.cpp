@@ -46,6 +46,7 @@
 #include "CommandTable.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
+#include "EditorAccessible.h"
 #include "Error.h"
 #include "FileBrowser.h"
 #include "FlowLayout.h"
@@ -189,8 +190,10 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     SynEdit1->setUnmatchedBraceBackgroundColor(QColor(0xFF, 0xD0, 0xD0));
     SynEdit1->setUnmatchedBraceForegroundColor(QColor(0xC0, 0x00, 0x00));
     if (!dialogs_) {
-        ownDialogs_ = std::make_unique<QtDialogs>(
+        auto boxes = std::make_unique<QtDialogs>(
             this, [this]() -> const CodePage& { return all_.codePage; });
+        boxes->setBeforeBox([this] { SynEdit1->accessibility().tellCaretNow(); });
+        ownDialogs_ = std::move(boxes);
         dialogs_ = ownDialogs_.get();
     }
     all_.attach(*this, *SynEdit1, *dialogs_);

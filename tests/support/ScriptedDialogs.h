@@ -51,6 +51,9 @@ public:
 
     std::deque<Step> script;
     std::vector<std::string> errorsShown;
+    // What each box was said to be about, for a screen reader (describeNext).
+    std::vector<std::string> described;
+    void describeNext(const std::string& description) override { described.push_back(description); }
 
     ScriptedDialogs& expect(Step step)
     {

@@ -112,6 +112,8 @@ private slots:
         form->Action33->trigger();
         QVERIFY(redWhileAsked);
         QCOMPARE(editor()->caretLine(), 4);
+        // A screen reader hears each hit's line with the question.
+        QCOMPARE(dialogs->described, (std::vector<std::string>{"Line 2: beta SHIP", "Line 4: ship"}));
         QVERIFY(!editor()->sci(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
     }
 
