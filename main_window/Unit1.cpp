@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unordered_map>
 
 #include "AllEdit.h"
 #include "CaseKeys.h"
@@ -158,6 +159,27 @@ void giveOwnStyle(QWidget* widget)
 // it is for in the label that names it as its buddy; the window shows no such
 // label, so the box gets a hidden one (and its own accessible name, which the
 // other systems read).
+// The first line of each block that opens with a comment ("// what it is"),
+// the comment marks taken off, by the block's id, from one pass over the
+// library.
+std::unordered_map<std::string, std::string> freeStructureTitles(const std::vector<std::string>& lines)
+{
+    std::unordered_map<std::string, std::string> titles;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& marker = lines[i];
+        if (marker.rfind("id_", 0) != 0 || marker.size() == 3) continue;
+        std::string_view first = lines[i + 1];
+        while (!first.empty() && (first.front() == ' ' || first.front() == '\t')) first.remove_prefix(1);
+        if (!first.starts_with("//")) continue;
+        first.remove_prefix(2);
+        while (!first.empty() && (first.front() == ' ' || first.front() == '/')) first.remove_prefix(1);
+        while (!first.empty() && (first.back() == ' ' || first.back() == '\t' || first.back() == '\r'))
+            first.remove_suffix(1);
+        if (!first.empty()) titles.emplace(marker.substr(3), std::string(first));
+    }
+    return titles;
+}
+
 void nameForAssistiveTools(QComboBox* box, const QString& name)
 {
     box->setAccessibleName(name);
@@ -1191,6 +1213,15 @@ void TForm1::addFreeStructure(const std::string& id)
 {
     const QSignalBlocker quiet(ComboBox1);
     ComboBox1->addItem(QString::fromStdString(id));
+    // A screen reader hears what the structure is: its block's first line,
+    // when that is a comment.
+    if (ComboBox1->count() == 1) structureTitles_ = freeStructureTitles(all_.library);
+    const auto title = structureTitles_.find(id);
+    if (title != structureTitles_.end())
+        ComboBox1->setItemData(ComboBox1->count() - 1,
+                               QString::fromStdString(id) + ": " +
+                                   all_.codePage.toUnicode(title->second),
+                               Qt::AccessibleTextRole);
     // Nothing is selected until the user picks, so the first pick counts too.
     ComboBox1->setCurrentIndex(-1);
 }

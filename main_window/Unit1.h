@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Window.h"
@@ -235,6 +236,8 @@ private:
 
     AllEdit& all_;
     std::unique_ptr<Dialogs> ownDialogs_;
+    // What each free structure is, by its number (addFreeStructure).
+    std::unordered_map<std::string, std::string> structureTitles_;
     Dialogs* dialogs_ = nullptr;
     QHash<QString, QAction*> actions_;
     // The save path and the shown path as the system's bytes; the label and

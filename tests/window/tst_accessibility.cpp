@@ -297,6 +297,7 @@ private slots:
         QVERIFY(editor->textInterface() && editor->editableTextInterface());
         QCOMPARE(labelOf(form->DriveComboBox1), QString("Drive"));
         QCOMPARE(labelOf(form->ComboBox1), QString("Free structures"));
+
         // The folder rows say their depth in words, not in blanks.
         form->showFolder(dir.path().toStdString());
         QListWidgetItem* root = form->DirectoryListBox1->item(0);

@@ -49,6 +49,10 @@ private slots:
     {
         QVERIFY(form->ComboBox1->count() > 0);
         QCOMPARE(form->ComboBox1->itemText(0), QString("100"));
+        // A screen reader hears what each structure is: its block's first comment.
+        QCOMPARE(form->ComboBox1->itemData(0, Qt::AccessibleTextRole).toString(),
+                 QString("100: Patrol loop: a pirate guard flies a path until it is hit, then goes "
+                         "for the player"));
         QCOMPARE(form->ComboBox1->currentIndex(), -1);
         QVERIFY(editor()->lineCount() == 0);
     }
