@@ -510,6 +510,8 @@ void TForm1::createTemplateBar()
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto* list = qobject_cast<QListView*>(ComboBox1->view())) list->setUniformItemSizes(true);
     ComboBox1->setToolTip("Free struc");
+    // The tooltip is cut short; what a screen reader says of the box is whole.
+    ComboBox1->setAccessibleDescription("Free structures: the one chosen is inserted into the document");
     // Every item the user passes over (mouse, arrow keys, wheel) inserts its
     // structure; filling the list is silent.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
