@@ -291,7 +291,7 @@ int main(int argc, char* argv[])
         } else if (action == "key-checked") {
             // A key at the end; the time until the problems shown are those
             // of the text with it, and the longest busy stretch meanwhile.
-            if (!form) continue;
+            if (!form || !form->CheckAsIType1->isChecked()) continue;
             sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
             waitMs(500);
             std::vector<double> settle, busy;

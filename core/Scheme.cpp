@@ -406,6 +406,19 @@ size_t numberEnd(std::string_view line, size_t start)
     return pos;
 }
 
+bool delimiterAt(std::string_view line, size_t pos, const std::string& delimiter)
+{
+    return !delimiter.empty() && line.substr(pos).starts_with(delimiter);
+}
+
+// Where a block comment ends (just past its closing mark) when its end is
+// looked for from `from`; npos when it runs past the line.
+size_t commentEnd(std::string_view line, size_t from, const std::string& blockEnd)
+{
+    const size_t close = line.find(blockEnd, from);
+    return close == std::string_view::npos ? close : close + blockEnd.size();
+}
+
 size_t wordEnd(std::string_view line, size_t start)
 {
     size_t pos = start + 1;
@@ -477,7 +490,7 @@ private:
 
     bool opensAt(size_t pos, const std::string& delimiter) const
     {
-        return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
+        return delimiterAt(line_, pos, delimiter);
     }
 
     size_t scanToken(size_t pos)
@@ -545,9 +558,8 @@ public:
     {
         size_t pos = 0;
         if (state == CarriedState::InBlockComment) {
-            const size_t close = line_.find(rules_.blockEnd);
-            if (close == std::string_view::npos) return CarriedState::InBlockComment;
-            pos = close + rules_.blockEnd.size();
+            pos = commentEnd(line_, 0, rules_.blockEnd);
+            if (pos == std::string_view::npos) return CarriedState::InBlockComment;
         }
         const size_t size = line_.size();
         while (pos < size) {
@@ -578,7 +590,7 @@ private:
 
     bool opensAt(size_t pos, const std::string& delimiter) const
     {
-        return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
+        return delimiterAt(line_, pos, delimiter);
     }
 
     // A number, a word or a single byte, as LineScanner reads them.
@@ -607,9 +619,8 @@ public:
         using Token = SchemeTokenizer::Token;
         size_t pos = 0;
         if (state == CarriedState::InBlockComment) {
-            const size_t close = line_.find(rules_.blockEnd);
-            if (close == std::string_view::npos) return CarriedState::InBlockComment;
-            pos = close + rules_.blockEnd.size();
+            pos = commentEnd(line_, 0, rules_.blockEnd);
+            if (pos == std::string_view::npos) return CarriedState::InBlockComment;
         }
         const size_t size = line_.size();
         while (pos < size) {
@@ -656,7 +667,7 @@ public:
 private:
     bool opensAt(size_t pos, const std::string& delimiter) const
     {
-        return !delimiter.empty() && line_.substr(pos).starts_with(delimiter);
+        return delimiterAt(line_, pos, delimiter);
     }
 
     const SchemeTokenizer::Rules& rules_;

@@ -23,7 +23,7 @@ constexpr int kMargin = 1;
 constexpr int kMarginWidth = 10;
 constexpr int kProblemColour = 0x0000E0;  // BGR: red
 // The most bytes read in one piece, and how far apart the checkpoints stand.
-constexpr size_t kPiece = 256 * 1024;
+constexpr size_t kPiece = 128 * 1024;
 constexpr size_t kCheckpointBytes = 4 * 1024 * 1024;
 // The component gives a document's lines room for gutter marks when the
 // first mark is set, all at once: a few milliseconds a million lines. Past
@@ -77,7 +77,10 @@ ProblemsView::ProblemsView(ScintillaEditor& editor, QWidget* parent)
     pause_.setInterval(kPauseMs);
     connect(&pause_, &QTimer::timeout, this, &ProblemsView::start);
     slice_.setSingleShot(true);
-    slice_.setInterval(0);
+    // A millisecond between slices: whatever else waits (a paint, a key, a
+    // timer) comes first.
+    slice_.setInterval(1);
+    slice_.setTimerType(Qt::PreciseTimer);
     connect(&slice_, &QTimer::timeout, this, &ProblemsView::runSlice);
     connect(&editor_, &QsciScintilla::textChanged, this, &ProblemsView::textChanged);
 }
@@ -90,18 +93,18 @@ void ProblemsView::setScheme(const Scheme* scheme)
         scheme_ = *scheme;
     else
         scheme_.reset();
-    knowledge_.reset();
-    forgetCheckpointsFrom(0);
-    if (checking_) {
-        earliestChange_ = 0;
-        pendingChange_ = true;
-        pause_.start();
-    }
+    knowledgeChanged();
 }
 
 void ProblemsView::addCompletionEntry(const std::string& insert, const std::string& display)
 {
     entries_.push_back({insert, display});
+    knowledgeChanged();
+}
+
+// What the checks know changed: the next check starts from the top.
+void ProblemsView::knowledgeChanged()
+{
     knowledge_.reset();
     forgetCheckpointsFrom(0);
     if (checking_) {

@@ -49,7 +49,7 @@ public:
     // The text waits this long after a change before the checks run again.
     static constexpr int kPauseMs = 150;
     // The longest slice of checking between two events.
-    static constexpr int kSliceMs = 6;
+    static constexpr int kSliceMs = 4;
 
 signals:
     void problemsShown();
@@ -68,6 +68,7 @@ private:
     void tell(const Checks::Problem& problem);
     QString rowText(const Checks::Problem& problem) const;
     void forgetCheckpointsFrom(size_t position);
+    void knowledgeChanged();
 
     ScintillaEditor& editor_;
     QLabel* title_ = nullptr;

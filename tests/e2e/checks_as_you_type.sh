@@ -7,12 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "${1:-}"
 
-PYTHON=${E2E_PYTHON:-/usr/bin/python3}
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed (scripts/deps.sh)"
-probe()
-{
-    E2E_WAIT=$E2E_WAIT "$PYTHON" "$E2E_DIR/atspi_probe.py" "$APP_PID" "$@" || e2e_fail "the screen reader's '$1' step"
-}
+e2e_need_probe
 
 # A library whose completion list knows one function, and the list shown.
 printf '%s\n' 'id_0' 'Say(_@\COLOR{clNavy}Say\COLOR{clGray}(speaker, text, seconds)' '0_id' \
@@ -22,16 +17,16 @@ e2e_start_accessibility
 
 printf 'x = 1;\n' >"$WORK/mission.map"
 e2e_start_app mission.map
-probe rows "Problems (0)"
+e2e_probe rows "Problems (0)"
 
 e2e_type "$MAIN" 'Say(1, 2) '
-probe rows "Problems (1)" "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given"
+e2e_probe rows "Problems (1)" "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given"
 
 e2e_key "$MAIN" ctrl+End
-probe caret 17
+e2e_probe caret 17
 e2e_key "$MAIN" F8
-probe caret 0
-probe labels "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given"
+e2e_probe caret 0
+e2e_probe labels "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given"
 
 e2e_key "$MAIN" ctrl+F12
 box=$(e2e_wait_window "Confirm termination")

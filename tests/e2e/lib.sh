@@ -245,6 +245,20 @@ e2e_wait_outer_size()
     done
 }
 
+# e2e_need_probe: the screen reader's probe (atspi_probe.py) can run here.
+e2e_need_probe()
+{
+    "${E2E_PYTHON:-/usr/bin/python3}" -c 'import pyatspi' 2>/dev/null ||
+        e2e_fail "python3-pyatspi is not installed (scripts/deps.sh)"
+}
+
+# e2e_probe STEP ARGUMENTS...: one step of the probe against the program.
+e2e_probe()
+{
+    E2E_WAIT=$E2E_WAIT "${E2E_PYTHON:-/usr/bin/python3}" "$E2E_DIR/atspi_probe.py" "$APP_PID" "$@" ||
+        e2e_fail "the screen reader's '$1' step"
+}
+
 # e2e_start_accessibility: a D-Bus session bus of the scenario's own, and
 # assistive technologies switched on there (org.a11y.Status IsEnabled), as a
 # screen reader does; a program started afterwards speaks to the accessibility

@@ -9,12 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "${1:-}"
 
-PYTHON=${E2E_PYTHON:-/usr/bin/python3}
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed (scripts/deps.sh)"
-probe()
-{
-    E2E_WAIT=$E2E_WAIT "$PYTHON" "$E2E_DIR/atspi_probe.py" "$APP_PID" "$@" || e2e_fail "the screen reader's '$1' step"
-}
+e2e_need_probe
 
 e2e_start_accessibility
 
@@ -22,19 +17,19 @@ e2e_start_accessibility
 printf 'alpha\ncaf\xe9 beta\n' >"$WORK/mission.map"
 e2e_start_app mission.map
 
-probe names
-probe labels "Save path: none" "Not modified"
+e2e_probe names
+e2e_probe labels "Save path: none" "Not modified"
 
-probe type "$MAIN" 'go '
-probe labels "Line 1, column 4, 3 lines" "Modified"
+e2e_probe type "$MAIN" 'go '
+e2e_probe labels "Line 1, column 4, 3 lines" "Modified"
 
 # The template's lines go in below the caret's line, which keeps the caret.
 e2e_insert_header_template
-probe read $'go alpha\n; header\n\tTEAM 1\ncafé beta\n' \
+e2e_probe read $'go alpha\n; header\n\tTEAM 1\ncafé beta\n' \
     $'go alpha\n' $'; header\n' $'\tTEAM 1\n'
 
 # Offsets once XY is in: c 28, é 31, " beta" 32 to 37, "header\n\t" 13 to 21.
-probe edit $'XYgo alpha\n; TEAM 1\ncafé ñu\n' \
+e2e_probe edit $'XYgo alpha\n; TEAM 1\ncafé ñu\n' \
     insert:0:XY delete:32:37 insert:32:' ñu' delete:13:21
 
 e2e_save_on_close "$WORK/saved.map"
