@@ -181,6 +181,17 @@ void ProblemsView::start()
 void ProblemsView::runSlice()
 {
     if (!running_ || !checker_) return;
+    // A change not reported yet (made outside any event, told at the next
+    // turn of the loop) leaves the text shorter or longer than the check
+    // began with: it starts again once the change is told.
+    if (size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH)) != length_) {
+        running_ = false;
+        checker_.reset();
+        earliestChange_ = 0;
+        pendingChange_ = true;
+        pause_.start();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     while (position_ < length_ && clock.elapsed() < kSliceMs) {

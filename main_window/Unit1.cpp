@@ -1050,7 +1050,8 @@ bool TForm1::dropFiles(const QMimeData* data, bool drop)
     std::vector<std::string> paths;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return false;
-        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        // With the host's separator, as the browser hands a path on.
+        paths.push_back(QFile::encodeName(QDir::toNativeSeparators(url.toLocalFile())).toStdString());
     }
     if (paths.empty()) return false;
     if (!drop) return true;

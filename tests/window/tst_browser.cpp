@@ -477,7 +477,7 @@ private slots:
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         QCOMPARE(form->SynEdit1->text(), QString("first\n"));
-        QCOMPARE(QString::fromStdString(form->savePath()), first);
+        QCOMPARE(QString::fromStdString(form->savePath()), handed(first));
         QCOMPARE(waitForRecord(record),
                  (QStringList{dir.filePath("program"), "[" + handed(second) + "]", fromHere()}));
     }

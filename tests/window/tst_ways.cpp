@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "HostPaths.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -30,7 +32,8 @@ class WaysTest : public WindowTest {
     {
         const std::string path = dir.filePath(name).toStdString();
         DocumentCodec::writeFileBytes(path, bytes);
-        return path;
+        // As the system names it: absolute, with its separator.
+        return Platform::absolutePath(path);
     }
     QStringList recentEntries()
     {
@@ -43,7 +46,8 @@ class WaysTest : public WindowTest {
     {
         QMimeData data;
         QList<QUrl> urls;
-        for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+        for (const std::string& p : paths)
+            urls << QUrl::fromLocalFile(QDir::fromNativeSeparators(QString::fromStdString(p)));
         data.setUrls(urls);
         QWidget* target = editor()->viewport();
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

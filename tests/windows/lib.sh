@@ -59,7 +59,9 @@ e2e_enter_file_name()
         eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
         xdotool mousemove --window "$1" $((WIDTH - 240)) $((HEIGHT - 41)) click 1
         xdotool mousemove 1279 1023
-        xdotool key ctrl+a
+        # The field may hold part of an earlier try: it is emptied first
+        # (the system's edit field takes no Ctrl+A).
+        xdotool key End shift+Home BackSpace
         xdotool type --delay 30 -- "$2"
         xdotool key Return
         for ((i = 0; i < 50; i++)); do
