@@ -43,6 +43,9 @@ public:
     // The Option menu's "Check as I type", and whether the Problems list shows.
     bool CheckAsYouType = true;
     bool ShowProblems = false;
+    // Blocks can be folded; the outline of blocks is shown.
+    bool Folding = true;
+    bool ShowBlocks = false;
     // The documents last loaded or saved, the newest first (RecentFiles).
     std::vector<std::string> RecentFiles;
     // The text's zoom, in points added to its size (0: as designed).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "CompletionMarkup.h"
 #include "TemplateLibrary.h"
@@ -273,9 +274,35 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (!tokenizer) return;
         current = text;
         lineOffset = lineStart;
+        braces = {line, depth, depth, depth};
+        tokensOnLine = 0;
+        openedOuter = false;
         carried = tokenizer->scanCode(text, carried, *this);
         if (carried == CarriedState::Normal) commentOpen = false;
         word.valid = false;
+        if (hadBrace) braceLines.push_back(braces);
+        hadBrace = false;
+        if (openedOuter) {
+            // A `{` alone on its line is headed by the line above.
+            const bool alone = tokensOnLine == 1 && outerAlone;
+            outerBlocks.push_back({line, alone && line > 1 ? line - 1 : line});
+        }
+    }
+
+    void brace(char c)
+    {
+        hadBrace = true;
+        if (c == '{') {
+            if (depth == 0) {
+                openedOuter = true;
+                outerAlone = tokensOnLine == 1;
+            }
+            ++depth;
+        } else if (depth > 0) {
+            --depth;
+            braces.least = std::min(braces.least, depth);
+        }
+        braces.end = depth;
     }
 
     void token(SchemeTokenizer::Token kind, size_t start, size_t end) override
@@ -283,6 +310,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         using Token = SchemeTokenizer::Token;
         const bool wordBefore = word.valid;
         word.valid = false;
+        ++tokensOnLine;
         if (kind == Token::Word) {
             markInside();
             word = {start, end, true};
@@ -305,10 +333,16 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             return;
         case '(':
         case '[':
-        case '{': open(c, start, wordBefore); return;
+        case '{':
+            open(c, start, wordBefore);
+            if (c == '{') brace(c);
+            return;
         case ')':
-        case ']':
-        case '}': close(c, start); return;
+        case ']': close(c, start); return;
+        case '}':
+            close(c, start);
+            brace(c);
+            return;
         default: markInside(); return;
         }
     }
@@ -454,6 +488,14 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     std::vector<Problem> problems;
     size_t count = 0;
     size_t fedBytes = 0;
+    // The blocks' structure: how deep the code stands in `{ }`, and what
+    // the line being checked has done to it.
+    unsigned depth = 0;
+    BraceLine braces;
+    bool hadBrace = false, openedOuter = false, outerAlone = false;
+    size_t tokensOnLine = 0;
+    std::vector<BraceLine> braceLines;
+    std::vector<OuterBlock> outerBlocks;
 };
 
 Checker::Checker(std::shared_ptr<const Knowledge> knowledge)
@@ -484,6 +526,21 @@ void Checker::feed(std::string_view bytes)
 std::vector<Problem> Checker::finish()
 {
     return state_->finish();
+}
+
+long long Checker::line() const
+{
+    return state_->line;
+}
+
+std::vector<BraceLine> Checker::takeBraceLines()
+{
+    return std::exchange(state_->braceLines, {});
+}
+
+std::vector<OuterBlock> Checker::takeOuterBlocks()
+{
+    return std::exchange(state_->outerBlocks, {});
 }
 
 size_t Checker::problemCount() const

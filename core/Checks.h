@@ -71,8 +71,30 @@ struct Problem {
     bool operator==(const Problem&) const = default;
 };
 
+// How the code's `{ }` blocks stand on a line whose code holds a brace: how
+// deep the line starts, the least depth it passes through and how deep it
+// ends. A `}` with nothing open counts for nothing. Lines without a brace
+// stay as deep as the line before them ended.
+struct BraceLine {
+    long long line = 1;  // counted from 1
+    unsigned start = 0, least = 0, end = 0;
+
+    bool operator==(const BraceLine&) const = default;
+};
+
+// A block opened at the outer level: the line of its `{` and the line that
+// heads it (the one above when the `{` stands alone on its line).
+struct OuterBlock {
+    long long line = 1;
+    long long heading = 1;
+
+    bool operator==(const OuterBlock&) const = default;
+};
+
 // Checks a document handed over in pieces of any size, in order: a piece may
 // end inside a line, a token or a CR LF. The problems come out in text order.
+// On the way it reads the blocks' structure, handed out line by line as the
+// lines end.
 class Checker {
 public:
     explicit Checker(std::shared_ptr<const Knowledge> knowledge);
@@ -91,6 +113,12 @@ public:
     size_t problemCount() const;
     // The bytes fed so far.
     size_t fed() const;
+    // The line being read: every line above it has been checked.
+    long long line() const;
+    // The brace lines and outer blocks of the lines checked since the last
+    // call, in order (finish() ends the last line).
+    std::vector<BraceLine> takeBraceLines();
+    std::vector<OuterBlock> takeOuterBlocks();
 
 private:
     struct State;

@@ -33,6 +33,8 @@ constexpr Key kCodePage{"Editor", "CodePage"};
 constexpr Key kCheckAsYouType{"Editor", "CheckAsIType"};
 constexpr Key kShowProblems{"Editor", "ShowProblems"};
 constexpr Key kZoom{"Editor", "Zoom"};
+constexpr Key kFolding{"Editor", "Folding"};
+constexpr Key kShowBlocks{"Editor", "ShowBlocks"};
 
 constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
@@ -128,6 +130,8 @@ void Settings::load(AllEdit& all)
     all.GamePath = readString(file, kGameFolder, defaultGamePath());
     all.CheckAsYouType = readInteger(file, kCheckAsYouType, 1) != 0;
     all.ShowProblems = readInteger(file, kShowProblems, 0) != 0;
+    all.Folding = readInteger(file, kFolding, 1) != 0;
+    all.ShowBlocks = readInteger(file, kShowBlocks, 0) != 0;
     all.Zoom = std::clamp(readInteger(file, kZoom, 0), -10, 20);
     all.RecentFiles = RecentFiles::read(file);
     if (readError) throw *readError;
@@ -171,6 +175,8 @@ void Settings::save(const AllEdit& all)
         // from what a missing key means.
         writeUnlessDefault(file, kCheckAsYouType, all.CheckAsYouType, true);
         writeUnlessDefault(file, kShowProblems, all.ShowProblems, false);
+        writeUnlessDefault(file, kFolding, all.Folding, true);
+        writeUnlessDefault(file, kShowBlocks, all.ShowBlocks, false);
         if (all.Zoom != 0 || file.value(kZoom.section, kZoom.name))
             write(file, kZoom, std::to_string(all.Zoom));
         RecentFiles::write(file, all.RecentFiles);

@@ -180,6 +180,6 @@ bool BracketMatch::goToPartner(bool select)
         const long to = caret == at ? partner : partner + 1;
         editor_.SendScintilla(Sci::SCI_GOTOPOS, (unsigned long)to);
     }
-    editor_.SendScintilla(Sci::SCI_SCROLLCARET);
+    editor_.showCaret();
     return true;
 }

@@ -94,7 +94,7 @@ public:
     {
         if (index != 0) return;
         sci(Sci::SCI_SETSELECTION, text_.positionOf(endOffset), text_.positionOf(startOffset));
-        sci(Sci::SCI_SCROLLCARET);
+        text_.editor().showCaret();
     }
     int cursorPosition() const override { return int(text_.offsetOf(sci(Sci::SCI_GETCURRENTPOS))); }
     void setCursorPosition(int position) override

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "DocumentScan.h"
 #include "ScintillaEditor.h"
 
 namespace {
@@ -22,9 +23,6 @@ constexpr int kMarker = 20;
 constexpr int kMargin = 1;
 constexpr int kMarginWidth = 10;
 constexpr int kProblemColour = 0x0000E0;  // BGR: red
-// The most bytes read in one piece, and how far apart the checkpoints stand.
-constexpr size_t kPiece = 128 * 1024;
-constexpr size_t kCheckpointBytes = 4 * 1024 * 1024;
 // The component gives a document's lines room for gutter marks when the
 // first mark is set, all at once: a few milliseconds a million lines. Past
 // this many lines a problem is underlined and listed, not marked.
@@ -32,8 +30,8 @@ constexpr long kMarkedLines = 1000000;
 
 }  // namespace
 
-ProblemsView::ProblemsView(ScintillaEditor& editor, QWidget* parent)
-    : QWidget(parent), editor_(editor)
+ProblemsView::ProblemsView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent)
+    : QWidget(parent), editor_(editor), scan_(scan)
 {
     setObjectName("ProblemsView");
     auto* layout = new QVBoxLayout(this);
@@ -73,145 +71,40 @@ ProblemsView::ProblemsView(ScintillaEditor& editor, QWidget* parent)
     connect(&editor_, &QsciScintillaBase::SCN_DWELLEND, this,
             [this](int, int, int) { editor_.SendScintilla(Sci::SCI_CALLTIPCANCEL); });
 
-    pause_.setSingleShot(true);
-    pause_.setInterval(kPauseMs);
-    connect(&pause_, &QTimer::timeout, this, &ProblemsView::start);
-    slice_.setSingleShot(true);
-    // A millisecond between slices: whatever else waits (a paint, a key, a
-    // timer) comes first.
-    slice_.setInterval(1);
-    slice_.setTimerType(Qt::PreciseTimer);
-    connect(&slice_, &QTimer::timeout, this, &ProblemsView::runSlice);
-    connect(&editor_, &QsciScintilla::textChanged, this, &ProblemsView::textChanged);
+    connect(&scan_, &DocumentScan::changed, this, &ProblemsView::textChanged);
+    connect(&scan_, &DocumentScan::scanned, this, [this] {
+        if (checking_) show(scan_.problems(), scan_.problemCount());
+    });
 }
 
 ProblemsView::~ProblemsView() = default;
-
-void ProblemsView::setScheme(const Scheme* scheme)
-{
-    if (scheme)
-        scheme_ = *scheme;
-    else
-        scheme_.reset();
-    knowledgeChanged();
-}
-
-void ProblemsView::addCompletionEntry(const std::string& insert, const std::string& display)
-{
-    entries_.push_back({insert, display});
-    knowledgeChanged();
-}
-
-// What the checks know changed: the next check starts from the top.
-void ProblemsView::knowledgeChanged()
-{
-    knowledge_.reset();
-    forgetCheckpointsFrom(0);
-    if (checking_) {
-        earliestChange_ = 0;
-        pendingChange_ = true;
-        pause_.start();
-    }
-}
 
 void ProblemsView::setChecking(bool on)
 {
     if (on == checking_) return;
     checking_ = on;
     editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, kMargin, on ? kMarginWidth : 0);
-    if (on) {
-        editor_.takeEarliestChange();
-        earliestChange_ = 0;
-        forgetCheckpointsFrom(0);
-        pendingChange_ = true;
-        start();
-        return;
-    }
-    pause_.stop();
-    slice_.stop();
-    running_ = pendingChange_ = false;
-    checker_.reset();
-    forgetCheckpointsFrom(0);
-    show({}, 0);
+    scan_.setWanted(DocumentScan::ForProblems, on);
+    if (!on)
+        show({}, 0);
+    else if (scan_.upToDate())
+        show(scan_.problems(), scan_.problemCount());
 }
 
-void ProblemsView::textChanged()
+bool ProblemsView::upToDate() const
 {
-    const long earliest = editor_.takeEarliestChange();
+    return checking_ && scan_.upToDate();
+}
+
+void ProblemsView::textChanged(long earliest)
+{
     if (!checking_) return;
     // A problem's text wholly taken out leaves its mark on the line the
     // change joined.
     if (!problems_.empty() && earliest != LONG_MAX && changedLines_.size() < 64)
         changedLines_.push_back(
             editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)earliest));
-    earliestChange_ = std::min(earliestChange_, earliest == LONG_MAX ? size_t(0) : size_t(earliest));
-    pendingChange_ = true;
-    if (running_) {
-        running_ = false;
-        slice_.stop();
-        checker_.reset();
-    }
     if (messageLabel_) messageLabel_->hide();
-    pause_.start();
-}
-
-void ProblemsView::forgetCheckpointsFrom(size_t position)
-{
-    while (!checkpoints_.empty() && checkpoints_.back().fed() > position) checkpoints_.pop_back();
-}
-
-void ProblemsView::start()
-{
-    if (!checking_) return;
-    pendingChange_ = false;
-    forgetCheckpointsFrom(earliestChange_);
-    earliestChange_ = SIZE_MAX;
-    if (!knowledge_)
-        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_);
-    if (checkpoints_.empty())
-        checker_.emplace(knowledge_);
-    else
-        checker_.emplace(checkpoints_.back().copy());
-    position_ = checker_->fed();
-    length_ = size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
-    running_ = true;
-    runSlice();
-}
-
-void ProblemsView::runSlice()
-{
-    if (!running_ || !checker_) return;
-    // A change not reported yet (made outside any event, told at the next
-    // turn of the loop) leaves the text shorter or longer than the check
-    // began with: it starts again once the change is told.
-    if (size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH)) != length_) {
-        running_ = false;
-        checker_.reset();
-        earliestChange_ = 0;
-        pendingChange_ = true;
-        pause_.start();
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (position_ < length_ && clock.elapsed() < kSliceMs) {
-        size_t end = std::min(length_, position_ + kPiece);
-        const size_t gap = size_t(editor_.SendScintilla(Sci::SCI_GETGAPPOSITION));
-        if (position_ < gap && end > gap) end = gap;
-        checker_->feed(editor_.storedRange(long(position_), long(end)));
-        position_ = end;
-        const size_t last = checkpoints_.empty() ? 0 : checkpoints_.back().fed();
-        if (position_ >= last + kCheckpointBytes) checkpoints_.push_back(checker_->copy());
-    }
-    if (position_ < length_) {
-        slice_.start();
-        return;
-    }
-    std::vector<Checks::Problem> found = checker_->finish();
-    const size_t count = checker_->problemCount();
-    checker_.reset();
-    running_ = false;
-    show(std::move(found), count);
 }
 
 QString ProblemsView::rowText(const Checks::Problem& problem) const
@@ -296,7 +189,7 @@ void ProblemsView::goTo(size_t index)
     const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
     const long position = long(std::min<size_t>(problem.position, size_t(length)));
     editor_.SendScintilla(Sci::SCI_GOTOPOS, (unsigned long)position);
-    editor_.SendScintilla(Sci::SCI_SCROLLCARET);
+    editor_.showCaret();
     {
         const QSignalBlocker quiet(list_);
         list_->setCurrentRow(int(index));

@@ -584,6 +584,14 @@ void ScintillaEditor::moveCaretToLine(int line)
     const int column = caretPlace().column;
     const int target = lineIndex(line);
     restore({target, column}, {target, column});
+    showCaret();
+}
+
+void ScintillaEditor::showCaret()
+{
+    // A caret on a line a fold hides opens the folds around it.
+    const long line = sci(SCI_LINEFROMPOSITION, (unsigned long)sci(SCI_GETCURRENTPOS));
+    if (!sci(SCI_GETLINEVISIBLE, (unsigned long)line)) sci(SCI_ENSUREVISIBLE, (unsigned long)line);
     sci(SCI_SCROLLCARET);
 }
 

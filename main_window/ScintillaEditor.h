@@ -62,6 +62,10 @@ public:
     int caretLine() const override;
     int caretColumn() const override;
     void moveCaretToLine(int line) override;
+    // A change made whose report (textChanged) is still to come.
+    bool changeUnreported() const { return changePending_; }
+    // The caret's line shown (the folds around it opened) and scrolled to.
+    void showCaret();
     bool modified() const override;
     void setModified(bool modified) override;
     void setActiveLineRed(bool red) override;

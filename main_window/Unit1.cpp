@@ -1,6 +1,9 @@
 #include "Unit1.h"
 
+#include "BlockFolding.h"
+#include "BlocksView.h"
 #include "BracketMatch.h"
+#include "DocumentScan.h"
 #include "ProblemsView.h"
 #include "QtText.h"
 
@@ -208,6 +211,8 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     SynUniSyn1 = new SchemeHighlighter(SynEdit1);
     SynEdit1->setLexer(SynUniSyn1);
     bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
+    scan_ = new DocumentScan(*SynEdit1);
+    folding_ = new BlockFolding(*SynEdit1, *scan_);
     SynEdit1->setMatchedBraceBackgroundColor(QColor(0xC8, 0xE0, 0xFF));
     SynEdit1->setUnmatchedBraceBackgroundColor(QColor(0xFF, 0xD0, 0xD0));
     SynEdit1->setUnmatchedBraceForegroundColor(QColor(0xC0, 0x00, 0x00));
@@ -320,6 +325,8 @@ void TForm1::createMenus()
             menu->addSeparator();
             menu->addAction(CheckAsIType1);
             menu->addAction(ShowProblems1);
+            menu->addAction(Folding1);
+            menu->addAction(ShowBlocks1);
             menu->addSeparator();
             menu->addAction(ZoomIn1);
             menu->addAction(ZoomOut1);
@@ -331,6 +338,11 @@ void TForm1::createMenus()
             menu->addAction(SelectToBracket1);
             menu->addAction(NextProblem1);
             menu->addAction(PreviousProblem1);
+            menu->addSeparator();
+            menu->addAction(FoldBlock1);
+            menu->addAction(UnfoldBlock1);
+            menu->addAction(FoldAll1);
+            menu->addAction(UnfoldAll1);
         } else if (entry->text() == "&File") {
             RecentMenu = new QMenu("Recent files", menu);
             RecentMenu->setObjectName("RecentMenu");
@@ -462,8 +474,17 @@ void TForm1::createDocumentPage()
     page->setSpacing(0);
     createTemplateBar();
     page->addWidget(ToolBar2);
-    page->addWidget(SynEdit1, 1);
-    Problems1 = new ProblemsView(*SynEdit1);
+    auto* editorRow = new QHBoxLayout;
+    editorRow->setContentsMargins(0, 0, 0, 0);
+    editorRow->setSpacing(0);
+    editorRow->addWidget(SynEdit1, 1);
+    Blocks1 = new BlocksView(*SynEdit1, *scan_);
+    Blocks1->setFixedWidth(220);
+    Blocks1->hide();
+    editorRow->addWidget(Blocks1);
+    page->addLayout(editorRow, 1);
+    connect(Blocks1, &BlocksView::wentToBlock, this, [this] { UpdateStatus(); });
+    Problems1 = new ProblemsView(*SynEdit1, *scan_);
     Problems1->hide();
     page->addWidget(Problems1);
     createStatusLine();
@@ -911,174 +932,6 @@ void TForm1::About1Click()
     dialogs_->information("JOV Mission Code Editor by Korvel");
 }
 
-void TForm1::createCheckActions(QList<QKeySequence>& keys)
-{
-    CheckAsIType1 = makeAction("CheckAsIType1");
-    CheckAsIType1->setText("Check as I type");
-    CheckAsIType1->setCheckable(true);
-    connect(CheckAsIType1, &QAction::toggled, this, [this](bool on) {
-        all_.CheckAsYouType = on;
-        Problems1->setChecking(on);
-    });
-    ShowProblems1 = makeAction("ShowProblems1");
-    ShowProblems1->setText("Problems");
-    ShowProblems1->setCheckable(true);
-    connect(ShowProblems1, &QAction::toggled, this, [this](bool on) {
-        all_.ShowProblems = on;
-        Problems1->setVisible(on);
-    });
-    NextProblem1 = makeAction("NextProblem1");
-    NextProblem1->setText("Next problem");
-    NextProblem1->setShortcut(QKeySequence(Qt::Key_F8));
-    PreviousProblem1 = makeAction("PreviousProblem1");
-    PreviousProblem1->setText("Previous problem");
-    PreviousProblem1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    for (QAction* act : {NextProblem1, PreviousProblem1}) {
-        act->setShortcutContext(Qt::WindowShortcut);
-        keys << act->shortcut();
-        addAction(act);
-    }
-    connect(NextProblem1, &QAction::triggered, this, [this] { Problems1->goToNext(); });
-    connect(PreviousProblem1, &QAction::triggered, this, [this] { Problems1->goToPrevious(); });
-}
-
-void TForm1::createWayActions(QList<QKeySequence>& keys)
-{
-    GoToLine1 = makeAction("GoToLine1");
-    GoToLine1->setText("Go to line...");
-    GoToLine1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(GoToLine1, &QAction::triggered, this, [this] { runGuarded(*dialogs_, [this] { goToLine(); }); });
-    ZoomIn1 = makeAction("ZoomIn1");
-    ZoomIn1->setText("Larger text");
-    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    ZoomOut1 = makeAction("ZoomOut1");
-    ZoomOut1->setText("Smaller text");
-    ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    MatchBracket1 = makeAction("MatchBracket1");
-    MatchBracket1->setText("Matching bracket");
-    MatchBracket1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    connect(MatchBracket1, &QAction::triggered, this, [this] {
-        bracketMatch_->goToPartner(false);
-        UpdateStatus();
-    });
-    SelectToBracket1 = makeAction("SelectToBracket1");
-    SelectToBracket1->setText("Select to matching bracket");
-    SelectToBracket1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
-    connect(SelectToBracket1, &QAction::triggered, this, [this] {
-        bracketMatch_->goToPartner(true);
-        UpdateStatus();
-    });
-    ZoomNormal1 = makeAction("ZoomNormal1");
-    ZoomNormal1->setText("Normal text size");
-    ZoomNormal1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(ZoomIn1, &QAction::triggered, this, [this] { SynEdit1->zoomIn(); });
-    connect(ZoomOut1, &QAction::triggered, this, [this] { SynEdit1->zoomOut(); });
-    connect(ZoomNormal1, &QAction::triggered, this, [this] { SynEdit1->zoomTo(0); });
-    // Ctrl+wheel zooms in the component itself; every way ends here.
-    connect(SynEdit1, &QsciScintillaBase::SCN_ZOOM, this, [this] {
-        all_.Zoom = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM));
-        applyZoom();
-    });
-    for (QAction* act : {GoToLine1, MatchBracket1, SelectToBracket1, ZoomIn1, ZoomOut1, ZoomNormal1}) {
-        act->setShortcutContext(Qt::WindowShortcut);
-        keys << act->shortcuts();
-        addAction(act);
-    }
-    // Files dropped on the editor load as the browser loads them (see
-    // eventFilter); text dragged within it is moved as before.
-    setAcceptDrops(true);
-}
-
-void TForm1::applyZoom()
-{
-    if (SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM) != all_.Zoom)
-        SynEdit1->zoomTo(all_.Zoom);
-    SynEdit1->fitGutterToZoom();
-}
-
-void TForm1::goToLine()
-{
-    const int lines = std::max(1, SynEdit1->lineCount());
-    const std::string typed = dialogs_->input(
-        "Go to line", "Line number (1 to " + std::to_string(lines) + "):", "");
-    if (typed.empty()) return;
-    const std::optional<int> line = TextTools::lineNumber(typed, lines);
-    if (!line) {
-        dialogs_->message("\"" + typed + "\" is no line of this document: its lines are 1 to " +
-                          std::to_string(lines) + ".");
-        return;
-    }
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, (unsigned long)(*line - 1));
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
-    SynEdit1->setFocus(Qt::OtherFocusReason);
-    UpdateStatus();
-}
-
-void TForm1::fillRecentMenu()
-{
-    RecentMenu->clear();
-    if (all_.RecentFiles.empty()) {
-        RecentMenu->addAction("No recent files")->setEnabled(false);
-        return;
-    }
-    int number = 0;
-    for (const std::string& path : all_.RecentFiles) {
-        ++number;
-        const QString shown = shownPath(path, all_.codePage).replace("&", "&&");
-        QAction* act = RecentMenu->addAction(
-            (number < 10 ? QString("&%1 ").arg(number) : QString("1&0 ")) + shown);
-        connect(act, &QAction::triggered, this,
-                [this, path] { runGuarded(*dialogs_, [this, path] { openRecent(path); }); });
-    }
-}
-
-void TForm1::openRecent(const std::string& path)
-{
-    if (!Platform::isFile(path)) {
-        RecentFiles::remove(all_.RecentFiles, path);
-        dialogs_->message("\"" + path + "\" is gone; it is taken off the recent files.");
-        return;
-    }
-    Documents::fastView(all_, path, fileNameOf(path));
-}
-
-// Local files only: the first loads here as the browser loads a file, each
-// other opens in a second window.
-bool TForm1::dropFiles(const QMimeData* data, bool drop)
-{
-    if (!data || !data->hasUrls()) return false;
-    std::vector<std::string> paths;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) return false;
-        // With the host's separator, as the browser hands a path on.
-        paths.push_back(QFile::encodeName(QDir::toNativeSeparators(url.toLocalFile())).toStdString());
-    }
-    if (paths.empty()) return false;
-    if (!drop) return true;
-    runGuarded(*dialogs_, [&] { Documents::fastView(all_, paths.front(), fileNameOf(paths.front())); });
-    for (size_t i = 1; i < paths.size(); ++i)
-        runGuarded(*dialogs_, [&] { GameLaunch::start(GameLaunch::secondWindowCommand(all_, paths[i])); });
-    return true;
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (dropFiles(event->mimeData(), false)) event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* event)
-{
-    if (dropFiles(event->mimeData(), true)) event->acceptProposedAction();
-}
-
-void TForm1::applyCheckSettings()
-{
-    ShowProblems1->setChecked(all_.ShowProblems);
-    Problems1->setVisible(all_.ShowProblems);
-    CheckAsIType1->setChecked(all_.CheckAsYouType);
-    Problems1->setChecking(all_.CheckAsYouType);
-}
-
 void TForm1::UpdateStatus()
 {
     // Called on every key down and up and every click: a panel whose text
@@ -1232,7 +1085,7 @@ void TForm1::addFreeStructure(const std::string& id)
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
 {
     SynCompletionProposal1->addEntry(display, insert);
-    Problems1->addCompletionEntry(insert, display);
+    scan_->addCompletionEntry(insert, display);
 }
 
 std::string TForm1::savePath() const
@@ -1271,8 +1124,8 @@ void TForm1::loadScheme(const std::string& path)
 {
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
-    Problems1->setScheme(nullptr);
+    scan_->setScheme(nullptr);
     const Scheme scheme = readSchemeFile(path);
     SynUniSyn1->setScheme(scheme);
-    Problems1->setScheme(&scheme);
+    scan_->setScheme(&scheme);
 }

@@ -21,6 +21,9 @@ class QLabel;
 class StatusNote;
 class ProblemsView;
 class BracketMatch;
+class BlockFolding;
+class BlocksView;
+class DocumentScan;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
@@ -177,6 +180,17 @@ public:
     QAction* ZoomNormal1 = nullptr;
     QMenu* RecentMenu = nullptr;
     BracketMatch* bracketMatch_ = nullptr;
+    // Folding and the outline of blocks, from the document's scan, which
+    // the checks read too.
+    QAction* Folding1 = nullptr;
+    QAction* ShowBlocks1 = nullptr;
+    QAction* FoldBlock1 = nullptr;
+    QAction* UnfoldBlock1 = nullptr;
+    QAction* FoldAll1 = nullptr;
+    QAction* UnfoldAll1 = nullptr;
+    DocumentScan* scan_ = nullptr;
+    BlockFolding* folding_ = nullptr;
+    BlocksView* Blocks1 = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
 
 protected:
@@ -221,6 +235,7 @@ private:
     void fitStatusPanel(QLabel* panel, int least);
     void createCheckActions(QList<QKeySequence>& keys);
     void createWayActions(QList<QKeySequence>& keys);
+    void createFoldActions();
     void fillRecentMenu();
     void openRecent(const std::string& path);
     void goToLine();

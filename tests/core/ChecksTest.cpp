@@ -14,6 +14,14 @@ void PrintTo(const Problem& p, std::ostream* out)
 {
     *out << p.position << "+" << p.length << " line " << p.line << ": " << p.message;
 }
+void PrintTo(const BraceLine& b, std::ostream* out)
+{
+    *out << "line " << b.line << " " << b.start << "/" << b.least << "/" << b.end;
+}
+void PrintTo(const OuterBlock& b, std::ostream* out)
+{
+    *out << "block on " << b.line << " headed by " << b.heading;
+}
 }  // namespace Checks
 
 using Checks::Knowledge;
@@ -147,6 +155,42 @@ TEST(Checks, WithoutSchemeOrSignaturesOnlyWhatCanBeCheckedIsReported)
               Lines{"1:28 '(' is never closed"});
 }
 
+// The blocks' structure: code braces only, how deep each brace line starts,
+// dips and ends, and the outer blocks with the lines that head them.
+TEST(Checks, ReadsTheBlocksStructure)
+{
+    using Checks::BraceLine;
+    using Checks::OuterBlock;
+    const std::string text =
+        "Mission Intro {\r\n"        // 1: opens the first outer block
+        "  if (a) { Say(\"{\") }\r\n"  // 2: opens and closes; the string's brace is none
+        "  // } not code\r\n"          // 3
+        "  /* {\r\n"                    // 4: a comment's brace is none
+        "  } */ } else {\r\n"           // 5: closes the outer block, opens another
+        "}\r\n"                         // 6
+        "}\r\n"                         // 7: closes nothing
+        "Team Red\r\n"                  // 8
+        "  { // alone\r\n"              // 9: alone on its line: headed by line 8
+        "  {\r\n"                       // 10: nested: no outer block
+        "}}\r\n"                        // 11
+        "{";                              // 12: never closed, alone: headed by line 11
+    Checks::Checker checker(knowledge());
+    checker.feed(text);
+    checker.finish();
+    EXPECT_EQ(checker.takeBraceLines(), (std::vector<BraceLine>{{1, 0, 0, 1},
+                                                                 {2, 1, 1, 1},
+                                                                 {5, 1, 0, 1},
+                                                                 {6, 1, 0, 0},
+                                                                 {7, 0, 0, 0},
+                                                                 {9, 0, 0, 1},
+                                                                 {10, 1, 1, 2},
+                                                                 {11, 2, 0, 0},
+                                                                 {12, 0, 0, 1}}));
+    EXPECT_EQ(checker.takeOuterBlocks(),
+              (std::vector<OuterBlock>{{1, 1}, {5, 5}, {9, 8}, {12, 11}}));
+    EXPECT_TRUE(checker.takeBraceLines().empty()) << "taken once";
+}
+
 // The document may come in pieces cut anywhere: inside a line, a word, a
 // string, a comment marker or a CR LF.
 TEST(Checks, PiecesCutAnywhereGiveTheProblemsOfOneWhole)
@@ -158,11 +202,23 @@ TEST(Checks, PiecesCutAnywhereGiveTheProblemsOfOneWhole)
     for (int i = 0; i < 4000; ++i) text += parts[random() % std::size(parts)];
     const std::vector<Problem> whole = Checks::check(knowledge(), text);
     ASSERT_GT(whole.size(), 100u);
+    Checks::Checker one(knowledge());
+    one.feed(text);
+    one.finish();
+    const std::vector<Checks::BraceLine> braces = one.takeBraceLines();
+    const std::vector<Checks::OuterBlock> blocks = one.takeOuterBlocks();
+    ASSERT_GT(blocks.size(), 0u);
     for (const size_t step : {1u, 2u, 3u, 7u, 64u, 1000u}) {
         Checks::Checker checker(knowledge());
-        for (size_t at = 0; at < text.size(); at += step)
+        std::vector<Checks::BraceLine> braceParts;
+        for (size_t at = 0; at < text.size(); at += step) {
             checker.feed(std::string_view(text).substr(at, step));
+            for (const auto& b : checker.takeBraceLines()) braceParts.push_back(b);
+        }
         EXPECT_EQ(checker.finish(), whole) << step;
+        for (const auto& b : checker.takeBraceLines()) braceParts.push_back(b);
+        EXPECT_EQ(braceParts, braces) << step;
+        EXPECT_EQ(checker.takeOuterBlocks(), blocks) << step;
     }
 }
 

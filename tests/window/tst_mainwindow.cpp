@@ -161,11 +161,11 @@ private slots:
         fileMenu.insert(fileMenu.indexOf("FileExit1"), "Recent files");
         fileMenu.insert(fileMenu.indexOf("FileExit1"), "-");
         QCOMPARE(names(topMenu(bar, "&File")->actions()), fileMenu);
-        // The design's Edit menu, then the keys that go from problem to problem.
+        // The design's Edit menu, then the ways through a document.
         const QStringList editMenu =
             expectedNames(editMenuLayout()) +
             QStringList{"-", "GoToLine1", "MatchBracket1", "SelectToBracket1", "NextProblem1",
-                        "PreviousProblem1"};
+                        "PreviousProblem1", "-", "FoldBlock1", "UnfoldBlock1", "FoldAll1", "UnfoldAll1"};
         QCOMPARE(names(topMenu(bar, "&Edit")->actions()), editMenu);
         QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
         QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));

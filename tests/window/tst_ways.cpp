@@ -7,8 +7,14 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QLabel>
+#include <QListView>
+
 #include "AllEdit.h"
+#include "BlockFolding.h"
+#include "BlocksView.h"
 #include "BracketMatch.h"
+#include "DocumentScan.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "HostPaths.h"
@@ -20,8 +26,9 @@
 
 using SD = ScriptedDialogs;
 
-// Finding one's way at the real window: Go to line, the text's size, the
-// recent files and files dropped on the editor.
+// Finding one's way at the real window: Go to line, the matching bracket,
+// folding, the outline of blocks, the text's size, the recent files and files
+// dropped on the editor.
 class WaysTest : public WindowTest {
     Q_OBJECT
 
@@ -42,6 +49,16 @@ class WaysTest : public WindowTest {
         for (QAction* a : form->RecentMenu->actions()) out << a->text();
         return out;
     }
+    long sci(unsigned int message, unsigned long w = 0, long l = 0) { return editor()->sci(message, w, l); }
+    // The lines (counted from 1) a fold hides.
+    QList<int> hidden()
+    {
+        QList<int> lines;
+        for (int i = 0; i < editor()->lineCount(); ++i)
+            if (!sci(QsciScintillaBase::SCI_GETLINEVISIBLE, i)) lines << i + 1;
+        return lines;
+    }
+    QString caretPanel() { return form->StatusPanels[0]->text(); }
     void drop(const std::vector<std::string>& paths)
     {
         QMimeData data;
@@ -124,6 +141,100 @@ private slots:
         form->SelectToBracket1->trigger();
         QCOMPARE(editor()->selectedText(), QString("{\n  x = (1);\n}"));
         QCOMPARE(form->MatchBracket1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    }
+
+    // Code braces make blocks: a fold hides lines only, and whatever puts
+    // the caret in a fold opens it.
+    void blocksFoldAndOpenWhereverTheCaretGoes()
+    {
+        using Sci = QsciScintillaBase;
+        const QString text =
+            "Mission {\n  Say(\"{\")\n  if (x) {\n    Win()\n  }\n}\n// {\nTeam\n{\n  ship\n}\nend";
+        editor()->setText(text);
+        QTRY_VERIFY(form->folding_->upToDate());
+        QVERIFY(editor()->marginWidth(BlockFolding::kMargin) > 0);
+        // Levels by depth; the lines that open a block are headers.
+        const int base = Sci::SC_FOLDLEVELBASE, head = Sci::SC_FOLDLEVELHEADERFLAG;
+        const QList<int> levels{base | head, base + 1, (base + 1) | head, base + 2, base + 2, base + 1,
+                                base,        base,     base | head,       base + 1, base + 1, base};
+        for (int i = 0; i < levels.size(); ++i)
+            QCOMPARE(int(sci(Sci::SCI_GETFOLDLEVEL, i) & (Sci::SC_FOLDLEVELNUMBERMASK | head)), levels[i]);
+
+        editor()->setCursorPosition(3, 4);  // in Win()
+        form->FoldAll1->trigger();
+        QCOMPARE(hidden(), (QList<int>{2, 3, 4, 5, 6, 10, 11}));
+        // The caret goes to the fold's first line; the text and its line
+        // count stay.
+        QCOMPARE(editor()->caretLine(), 1);
+        QCOMPARE(caretPanel(), QString("  1: 10: 12"));
+        QCOMPARE(editor()->text(), text);
+        form->UnfoldAll1->trigger();
+        QCOMPARE(hidden(), QList<int>{});
+
+        editor()->setCursorPosition(3, 4);
+        form->FoldBlock1->trigger();  // the innermost block the caret is in
+        QCOMPARE(hidden(), (QList<int>{4, 5}));
+        QCOMPARE(editor()->caretLine(), 3);
+        form->UnfoldBlock1->trigger();
+        QCOMPARE(hidden(), QList<int>{});
+
+        // A Find hit, a line gone to and a bracket's partner open their folds.
+        form->FoldAll1->trigger();
+        bool shownWhileAsked = false;
+        dialogs->expect(SD::Input{"Find", "Enter a word or phrase", "", "ship"})
+            .expect(SD::Question{" Want to find a following word ", " To prolong looking up ",
+                                 QuestionButtons::YesNo, Answer::No,
+                                 [&] { shownWhileAsked = editor()->caretLine() == 10 && !hidden().contains(10); }});
+        form->Action33->trigger();
+        QVERIFY(shownWhileAsked);
+        QVERIFY(hidden().contains(3) && !hidden().contains(11));
+        dialogs->expect(SD::Input{"Go to line", "Line number (1 to 12):", "", "4"});
+        form->GoToLine1->trigger();
+        QVERIFY(!hidden().contains(4));
+        QCOMPARE(editor()->text(), text);
+
+        // Switched off, every line shows and the margin goes.
+        form->Folding1->trigger();
+        QCOMPARE(hidden(), QList<int>{});
+        QCOMPARE(editor()->marginWidth(BlockFolding::kMargin), 0);
+        QVERIFY(!form->FoldAll1->isEnabled());
+        all->SaveSettings();
+        const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
+        QVERIFY2(saved.find("Folding=0") != std::string::npos, saved.c_str());
+    }
+
+    // The outline lists the outer blocks by the line that heads them, goes
+    // there, and follows edits.
+    void theBlocksListHoldsTheOuterBlocksAndGoesToThem()
+    {
+        editor()->setText("Mission Intro {\n  x {\n  }\n}\n/* Team { */\nTeam Red\n{\n}\n");
+        QVERIFY(!form->Blocks1->isVisible());
+        form->ShowBlocks1->trigger();
+        QVERIFY(form->Blocks1->isVisible());
+        QTRY_VERIFY(form->Blocks1->upToDate());
+        QAbstractItemModel& rows = *form->Blocks1->list()->model();
+        auto rowTexts = [&] {
+            QStringList out;
+            for (int i = 0; i < rows.rowCount(); ++i) out << rows.index(i, 0).data().toString();
+            return out;
+        };
+        QCOMPARE(rowTexts(), (QStringList{"1: Mission Intro {", "6: Team Red"}));
+        QCOMPARE(form->Blocks1->list()->accessibleName(), QString("Blocks (2)"));
+        // Return on a row goes to its line.
+        form->Blocks1->list()->setFocus();
+        form->Blocks1->list()->setCurrentIndex(rows.index(1, 0));
+        QTest::keyClick(form->Blocks1->list(), Qt::Key_Return);
+        QCOMPARE(editor()->caretLine(), 6);
+        QVERIFY(editor()->hasFocus());
+        // An edit: a block more at the top.
+        editor()->setCursorPosition(0, 0);
+        QTest::keyClicks(editor(), "Header {}");
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_VERIFY(form->Blocks1->upToDate());
+        QCOMPARE(rowTexts(), (QStringList{"1: Header {}", "2: Mission Intro {", "7: Team Red"}));
+        all->SaveSettings();
+        const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
+        QVERIFY2(saved.find("ShowBlocks=1") != std::string::npos, saved.c_str());
     }
 
     void theTextsSizeChangesTheGutterFollowsAndTheSizeIsKept()

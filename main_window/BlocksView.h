@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QWidget>
+#include <vector>
+
+#include "Checks.h"
+
+class DocumentScan;
+class QLabel;
+class QListView;
+class ScintillaEditor;
+
+// The outline of a document's blocks ("Blocks"): every block opened at the
+// outer level, by the line that heads it, as the document's scan last found
+// them. Return or a double click on a row goes to that line. The rows read
+// their text from the document when they are shown, so a list of a hundred
+// thousand blocks costs a number each.
+class BlocksView : public QWidget {
+    Q_OBJECT
+public:
+    BlocksView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent = nullptr);
+
+    // Shown or not; the scan runs for the outline only while it is shown.
+    void setShown(bool on);
+    QListView* list() const { return list_; }
+    int rows() const;
+    // True once the rows are those of the text as it is.
+    bool upToDate() const;
+
+signals:
+    void wentToBlock();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Rows;
+    void scanned();
+    void goTo(int row);
+
+    ScintillaEditor& editor_;
+    DocumentScan& scan_;
+    QLabel* title_ = nullptr;
+    QListView* list_ = nullptr;
+    Rows* rows_ = nullptr;
+    bool shown_ = false;
+};

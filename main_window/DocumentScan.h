@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Checks.h"
+
+class ScintillaEditor;
+
+// Reads the document's code as it is written, for whatever needs it: the
+// problems the checks find and the blocks' structure (folding and the outline
+// of blocks). It runs on the window's thread in slices of a few milliseconds,
+// reading the component's text where it lies, and starts again from the last
+// place before a change that it had passed: typing never waits for it. It
+// runs while anything wants it.
+class DocumentScan : public QObject {
+    Q_OBJECT
+public:
+    explicit DocumentScan(ScintillaEditor& editor);
+    ~DocumentScan() override;
+
+    // What the checks know; the next scan uses it, from the top.
+    void setScheme(const Scheme* scheme);
+    void addCompletionEntry(const std::string& insert, const std::string& display);
+
+    enum User : unsigned { ForProblems = 1, ForFolding = 2, ForOutline = 4 };
+    void setWanted(User user, bool on);
+    bool wanted() const { return users_ != 0; }
+
+    // The last whole scan's findings.
+    const std::vector<Checks::Problem>& problems() const { return problems_; }
+    size_t problemCount() const { return count_; }
+    const std::vector<Checks::BraceLine>& braceLines() const { return braceLines_; }
+    const std::vector<Checks::OuterBlock>& outerBlocks() const { return outerBlocks_; }
+    // The first line (counted from 1) whose structure the last scan read
+    // anew: the lines above it stand as before.
+    long long changedFrom() const { return changedFrom_; }
+    // True once the findings are those of the text as it is.
+    bool upToDate() const;
+
+    // The text waits this long after a change before the scan runs again.
+    static constexpr int kPauseMs = 150;
+    // The longest slice of scanning between two events.
+    static constexpr int kSliceMs = 4;
+
+signals:
+    // The text changed; `earliest` is its first position changed, or
+    // LONG_MAX when the component could not tell.
+    void changed(long earliest);
+    // A scan starts: the findings below changedFrom() are read again, and
+    // stand incomplete until scanned().
+    void started();
+    // A whole scan ended: the findings are new.
+    void scanned();
+
+private:
+    void textChanged();
+    void start();
+    void runSlice();
+    void take();
+    void forgetCheckpointsFrom(size_t position);
+    void knowledgeChanged();
+    void stop();
+
+    ScintillaEditor& editor_;
+    unsigned users_ = 0;
+
+    std::optional<Scheme> scheme_;
+    std::vector<TemplateLibrary::CompletionEntry> entries_;
+    std::shared_ptr<const Checks::Knowledge> knowledge_;
+
+    bool pendingChange_ = false;
+    bool running_ = false;
+    QTimer pause_, slice_;
+    // The scan under way, and where it stands in the text.
+    std::optional<Checks::Checker> checker_;
+    size_t position_ = 0, length_ = 0;
+    // Checkers as they stood at points passed, kept to go on from the last
+    // one before a change. They hold no structure: that is taken from the
+    // scan as it goes, and cut back to where a scan starts again.
+    std::vector<Checks::Checker> checkpoints_;
+    size_t earliestChange_ = 0;
+
+    std::vector<Checks::Problem> problems_;
+    size_t count_ = 0;
+    std::vector<Checks::BraceLine> braceLines_;
+    std::vector<Checks::OuterBlock> outerBlocks_;
+    long long changedFrom_ = 1;
+};
