@@ -26,9 +26,11 @@
 // megabytes, where a key takes seconds), keys-empty (the same in a new,
 // empty document), key-checked (a key typed at the end, and the time until
 // the checks as you type have caught up with it). With JOV_PROBE_CHECKS=off
-// the editor's checks are switched off first. The open line tells when the
-// checks caught up with the load and the longest the window's thread was busy
-// meanwhile.
+// the editor's checks are switched off first; with JOV_PROBE_BLOCKS=off its
+// folding, =on its folding and the outline of blocks. The open line tells
+// when the checks (and the fold levels and the outline) caught up with the
+// load and the longest the window's thread was busy meanwhile. fold-all and
+// unfold-all fold every outer block and unfold them.
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -52,8 +54,10 @@
 #include <vector>
 
 #include "AllEdit.h"
-#include "ProblemsView.h"
+#include "BlockFolding.h"
+#include "BlocksView.h"
 #include "Heartbeat.h"
+#include "ProblemsView.h"
 #include "QuietDialogs.h"
 #include "ScintillaEditor.h"
 #include "Unit1.h"
@@ -192,6 +196,11 @@ int main(int argc, char* argv[])
         form = std::make_unique<TForm1>(*all, dialogs.get());
         form->OnCreate({argv[3]});
         if (qgetenv("JOV_PROBE_CHECKS") == "off") form->CheckAsIType1->setChecked(false);
+        if (qgetenv("JOV_PROBE_BLOCKS") == "off") form->Folding1->setChecked(false);
+        if (qgetenv("JOV_PROBE_BLOCKS") == "on") {
+            form->Folding1->setChecked(true);
+            form->ShowBlocks1->setChecked(true);
+        }
         window = form.get();
         editor = form->SynEdit1;
     } else {
@@ -228,8 +237,11 @@ int main(int argc, char* argv[])
         // Without the checks, the same stretch after the paint: what the
         // window does then anyway.
         Heartbeat afterPaint;
-        if (form->CheckAsIType1->isChecked()) {
-            while (!form->Problems1->upToDate()) waitMs(1);
+        const bool folding = form->Folding1->isChecked(), outline = form->ShowBlocks1->isChecked();
+        if (form->CheckAsIType1->isChecked() || folding || outline) {
+            while ((form->CheckAsIType1->isChecked() && !form->Problems1->upToDate()) ||
+                   (folding && !form->folding_->upToDate()) || (outline && !form->Blocks1->upToDate()))
+                waitMs(1);
             checkedMs = double(openClock.nsecsElapsed()) / 1e6;
         } else {
             waitMs(int(qEnvironmentVariableIntValue("JOV_PROBE_WATCH_MS")));
@@ -249,6 +261,10 @@ int main(int argc, char* argv[])
         if (action == "ctrl-end" || action == "ctrl-home") {
             const int key = action == "ctrl-end" ? Qt::Key_End : Qt::Key_Home;
             print(argv[a], measure([&] { sendKey(*editor, key, Qt::ControlModifier); }, 800));
+        } else if (action == "fold-all" || action == "unfold-all") {
+            if (!form) continue;
+            QAction* command = action == "fold-all" ? form->FoldAll1 : form->UnfoldAll1;
+            print(argv[a], measure([&] { command->trigger(); }, 800));
         } else if (action == "goto-last") {
             print(argv[a], measure(
                                [&] {

@@ -533,6 +533,11 @@ long long Checker::line() const
     return state_->line;
 }
 
+unsigned Checker::depth() const
+{
+    return state_->depth;
+}
+
 std::vector<BraceLine> Checker::takeBraceLines()
 {
     return std::exchange(state_->braceLines, {});

@@ -115,6 +115,8 @@ public:
     size_t fed() const;
     // The line being read: every line above it has been checked.
     long long line() const;
+    // How deep in `{ }` blocks that line starts.
+    unsigned depth() const;
     // The brace lines and outer blocks of the lines checked since the last
     // call, in order (finish() ends the last line).
     std::vector<BraceLine> takeBraceLines();

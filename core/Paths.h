@@ -3,12 +3,17 @@
 #include <string>
 #include <string_view>
 
-// Paths are built by joining with the host's separator.
+// The host the program runs on: Windows or a POSIX system. The rules that
+// differ between them take it as a value, so that the suite runs each
+// host's rules on the other too.
 #ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
+inline constexpr bool kWindowsHost = true;
 #else
-inline constexpr char kPathSeparator = '/';
+inline constexpr bool kWindowsHost = false;
 #endif
+
+// Paths are built by joining with the host's separator.
+inline constexpr char kPathSeparator = kWindowsHost ? '\\' : '/';
 
 // A folder that already ends in the separator (a root: "/", "C:\\") takes the
 // name directly.

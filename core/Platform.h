@@ -87,8 +87,8 @@ bool rename(const std::string& from, const std::string& to);
 // The user's folders for settings and for data of their own:
 // $XDG_CONFIG_HOME and $XDG_DATA_HOME, by default ~/.config and
 // ~/.local/share (a relative value is ignored, as the base directory rules
-// say); on Windows the local application-data folder, unless the variables
-// are set there too.
+// say); on Windows the roaming application-data folder (%APPDATA%), unless
+// the variables are set there too.
 std::string configHome();
 std::string dataHome();
 // The user's home folder.

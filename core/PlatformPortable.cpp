@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#ifndef _WIN32
 #include <QLockFile>
+#endif
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -271,14 +273,18 @@ namespace {
 
 // A user's folder: the base directory variable where it holds an absolute
 // path (on Windows only someone who set it on purpose has it; the suite does),
-// else where Windows keeps the folder, or the default under the home folder.
-std::string baseFolder([[maybe_unused]] QStandardPaths::StandardLocation windows,
-                       const char* variable, [[maybe_unused]] const char* fallback)
+// else the Windows folder `windows` names (APPDATA: the roaming one, which
+// follows the user; LOCALAPPDATA: this machine's), or the default under the
+// home folder.
+std::string baseFolder([[maybe_unused]] const char* windows, const char* variable,
+                       [[maybe_unused]] const char* fallback)
 {
     const QString value = qEnvironmentVariable(variable);
 #ifdef _WIN32
     if (!value.isEmpty() && QDir::isAbsolutePath(value)) return native(value);
-    return native(QStandardPaths::writableLocation(windows));
+    const QString folder = qEnvironmentVariable(windows);
+    if (!folder.isEmpty()) return native(folder);
+    return native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 #else
     if (value.startsWith('/')) return bytes(value);
     return bytes(QDir::homePath() + "/" + fallback);
@@ -289,12 +295,12 @@ std::string baseFolder([[maybe_unused]] QStandardPaths::StandardLocation windows
 
 std::string configHome()
 {
-    return baseFolder(QStandardPaths::GenericConfigLocation, "XDG_CONFIG_HOME", ".config");
+    return baseFolder("APPDATA", "XDG_CONFIG_HOME", ".config");
 }
 
 std::string dataHome()
 {
-    return baseFolder(QStandardPaths::GenericDataLocation, "XDG_DATA_HOME", ".local/share");
+    return baseFolder("APPDATA", "XDG_DATA_HOME", ".local/share");
 }
 
 std::string backupFolder()
@@ -305,10 +311,9 @@ std::string backupFolder()
 std::string stateFolder()
 {
 #ifdef _WIN32
-    return baseFolder(QStandardPaths::GenericDataLocation, "XDG_STATE_HOME", "") + "\\jovedit";
+    return baseFolder("LOCALAPPDATA", "XDG_STATE_HOME", "") + "\\jovedit";
 #else
-    return baseFolder(QStandardPaths::GenericDataLocation, "XDG_STATE_HOME", ".local/state") +
-           "/jovedit";
+    return baseFolder("LOCALAPPDATA", "XDG_STATE_HOME", ".local/state") + "/jovedit";
 #endif
 }
 
@@ -334,6 +339,35 @@ size_t FileReader::read(char* into, size_t room)
     return size_t(got);
 }
 
+#ifdef _WIN32
+// A handle opened with no sharing: while this process holds it nobody (this
+// process included) opens the file again, and the system closes it when the
+// process ends, however it ends. A process id alone would take a new process
+// that got the dead one's id for its owner.
+struct OwnerLock::Handle {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    ~Handle()
+    {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+};
+
+OwnerLock::OwnerLock(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OwnerLock::~OwnerLock() = default;
+
+std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
+{
+    auto handle = std::make_unique<Handle>();
+    // Not inherited by programs started from this one: no security
+    // attributes means an handle no child gets.
+    handle->file = CreateFileW(reinterpret_cast<const wchar_t*>(q(path).utf16()),
+                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle->file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
+}
+#else
+// A stand-in for the suite on POSIX hosts: the lock file names its process.
 struct OwnerLock::Handle {
     explicit Handle(const QString& path) : file(path) {}
     QLockFile file;
@@ -344,9 +378,8 @@ OwnerLock::~OwnerLock() = default;
 
 std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
 {
-    // The lock file names its process; one whose process is gone is stale
-    // and taken over. Age alone never makes a lock stale here: a window may
-    // run for days.
+    // One whose process is gone is stale and taken over. Age alone never
+    // makes a lock stale here: a window may run for days.
     if (!create && !QFileInfo::exists(q(path))) return nullptr;
     auto handle = std::make_unique<Handle>(q(path));
     handle->file.setStaleLockTime(0);
@@ -362,6 +395,7 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     }
     return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
 }
+#endif
 
 struct AppendFile::Handle {
     QFile file;

@@ -23,34 +23,37 @@ std::string besideExecutable(const std::string& programPath)
     return path + ".INI";
 }
 
+bool portable(const std::string& exeDir)
+{
+    return Platform::isFile(exeDir + kPortableMarker);
+}
+
 }  // namespace
 
-std::string dataFile(const std::string& exeDir, const std::string& name)
+std::string dataFile(const std::string& exeDir, const std::string& name, bool windows)
 {
     const std::string beside = exeDir + name;
-#ifdef _WIN32
-    return beside;
-#else
-    if (Platform::isFile(beside)) return beside;
     const std::string own = joinPath(joinPath(Platform::dataHome(), "jovedit"), name);
+    if (windows) {
+        if (portable(exeDir)) return beside;
+        return Platform::isFile(own) ? own : beside;
+    }
+    if (Platform::isFile(beside)) return beside;
     if (Platform::isFile(own)) return own;
     const std::string shared = joinPath(joinPath(withoutLastPart(exeDir), "share"), "jovedit");
     const std::string installed = joinPath(shared, name);
     if (Platform::isFile(installed) || Platform::isFolder(shared)) return installed;
     return beside;
-#endif
 }
 
-std::string settingsFile(const std::string& programPath)
+std::string settingsFile(const std::string& programPath, bool windows)
 {
     const std::string beside = besideExecutable(programPath);
-#ifdef _WIN32
-    return beside;
-#else
-    if (Platform::exists(beside) || Platform::isWritableFolder(withoutLastPart(programPath)))
-        return beside;
-    return joinPath(joinPath(Platform::configHome(), "jovedit"), "jovedit.INI");
-#endif
+    const std::string folder = withoutLastPart(programPath);
+    const std::string own = joinPath(joinPath(Platform::configHome(), "jovedit"), "jovedit.INI");
+    if (windows) return portable(joinPath(folder, "")) ? beside : own;
+    if (Platform::exists(beside) || Platform::isWritableFolder(folder)) return beside;
+    return own;
 }
 
 }  // namespace ProgramFiles

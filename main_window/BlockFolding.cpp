@@ -2,7 +2,6 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QElapsedTimer>
 #include <algorithm>
 
 #include "DocumentScan.h"
@@ -56,29 +55,16 @@ BlockFolding::BlockFolding(ScintillaEditor& editor, DocumentScan& scan)
     editor_.SendScintilla(Sci::SCI_SETMARGINSENSITIVEN, (unsigned long)kMargin, 1L);
     editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, (unsigned long)kMargin, 0L);
     editor_.SendScintilla(Sci::SCI_SETFOLDFLAGS, Sci::SC_FOLDFLAG_LINEAFTER_CONTRACTED);
-    // A click on a block's mark folds it; a fold whose first line stops
-    // opening a block opens; lines the component must show (an edit that
-    // reaches into a fold) are shown.
-    editor_.SendScintilla(Sci::SCI_SETAUTOMATICFOLD, Sci::SC_AUTOMATICFOLD_SHOW |
-                                                         Sci::SC_AUTOMATICFOLD_CLICK |
-                                                         Sci::SC_AUTOMATICFOLD_CHANGE);
+    // A click on a block's mark folds it; lines the component must show (an
+    // edit that reaches into a fold) are shown. The component's own care for
+    // changed levels is not taken: it reads (and so styles) every line of a
+    // block whose first line becomes one, which at a load is every line of
+    // the document. applySlice opens a fold whose first line stops opening
+    // a block instead.
+    editor_.SendScintilla(Sci::SCI_SETAUTOMATICFOLD,
+                          Sci::SC_AUTOMATICFOLD_SHOW | Sci::SC_AUTOMATICFOLD_CLICK);
 
-    slice_.setSingleShot(true);
-    slice_.setInterval(1);
-    slice_.setTimerType(Qt::PreciseTimer);
-    connect(&slice_, &QTimer::timeout, this, &BlockFolding::applySlice);
-    connect(&scan_, &DocumentScan::scanned, this, &BlockFolding::scanned);
-    connect(&scan_, &DocumentScan::changed, this, [this] { stale_ = on_; });
-    connect(&scan_, &DocumentScan::started, this, [this] {
-        // The scan cuts its findings back and reads them again: the levels
-        // still to give wait for it.
-        if (!on_) return;
-        stale_ = true;
-        if (applying_) {
-            slice_.stop();
-            applying_ = false;
-        }
-    });
+    connect(&scan_, &DocumentScan::linesRead, this, &BlockFolding::linesRead);
     connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (on_ && (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT))) keepCaretShown();
     });
@@ -89,67 +75,39 @@ void BlockFolding::setFolding(bool on)
     if (on == on_) return;
     on_ = on;
     editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, (unsigned long)kMargin, long(on ? kMarginWidth : 0));
-    if (!on) {
-        slice_.stop();
-        applying_ = false;
-        editor_.SendScintilla(Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_EXPAND);
-    }
-    from_ = 0;
-    stale_ = true;
+    if (!on) editor_.SendScintilla(Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_EXPAND);
     scan_.setWanted(DocumentScan::ForFolding, on);
-    if (on && scan_.upToDate()) scanned();
+    // The levels of every line, from the top.
+    if (on) scan_.rescan();
 }
 
 bool BlockFolding::upToDate() const
 {
-    return on_ && !applying_ && !stale_ && scan_.upToDate();
+    return on_ && scan_.upToDate();
 }
 
-void BlockFolding::scanned()
+void BlockFolding::linesRead(long long first, long long end, unsigned depth,
+                             const std::vector<Checks::BraceLine>& braces)
 {
     if (!on_) return;
-    // Where the levels given last stopped, if they had not reached the end,
-    // or where the scan read anew.
-    const long changed = long(scan_.changedFrom() - 1);
-    from_ = applying_ || stale_ ? std::min(from_, changed) : changed;
-    stale_ = false;
-    const auto& braces = scan_.braceLines();
-    const auto at = std::lower_bound(
-        braces.begin(), braces.end(), (long long)from_ + 1,
-        [](const Checks::BraceLine& b, long long line) { return b.line < line; });
-    entry_ = size_t(at - braces.begin());
-    depth_ = entry_ > 0 ? braces[entry_ - 1].end : 0;
-    applying_ = true;
-    applySlice();
-}
-
-void BlockFolding::applySlice()
-{
-    if (!applying_) return;
-    const auto& braces = scan_.braceLines();
     const long lines = editor_.SendScintilla(Sci::SCI_GETLINECOUNT);
-    QElapsedTimer clock;
-    clock.start();
-    while (from_ < lines) {
-        const long stop = std::min(lines, from_ + 4096);
-        for (; from_ < stop; ++from_) {
-            int level;
-            if (entry_ < braces.size() && braces[entry_].line == from_ + 1) {
-                level = levelOf(braces[entry_]);
-                depth_ = braces[entry_].end;
-                ++entry_;
-            } else {
-                level = levelOfDepth(depth_);
-            }
-            editor_.SendScintilla(Sci::SCI_SETFOLDLEVEL, (unsigned long)from_, level);
+    auto brace = braces.begin();
+    for (long line = long(first - 1); line < std::min(long(end - 1), lines); ++line) {
+        int level;
+        if (brace != braces.end() && brace->line == line + 1) {
+            level = levelOf(*brace);
+            depth = brace->end;
+            ++brace;
+        } else {
+            level = levelOfDepth(depth);
         }
-        if (clock.elapsed() >= kSliceMs) break;
+        const long before = editor_.SendScintilla(Sci::SCI_GETFOLDLEVEL, (unsigned long)line);
+        if (before == level) continue;
+        if ((before & Sci::SC_FOLDLEVELHEADERFLAG) && !(level & Sci::SC_FOLDLEVELHEADERFLAG) &&
+            !editor_.SendScintilla(Sci::SCI_GETFOLDEXPANDED, (unsigned long)line))
+            editor_.SendScintilla(Sci::SCI_FOLDLINE, (unsigned long)line, Sci::SC_FOLDACTION_EXPAND);
+        editor_.SendScintilla(Sci::SCI_SETFOLDLEVEL, (unsigned long)line, level);
     }
-    if (from_ < lines) {
-        slice_.start();
-        return;
-    }
-    applying_ = false;
 }
 
 void BlockFolding::keepCaretShown()

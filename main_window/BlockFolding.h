@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include <vector>
+
+#include "Checks.h"
 
 class DocumentScan;
 class ScintillaEditor;
@@ -9,7 +11,7 @@ class ScintillaEditor;
 // Blocks between `{` and `}` of the code, as the document's scan finds them,
 // folded and unfolded: a margin of their own to click, and commands for the
 // block at the caret and for all of them. The component keeps the fold
-// levels, given a slice at a time after each scan; folding hides lines only,
+// levels, given as the scan reads the lines; folding hides lines only,
 // so no line number, status figure or saved byte changes. Whatever puts the
 // caret on a hidden line (a jump, a Find hit, a template, a problem gone to)
 // opens the folds around it.
@@ -32,23 +34,14 @@ public:
     bool upToDate() const;
 
     static constexpr int kMargin = 2;
-    // The longest slice of giving levels between two events.
-    static constexpr int kSliceMs = 4;
 
 private:
-    void scanned();
-    void applySlice();
+    void linesRead(long long first, long long end, unsigned depth,
+                   const std::vector<Checks::BraceLine>& braces);
     void keepCaretShown();
     void caretToShownLine();
 
     ScintillaEditor& editor_;
     DocumentScan& scan_;
     bool on_ = false;
-    // Levels still to give, from this line (counted from 0) to the end.
-    bool applying_ = false;
-    bool stale_ = false;  // a change came since the levels were last given
-    long from_ = 0;
-    size_t entry_ = 0;
-    unsigned depth_ = 0;
-    QTimer slice_;
 };

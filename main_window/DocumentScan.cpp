@@ -78,7 +78,6 @@ void DocumentScan::setWanted(User user, bool on)
     forgetCheckpointsFrom(0);
     problems_.clear();
     count_ = 0;
-    braceLines_.clear();
     outerBlocks_.clear();
 }
 
@@ -128,26 +127,37 @@ void DocumentScan::start()
     else
         checker_.emplace(checkpoints_.back().copy());
     // What the lines from here on held is read again.
-    changedFrom_ = checker_->line();
-    emit started();
-    const auto braceEnd = std::lower_bound(
-        braceLines_.begin(), braceLines_.end(), changedFrom_,
-        [](const Checks::BraceLine& b, long long line) { return b.line < line; });
-    braceLines_.erase(braceEnd, braceLines_.end());
+    readTo_ = checker_->line();
     const auto blockEnd = std::lower_bound(
-        outerBlocks_.begin(), outerBlocks_.end(), changedFrom_,
+        outerBlocks_.begin(), outerBlocks_.end(), readTo_,
         [](const Checks::OuterBlock& b, long long line) { return b.line < line; });
     outerBlocks_.erase(blockEnd, outerBlocks_.end());
+    depthAtRead_ = checker_->depth();
     position_ = checker_->fed();
     length_ = size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
     running_ = true;
     runSlice();
 }
 
-void DocumentScan::take()
+void DocumentScan::rescan()
 {
-    for (const Checks::BraceLine& b : checker_->takeBraceLines()) braceLines_.push_back(b);
+    if (!wanted()) return;
+    stop();
+    earliestChange_ = 0;
+    pendingChange_ = true;
+    start();
+}
+
+// Hands on the lines read whole since the last time.
+void DocumentScan::take(long long end)
+{
     for (const Checks::OuterBlock& b : checker_->takeOuterBlocks()) outerBlocks_.push_back(b);
+    const std::vector<Checks::BraceLine> braces = checker_->takeBraceLines();
+    if (end > readTo_) {
+        emit linesRead(readTo_, end, depthAtRead_, braces);
+        readTo_ = end;
+    }
+    depthAtRead_ = checker_->depth();
 }
 
 void DocumentScan::runSlice()
@@ -172,7 +182,7 @@ void DocumentScan::runSlice()
         if (position_ < gap && end > gap) end = gap;
         checker_->feed(editor_.storedRange(long(position_), long(end)));
         position_ = end;
-        take();
+        take(checker_->line());
         const size_t last = checkpoints_.empty() ? 0 : checkpoints_.back().fed();
         if (position_ >= last + kCheckpointBytes) checkpoints_.push_back(checker_->copy());
     }
@@ -180,9 +190,10 @@ void DocumentScan::runSlice()
         slice_.start();
         return;
     }
+    const long long lastLine = checker_->line();
     problems_ = checker_->finish();
     count_ = checker_->problemCount();
-    take();
+    take(lastLine + 1);
     checker_.reset();
     running_ = false;
     emit scanned();

@@ -30,14 +30,14 @@ public:
     void setWanted(User user, bool on);
     bool wanted() const { return users_ != 0; }
 
+    // The whole document scanned again from the top (something that reads
+    // the scan's lines came in).
+    void rescan();
+
     // The last whole scan's findings.
     const std::vector<Checks::Problem>& problems() const { return problems_; }
     size_t problemCount() const { return count_; }
-    const std::vector<Checks::BraceLine>& braceLines() const { return braceLines_; }
     const std::vector<Checks::OuterBlock>& outerBlocks() const { return outerBlocks_; }
-    // The first line (counted from 1) whose structure the last scan read
-    // anew: the lines above it stand as before.
-    long long changedFrom() const { return changedFrom_; }
     // True once the findings are those of the text as it is.
     bool upToDate() const;
 
@@ -50,9 +50,10 @@ signals:
     // The text changed; `earliest` is its first position changed, or
     // LONG_MAX when the component could not tell.
     void changed(long earliest);
-    // A scan starts: the findings below changedFrom() are read again, and
-    // stand incomplete until scanned().
-    void started();
+    // Lines [first, end) (counted from 1) read, as the scan goes: how deep
+    // in blocks the first starts, and those of them whose code holds a brace.
+    void linesRead(long long first, long long end, unsigned depth,
+                   const std::vector<Checks::BraceLine>& braces);
     // A whole scan ended: the findings are new.
     void scanned();
 
@@ -60,7 +61,7 @@ private:
     void textChanged();
     void start();
     void runSlice();
-    void take();
+    void take(long long end);
     void forgetCheckpointsFrom(size_t position);
     void knowledgeChanged();
     void stop();
@@ -79,14 +80,14 @@ private:
     std::optional<Checks::Checker> checker_;
     size_t position_ = 0, length_ = 0;
     // Checkers as they stood at points passed, kept to go on from the last
-    // one before a change. They hold no structure: that is taken from the
-    // scan as it goes, and cut back to where a scan starts again.
+    // one before a change. They hold no structure: that is handed on as the
+    // scan goes (the outer blocks cut back to where a scan starts again).
     std::vector<Checks::Checker> checkpoints_;
     size_t earliestChange_ = 0;
 
     std::vector<Checks::Problem> problems_;
     size_t count_ = 0;
-    std::vector<Checks::BraceLine> braceLines_;
     std::vector<Checks::OuterBlock> outerBlocks_;
-    long long changedFrom_ = 1;
+    long long readTo_ = 1;  // the lines above it were handed on
+    unsigned depthAtRead_ = 0;  // how deep that line starts
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #ifndef _WIN32
@@ -80,6 +82,26 @@ protected:
 };
 
 }  // namespace
+
+// A lock is judged by whether a live process holds it, never by the process
+// id in its file: ids are reused (under Wine the first program of a session
+// always gets the same one), so a file naming this very process, left by one
+// that died, is free.
+TEST_F(PlatformTest, ALockIsFreeOnceItsHolderIsGoneWhateverItsFileNames)
+{
+#ifndef _WIN32
+    if (portable()) GTEST_SKIP() << "the portable layer's stand-in on this host goes by process id";
+#endif
+    const std::string path = at("lock");
+    DocumentCodec::writeFileBytes(path, std::to_string(QCoreApplication::applicationPid()) +
+                                            "\njovedit\n" + QSysInfo::machineHostName().toStdString() + "\n");
+    auto lock = Platform::OwnerLock::take(path, false);
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(Platform::OwnerLock::take(path, false)) << "held";
+    lock.reset();
+    EXPECT_TRUE(Platform::OwnerLock::take(path, false)) << "let go";
+    EXPECT_FALSE(Platform::OwnerLock::take(at("missing"), false));
+}
 
 // A save goes through while the file is still open for reading elsewhere in
 // the program (the recovery copy reads it on a thread of its own), and leaves

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <string>
 
@@ -13,68 +14,86 @@
 // settings in the user's folder.
 namespace {
 
+// A path with the host's separator.
+std::string native(std::string path)
+{
+    for (char& c : path)
+        if (c == '/') c = kPathSeparator;
+    return path;
+}
+
 class ProgramFilesTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    std::string root = dir.path().toStdString();
-    ScopedEnvironment data{"XDG_DATA_HOME", QByteArray::fromStdString(root + "/home/data")};
-    ScopedEnvironment config{"XDG_CONFIG_HOME", QByteArray::fromStdString(root + "/home/config")};
+    std::string root = native(QDir::toNativeSeparators(dir.path()).toStdString());
+    ScopedEnvironment data{"XDG_DATA_HOME", QByteArray::fromStdString(root + native("/home/data"))};
+    ScopedEnvironment config{"XDG_CONFIG_HOME", QByteArray::fromStdString(root + native("/home/config"))};
 
     void put(const std::string& path)
     {
-        QDir().mkpath(QString::fromStdString(path.substr(0, path.find_last_of('/'))));
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
         DocumentCodec::writeFileBytes(path, "x");
     }
 };
 
 }  // namespace
 
-#ifdef _WIN32
-// On Windows the program is a folder of its own: its data files and its
-// settings are beside it, whether or not the folder can be written.
-TEST_F(ProgramFilesTest, OnWindowsTheFilesStayBesideTheProgram)
+// Windows' rules, on every host: the marker file the zip carries makes a
+// portable copy, whatever the folder's rights; without it the settings and
+// the user's own data files are in the profile.
+TEST_F(ProgramFilesTest, UnderWindowsRulesTheMarkerKeepsEverythingBesideTheProgram)
 {
-    const std::string bin = root + "\\prefix\\bin\\";
-    QDir().mkpath(QString::fromStdString(root + "/prefix/share/jovedit"));
-    put(root + "/home/data/jovedit/C.hgl");
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), bin + "C.hgl");
-    EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe"), bin + "jovedit.INI");
-    EXPECT_EQ(ProgramFiles::settingsFile(root + "\\gone\\bin\\jovedit.exe"),
-              root + "\\gone\\bin\\jovedit.INI");
+    const std::string bin = root + native("/prefix/bin/");
+    const std::string own = root + native("/home/data/jovedit/C.hgl");
+    QDir().mkpath(QString::fromStdString(bin));
+    // Installed (no marker): the settings in the profile, the data beside the
+    // program until the user has a copy of their own.
+    EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe", true),
+              root + native("/home/config/jovedit/jovedit.INI"));
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), bin + "C.hgl");
+    put(own);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), own);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "Allperemen.txt", true), bin + "Allperemen.txt");
+    // Portable: everything beside it, the user's copies passed over.
+    put(bin + ProgramFiles::kPortableMarker);
+    EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe", true), bin + "jovedit.INI");
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), bin + "C.hgl");
 }
-#else
-// The installed tree and the user's own folders are the POSIX desktop's.
+
+// The POSIX desktop's rules, on every host: the installed tree and the
+// user's own folders.
 TEST_F(ProgramFilesTest, ADataFileIsTakenFromTheFirstPlaceThatHasIt)
 {
-    const std::string bin = root + "/prefix/bin/";
+    const std::string bin = root + native("/prefix/bin/");
     const std::string beside = bin + "C.hgl";
-    const std::string own = root + "/home/data/jovedit/C.hgl";
-    const std::string installed = root + "/prefix/share/jovedit/C.hgl";
+    const std::string own = root + native("/home/data/jovedit/C.hgl");
+    const std::string installed = root + native("/prefix/share/jovedit/C.hgl");
     QDir().mkpath(QString::fromStdString(bin));
 
     // Nowhere, and no installed tree: the portable place is named.
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), beside);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", false), beside);
     // An installed tree without the file: the installed place is named.
     QDir().mkpath(QString::fromStdString(root + "/prefix/share/jovedit"));
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), installed);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", false), installed);
     put(installed);
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), installed);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", false), installed);
     put(own);
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), own);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", false), own);
     put(beside);
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl"), beside);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", false), beside);
     // Each file on its own.
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "Allperemen.txt"), root + "/prefix/share/jovedit/Allperemen.txt");
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "Allperemen.txt", false),
+              root + native("/prefix/share/jovedit/Allperemen.txt"));
 }
 
 TEST_F(ProgramFilesTest, TheSettingsStayBesideAPortableCopyAndGoToTheUsersFolderOtherwise)
 {
-    const std::string portable = root + "/portable";
+    const std::string portable = root + native("/portable");
     QDir().mkpath(QString::fromStdString(portable));
-    EXPECT_EQ(ProgramFiles::settingsFile(portable + "/jovedit"), portable + "/jovedit.INI");
-    EXPECT_EQ(ProgramFiles::settingsFile(portable + "/jovedit.exe"), portable + "/jovedit.INI");
+    EXPECT_EQ(ProgramFiles::settingsFile(portable + native("/jovedit"), false), portable + native("/jovedit.INI"));
+    EXPECT_EQ(ProgramFiles::settingsFile(portable + native("/jovedit.exe"), false),
+              portable + native("/jovedit.INI"));
     // A folder that cannot be written (here: one that is not there at all).
-    EXPECT_EQ(ProgramFiles::settingsFile(root + "/gone/bin/jovedit"),
-              root + "/home/config/jovedit/jovedit.INI");
+    EXPECT_EQ(ProgramFiles::settingsFile(root + native("/gone/bin/jovedit"), false),
+              root + native("/home/config/jovedit/jovedit.INI"));
 }
-#endif
