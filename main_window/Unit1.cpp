@@ -69,6 +69,7 @@
 #include "StartUp.h"
 #include "StatusNote.h"
 #include "TextTools.h"
+#include "WindowPlace.h"
 
 TForm1* Form1 = nullptr;
 
@@ -717,6 +718,7 @@ void TForm1::OnCreate(const std::vector<std::string>& arguments)
     runStartUp(all_, arguments);
     applyCheckSettings();
     applyZoom();
+    keepOnScreen();
     placeBesideOpener();
     // Where start-up did not move the browser (no game folder, or one that
     // cannot be entered), it shows the folder the program runs in.
@@ -724,6 +726,21 @@ void TForm1::OnCreate(const std::vector<std::string>& arguments)
         runGuarded(*dialogs_, [this] { browser->setFolder(Platform::currentFolder()); });
     // Unsaved text that a window left behind when it ended without closing.
     runGuarded(*dialogs_, [this] { journal_->offerRecovery(); });
+}
+
+// A saved place off every screen (a monitor that is gone) would leave the
+// window running where nobody sees it.
+void TForm1::keepOnScreen()
+{
+    std::vector<WindowPlace::Rect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect r = screen->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    const QSize outer = outerSize();
+    const WindowPlace::Rect now{pos().x(), pos().y(), outer.width(), outer.height()};
+    const WindowPlace::Rect placed = WindowPlace::ontoScreens(now, screens);
+    if (!(placed == now)) move(placed.left, placed.top);
 }
 
 void TForm1::placeBesideOpener()

@@ -229,6 +229,7 @@ private:
     bool isListCopyKey(QObject* watched, QEvent* event) const;
     QAction* makeAction(const QString& name);
     void placeBesideOpener();
+    void keepOnScreen();
     QSize outerSize() const;
     void resizeOuter(QSize outer);
     void watchForFrame();

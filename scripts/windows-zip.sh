@@ -15,7 +15,18 @@ out=$stage/$name
 mkdir -p "$out/platforms" "$out/styles" "$out/licences"
 
 bin=$build/bin
-cp "$bin/jovedit.exe" "$root/data/Allperemen.txt" "$root/data/C.hgl" "$out/"
+cp "$bin/jovedit.exe" "$out/"
+# The files users edit, with Windows' line breaks (the program reads either).
+for data in Allperemen.txt C.hgl; do
+  sed 's/\r*$/\r/' "$root/data/$data" >"$out/$data"
+done
+# The marker that keeps everything beside the program: the zip is portable.
+sed 's/$/\r/' >"$out/portable.txt" <<TEXT
+This file makes this copy of jovedit portable: it keeps its settings
+(jovedit.INI) beside itself and reads Allperemen.txt and C.hgl from beside
+itself. Without it, jovedit keeps its settings in %APPDATA%\jovedit, as an
+installed copy does.
+TEXT
 cp "$bin/platforms/qwindows.dll" "$out/platforms/"
 cp "$bin/styles/qwindowsvistastyle.dll" "$out/styles/"
 # Exactly the DLLs these need that are not Windows' own.
@@ -33,30 +44,59 @@ while ((${#pending[@]})); do
 done
 
 cp "$root/LICENSE" "$out/LICENSE.txt"
-cp "$prefix/licences/"*.txt "$out/licences/"
+cp "$prefix/licences/"*.txt "$prefix/licences/"*.dsc "$out/licences/"
 for package in gcc-mingw-w64-base mingw-w64-common; do
   cp "/usr/share/doc/$package/copyright" "$out/licences/$package-copyright.txt"
 done
-qt=$(ls "$prefix/licences/"qt6-base_*.dsc | sed 's/.*\///; s/\.dsc$//')
-qsci=$(ls "$prefix/licences/"qscintilla2_*.dsc | sed 's/.*\///; s/\.dsc$//')
+# The binaries without their debugging sections: what a user runs needs none.
+find "$out" -name '*.exe' -o -name '*.dll' | while read -r binary; do
+  x86_64-w64-mingw32-strip --strip-debug "$binary"
+done
+
+version_of() { sed -n 's/^Version: //p' "$1" | head -1; }
+qt_dsc=$(ls "$prefix/licences/"qt6-base_*.dsc)
+qsci_dsc=$(ls "$prefix/licences/"qscintilla2_*.dsc)
+qt=$(version_of "$qt_dsc")
+qsci=$(version_of "$qsci_dsc")
+gcc=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-base 2>/dev/null || echo unknown)
+mingw=$(dpkg-query -W -f='${Version}' mingw-w64-common 2>/dev/null || echo unknown)
+qt_dlls=$(cd "$out" && ls Qt6*.dll | tr '\n' ' ')
+qsci_dll=$(cd "$out" && ls *qscintilla2*.dll)
+runtime=$(cd "$out" && ls libstdc++*.dll libgcc*.dll libwinpthread*.dll 2>/dev/null | tr '\n' ' ')
 cat > "$out/licences/SOURCES.txt" <<TEXT
 Where the sources of what this folder holds come from
+=====================================================
 
-jovedit.exe          This program, under the GNU General Public License,
-                     version 3 or later (LICENSE.txt); its source is the tree
-                     it was built from.
-Qt6*.dll, platforms\, styles\
-                     Qt $qt, under the GNU Lesser General Public License,
-                     version 3 (Qt-LGPL-3.0.txt). Built unchanged from
-                     Debian's source package $qt (apt-get source qt6-base).
-qscintilla2_qt6.dll  QScintilla $qsci, under the GNU General Public License,
-                     version 3 (QScintilla-GPL-3.0.txt). Built from Debian's
-                     source package $qsci (apt-get source qscintilla2).
-libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll
-                     The runtime of the MinGW-w64 compiler, from Debian's
-                     packages (GCC's runtime library exception; see
-                     gcc-mingw-w64-base-copyright.txt and
-                     mingw-w64-common-copyright.txt).
+Every library here was built unchanged from the source package that Debian 12
+publishes for it. A source package is its original source with Debian's
+patches; its .dsc file (in this folder) names each of its files with its
+size and checksum. To fetch one on a Debian system:
+
+    apt-get source PACKAGE=VERSION
+
+Elsewhere, the same files are in the Debian archive's pool, under
+pool/main/<first letter>/<package>/, on any Debian mirror.
+
+jovedit.exe
+    This program, under the GNU General Public License, version 3 or later
+    (LICENSE.txt). Its source is the tree it was built from.
+
+$qt_dlls
+platforms\qwindows.dll, styles\qwindowsvistastyle.dll
+    Qt, under the GNU Lesser General Public License, version 3
+    (Qt-LGPL-3.0.txt).
+    Source package: qt6-base, version $qt ($(basename "$qt_dsc")).
+
+$qsci_dll
+    QScintilla, under the GNU General Public License, version 3
+    (QScintilla-GPL-3.0.txt).
+    Source package: qscintilla2, version $qsci ($(basename "$qsci_dsc")).
+
+$runtime
+    The runtime of the MinGW-w64 compiler, under GCC's runtime library
+    exception and MinGW-w64's licences (gcc-mingw-w64-base-copyright.txt,
+    mingw-w64-common-copyright.txt).
+    Source packages: gcc-mingw-w64, version $gcc; mingw-w64, version $mingw.
 TEXT
 sed 's/$/\r/' > "$out/README.txt" <<TEXT
 jovedit $version for Windows (64-bit)
@@ -64,9 +104,10 @@ jovedit $version for Windows (64-bit)
 An editor for the mission scripts of JOV.
 
 Installing: unzip this folder anywhere you may write to, and start
-jovedit.exe. Nothing else is installed. The program keeps its settings in
-jovedit.INI beside itself, and reads the template library (Allperemen.txt)
-and the highlighting scheme (C.hgl) from beside itself too. Recovery files
+jovedit.exe. Nothing else is installed. This copy is portable (the file
+portable.txt says so): the program keeps its settings in jovedit.INI
+beside itself, and reads the template library (Allperemen.txt) and the
+highlighting scheme (C.hgl) from beside itself too. Recovery files
 and backups of interrupted saves go to your local application data folder
 (%LOCALAPPDATA%\\jovedit).
 

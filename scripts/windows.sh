@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 say() { printf 'windows: %s\n' "$*" >&2; }
 
-bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev icoutils nsis
 
 prefix=$(bash scripts/windows-sdk.sh | tail -1)
 export JOV_WINDOWS_PREFIX=$prefix
@@ -28,6 +28,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_TESTS=ON 
   -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$bin" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/tools/wine_run.sh" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+
+# jovedit.exe is a window program (no console opens beside it) and carries
+# its icon, version information and manifest.
+say "checking jovedit.exe's subsystem and resources"
+x86_64-w64-mingw32-objdump -p "$bin/jovedit.exe" | grep -q '^Subsystem.*(Windows GUI)' ||
+  { say "jovedit.exe is not a window program"; exit 1; }
+resources=$(wrestool -l "$bin/jovedit.exe")
+for kind in group_icon version manifest; do
+  grep -q "type=$kind" <<<"$resources" || { say "jovedit.exe has no $kind resource"; exit 1; }
+done
+wrestool -x --type=version "$bin/jovedit.exe" | tr -d '\0' | grep -q "JOV Mission Code Editor" ||
+  { say "jovedit.exe's version information does not name the program"; exit 1; }
 
 # The DLLs each program needs, found beside Qt and in MinGW's runtime, copied
 # beside the programs with the plugins Qt loads from there.
@@ -57,6 +69,9 @@ for exe in "$bin"/*.exe; do deploy "$exe" "$bin"; done
 # beside the programs (Wine does not hand a Windows program QT_QPA_FONTDIR).
 mkdir -p "$bin/lib/fonts"
 cp /usr/share/fonts/truetype/liberation/*.ttf "$bin/lib/fonts/"
+
+# The build's programs run as a portable copy, as the zip's do.
+printf 'portable\r\n' >"$bin/portable.txt"
 
 # A Wine of the run's own.
 scratch=$(mktemp -d /tmp/jovedit-windows.XXXXXX)

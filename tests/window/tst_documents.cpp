@@ -293,6 +293,18 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsSet("JOVEDIT_CASCADE_FROM"));
     }
 
+    // A place saved on a monitor that is gone opens on the screen there is,
+    // wholly.
+    void aPlaceSavedOffEveryScreenOpensOnTheScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        startWindow("Top=" + std::to_string(screen.bottom() + 300) + "\r\nLeft=" +
+                    std::to_string(screen.right() + 500) + "\r\nWidth=600\r\nHeight=500");
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY2(screen.contains(form->frameGeometry()),
+                     qPrintable(QString("%1,%2").arg(form->x()).arg(form->y())));
+    }
+
     void aSettingsFileThatCannotBeWrittenStillLetsTheWindowClose()
     {
         QFile::remove(QString::fromStdString(all->settingsPath()));

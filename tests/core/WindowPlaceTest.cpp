@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "WindowPlace.h"
+
+using WindowPlace::Rect;
+
+namespace WindowPlace {
+void PrintTo(const Rect& r, std::ostream* out)
+{
+    *out << r.left << "," << r.top << " " << r.width << "x" << r.height;
+}
+}  // namespace WindowPlace
+
+// A window a user can grab stays; one off every screen comes onto the
+// nearest, wholly where it fits.
+TEST(WindowPlace, AWindowOffEveryScreenComesOntoTheNearest)
+{
+    const Rect laptop{0, 0, 1024, 768};
+    const Rect right{1024, 0, 1920, 1080};
+    struct Case {
+        Rect window;
+        std::vector<Rect> screens;
+        Rect expected;
+        const char* what;
+    } cases[] = {
+        {{100, 100, 600, 600}, {laptop}, {100, 100, 600, 600}, "on the screen"},
+        {{900, 700, 600, 600}, {laptop}, {900, 700, 600, 600}, "its title bar's corner on it"},
+        {{1500, 900, 600, 600}, {laptop}, {424, 168, 600, 600}, "saved on a monitor that is gone"},
+        {{-2000, 50, 600, 600}, {laptop}, {0, 50, 600, 600}, "far left"},
+        {{100, 760, 600, 600}, {laptop}, {100, 168, 600, 600}, "only its top pixels showing"},
+        {{100, -500, 600, 600}, {laptop}, {100, 0, 600, 600}, "its title bar above the screen"},
+        {{5000, 200, 880, 629}, {laptop, right}, {2064, 200, 880, 629}, "nearest of two"},
+        {{3000, 3000, 1200, 900}, {laptop}, {0, 0, 1200, 900}, "larger than the screen"},
+        {{3000, 3000, 600, 600}, {}, {3000, 3000, 600, 600}, "no screen known"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowPlace::ontoScreens(c.window, c.screens), c.expected) << c.what;
+}
