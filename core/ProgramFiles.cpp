@@ -23,9 +23,9 @@ std::string besideExecutable(const std::string& programPath)
     return path + ".INI";
 }
 
-bool portable(const std::string& exeDir)
+bool installed(const std::string& exeDir)
 {
-    return Platform::isFile(exeDir + kPortableMarker);
+    return Platform::isFile(exeDir + kInstalledMarker);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::string dataFile(const std::string& exeDir, const std::string& name, bool wi
     const std::string beside = exeDir + name;
     const std::string own = joinPath(joinPath(Platform::dataHome(), "jovedit"), name);
     if (windows) {
-        if (portable(exeDir)) return beside;
+        if (!installed(exeDir)) return beside;
         return Platform::isFile(own) ? own : beside;
     }
     if (Platform::isFile(beside)) return beside;
@@ -51,7 +51,7 @@ std::string settingsFile(const std::string& programPath, bool windows)
     const std::string beside = besideExecutable(programPath);
     const std::string folder = withoutLastPart(programPath);
     const std::string own = joinPath(joinPath(Platform::configHome(), "jovedit"), "jovedit.INI");
-    if (windows) return portable(joinPath(folder, "")) ? beside : own;
+    if (windows) return installed(joinPath(folder, "")) ? own : beside;
     if (Platform::exists(beside) || Platform::isWritableFolder(folder)) return beside;
     return own;
 }

@@ -11,15 +11,15 @@
 // installed program finds its data under the prefix it was installed to and
 // keeps the user's settings in the user's own folders.
 //
-// On Windows a copy with the marker file beside it (the zip carries it) is
-// portable: everything beside the executable. An installed copy (no marker,
-// whatever the folder's rights: under Wine every folder can be written)
-// keeps the settings in %APPDATA%\jovedit, and the user's own data files
-// there go before the installed ones.
+// On Windows a copy with the marker file beside it (the installer puts it
+// there) is installed: it keeps the settings in %APPDATA%\jovedit, and the
+// user's own data files there go before the installed ones. Any other copy
+// (the zip, a build) is portable: everything beside the executable. The
+// folder's rights decide nothing: under Wine every folder can be written.
 namespace ProgramFiles {
 
-// The file that makes a Windows copy portable.
-inline constexpr const char* kPortableMarker = "portable.txt";
+// The file that makes a Windows copy an installed one.
+inline constexpr const char* kInstalledMarker = "installed.txt";
 
 // A data file, `exeDir` ending in the separator.
 // POSIX: the one beside the executable when it is there; otherwise the user's

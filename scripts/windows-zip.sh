@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Packs a Windows build into jovedit-<version>-windows-x64.zip in the tree's
-# root: the program, the DLLs and plugins it loads, the files beside it, a
-# README and the licence texts of everything shipped.
+# root (a portable copy: the program, the DLLs and plugins it loads, the
+# files beside it, a README and the licence texts of everything shipped) and
+# jovedit-<version>-windows-x64-setup.exe, the installer of the same files
+# (packaging/windows/jovedit.nsi).
 #
 #   bash scripts/windows-zip.sh BUILD-FOLDER SDK-PREFIX
 set -euo pipefail
@@ -20,13 +22,7 @@ cp "$bin/jovedit.exe" "$out/"
 for data in Allperemen.txt C.hgl; do
   sed 's/\r*$/\r/' "$root/data/$data" >"$out/$data"
 done
-# The marker that keeps everything beside the program: the zip is portable.
-sed 's/$/\r/' >"$out/portable.txt" <<TEXT
-This file makes this copy of jovedit portable: it keeps its settings
-(jovedit.INI) beside itself and reads Allperemen.txt and C.hgl from beside
-itself. Without it, jovedit keeps its settings in %APPDATA%\jovedit, as an
-installed copy does.
-TEXT
+
 cp "$bin/platforms/qwindows.dll" "$out/platforms/"
 cp "$bin/styles/qwindowsvistastyle.dll" "$out/styles/"
 # Exactly the DLLs these need that are not Windows' own.
@@ -104,10 +100,11 @@ jovedit $version for Windows (64-bit)
 An editor for the mission scripts of JOV.
 
 Installing: unzip this folder anywhere you may write to, and start
-jovedit.exe. Nothing else is installed. This copy is portable (the file
-portable.txt says so): the program keeps its settings in jovedit.INI
-beside itself, and reads the template library (Allperemen.txt) and the
-highlighting scheme (C.hgl) from beside itself too. Recovery files
+jovedit.exe. Nothing else is installed: this copy is portable. The program
+keeps its settings in jovedit.INI beside itself, and reads the template
+library (Allperemen.txt) and the highlighting scheme (C.hgl) from beside
+itself too. (The installer, jovedit-...-setup.exe, installs the same program
+with settings in your profile instead.) Recovery files
 and backups of interrupted saves go to your local application data folder
 (%LOCALAPPDATA%\\jovedit).
 
@@ -122,3 +119,24 @@ for f in "$out/licences/"*.txt "$out/LICENSE.txt"; do sed -i 's/\r*$/\r/' "$f"; 
 rm -f "$root/$name.zip"
 (cd "$stage" && zip -qr -X "$root/$name.zip" "$name")
 echo "windows: wrote $root/$name.zip ($(du -h "$root/$name.zip" | cut -f1))" >&2
+
+# The installer: the same files but the zip's README, and the marker that
+# keeps the settings in the user's profile.
+inst=$stage/installed
+cp -r "$out" "$inst"
+rm "$inst/README.txt"
+sed 's/$/\r/' >"$inst/installed.txt" <<TEXT
+This copy of jovedit was installed: it keeps its settings in
+%APPDATA%\jovedit\jovedit.INI, and your own Allperemen.txt and C.hgl in
+%APPDATA%\jovedit go before the ones in this folder. Without this file it
+would keep everything beside itself, as the portable zip does.
+TEXT
+# Each file and folder by name, deepest first, for the uninstaller.
+files=$stage/files.nsh
+(cd "$inst" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|') >"$files"
+(cd "$inst" && find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|') >>"$files"
+setup=$root/$name-setup.exe
+rm -f "$setup"
+makensis -V2 -DVERSION="$version" -DSOURCE="$inst" -DICON="$build/app/jovedit.ico" \
+  -DOUTFILE="$setup" -DFILES="$files" "$root/packaging/windows/jovedit.nsi" >&2
+echo "windows: wrote $setup ($(du -h "$setup" | cut -f1))" >&2

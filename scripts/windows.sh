@@ -32,13 +32,15 @@ cmake --build "$build" -j"$(nproc)"
 # jovedit.exe is a window program (no console opens beside it) and carries
 # its icon, version information and manifest.
 say "checking jovedit.exe's subsystem and resources"
-x86_64-w64-mingw32-objdump -p "$bin/jovedit.exe" | grep -q '^Subsystem.*(Windows GUI)' ||
-  { say "jovedit.exe is not a window program"; exit 1; }
+headers=$(x86_64-w64-mingw32-objdump -p "$bin/jovedit.exe")
+grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || { say "jovedit.exe is not a window program"; exit 1; }
 resources=$(wrestool -l "$bin/jovedit.exe")
-for kind in group_icon version manifest; do
-  grep -q "type=$kind" <<<"$resources" || { say "jovedit.exe has no $kind resource"; exit 1; }
+# 14: the icon group, 16: the version, 24: the manifest.
+for kind in 14 16 24; do
+  grep -q -- "--type=$kind " <<<"$resources" || { say "jovedit.exe has no resource of type $kind"; exit 1; }
 done
-wrestool -x --type=version "$bin/jovedit.exe" | tr -d '\0' | grep -q "JOV Mission Code Editor" ||
+version_text=$(wrestool -x --raw --type=16 "$bin/jovedit.exe" | tr -d '\0')
+grep -q "JOV Mission Code Editor" <<<"$version_text" ||
   { say "jovedit.exe's version information does not name the program"; exit 1; }
 
 # The DLLs each program needs, found beside Qt and in MinGW's runtime, copied
@@ -69,9 +71,6 @@ for exe in "$bin"/*.exe; do deploy "$exe" "$bin"; done
 # beside the programs (Wine does not hand a Windows program QT_QPA_FONTDIR).
 mkdir -p "$bin/lib/fonts"
 cp /usr/share/fonts/truetype/liberation/*.ttf "$bin/lib/fonts/"
-
-# The build's programs run as a portable copy, as the zip's do.
-printf 'portable\r\n' >"$bin/portable.txt"
 
 # A Wine of the run's own.
 scratch=$(mktemp -d /tmp/jovedit-windows.XXXXXX)
@@ -112,3 +111,13 @@ if [ "$status" != 0 ]; then
 fi
 
 bash scripts/windows-zip.sh "$build" "$prefix"
+
+version=$(sed -n 's/^project(jovedit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$root/jovedit-$version-windows-x64.zip setup=$root/jovedit-$version-windows-x64-setup.exe
+say "the installer and the zip, under Wine in a fresh prefix"
+if ! bash tests/windows/installer/installed_and_portable.sh "$setup" "$zip"; then
+  say "the installer or the zip failed; neither is kept"
+  rm -f "$zip" "$setup"
+  exit 1
+fi
+say "installer: $(du -h "$setup" | cut -f1), zip: $(du -h "$zip" | cut -f1)"

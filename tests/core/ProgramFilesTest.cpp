@@ -38,26 +38,25 @@ protected:
 
 }  // namespace
 
-// Windows' rules, on every host: the marker file the zip carries makes a
-// portable copy, whatever the folder's rights; without it the settings and
-// the user's own data files are in the profile.
-TEST_F(ProgramFilesTest, UnderWindowsRulesTheMarkerKeepsEverythingBesideTheProgram)
+// Windows' rules, on every host: the marker file the installer puts beside
+// the program makes an installed copy, whatever the folder's rights; any
+// other copy keeps everything beside itself.
+TEST_F(ProgramFilesTest, UnderWindowsRulesOnlyAnInstalledCopyUsesTheProfile)
 {
     const std::string bin = root + native("/prefix/bin/");
     const std::string own = root + native("/home/data/jovedit/C.hgl");
     QDir().mkpath(QString::fromStdString(bin));
-    // Installed (no marker): the settings in the profile, the data beside the
-    // program until the user has a copy of their own.
-    EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe", true),
-              root + native("/home/config/jovedit/jovedit.INI"));
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), bin + "C.hgl");
     put(own);
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), own);
-    EXPECT_EQ(ProgramFiles::dataFile(bin, "Allperemen.txt", true), bin + "Allperemen.txt");
     // Portable: everything beside it, the user's copies passed over.
-    put(bin + ProgramFiles::kPortableMarker);
     EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe", true), bin + "jovedit.INI");
     EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), bin + "C.hgl");
+    // Installed: the settings in the profile, the user's own data files
+    // before the installed ones.
+    put(bin + ProgramFiles::kInstalledMarker);
+    EXPECT_EQ(ProgramFiles::settingsFile(bin + "jovedit.exe", true),
+              root + native("/home/config/jovedit/jovedit.INI"));
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "C.hgl", true), own);
+    EXPECT_EQ(ProgramFiles::dataFile(bin, "Allperemen.txt", true), bin + "Allperemen.txt");
 }
 
 // The POSIX desktop's rules, on every host: the installed tree and the

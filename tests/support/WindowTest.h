@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,7 +12,6 @@
 #include <vector>
 
 #include "AllEdit.h"
-#include "ProgramFiles.h"
 #include "RecoveryJournal.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -61,13 +58,6 @@ protected:
         }
         all = std::make_unique<AllEdit>();
         if (opening.prepare) opening.prepare(*all);
-        // The window tests run the program as a portable copy: on Windows
-        // that takes the marker file the zip carries.
-        if (kWindowsHost && !all->executablePath.empty()) {
-            QFile marker(QFileInfo(QString::fromStdString(all->executablePath)).dir().filePath(
-                ProgramFiles::kPortableMarker));
-            if (!marker.exists() && marker.open(QIODevice::WriteOnly)) marker.close();
-        }
         dialogs = std::make_unique<ScriptedDialogs>();
         for (const auto& error : opening.errors) dialogs->expect(ScriptedDialogs::Error{error});
         for (const auto& step : opening.script) dialogs->expect(step);

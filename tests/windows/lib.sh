@@ -26,8 +26,6 @@ e2e_setup_windows()
     mkdir -p "$APP_DIR/platforms" "$APP_DIR/styles"
     cp "$from/platforms/qwindows.dll" "$APP_DIR/platforms/"
     cp "$from/styles/qwindowsvistastyle.dll" "$APP_DIR/styles/"
-    # A portable copy, as the zip is.
-    printf 'portable\r\n' >"$APP_DIR/portable.txt"
 }
 
 # The scenario's folder as the Windows program sees it.

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The installer and the zip under Wine, in a fresh Wine prefix, as a Windows
+# user meets them: a silent install for this user; the Start menu entry, the
+# entry among the system's apps and "Open with" for missions; the installed
+# program started from its Start menu entry writes its settings in the
+# profile and nothing beside itself; installing again keeps the settings;
+# a silent uninstall takes the program and its entries and leaves the
+# user's settings; the unzipped portable copy keeps everything beside itself.
+# Usage: installed_and_portable.sh SETUP.exe ZIP
+E2E_CAP=${E2E_CAP:-300}
+source "$(dirname "$0")/../lib.sh"
+setup=${1:-} zip=${2:-}
+[ -f "$zip" ] || { echo "FAIL: no zip given ('$zip')" >&2; exit 1; }
+e2e_setup "$setup"
+export WINEPREFIX=$WORK/wine
+wineboot -i >/dev/null 2>&1
+wineserver -w
+windows_variable() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
+appdata=$(windows_variable APPDATA)
+localdata=$(windows_variable LOCALAPPDATA)
+e2e_log "APPDATA=$appdata LOCALAPPDATA=$localdata"
+unix() { winepath -u "$1" 2>/dev/null; }
+registry_has() {  # KEY VALUE: the value is there
+  wine reg query "$1" /v "$2" >"$WORK/reg.txt" 2>/dev/null && grep -q "$2" "$WORK/reg.txt"
+}
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\jovedit'
+
+e2e_log "silent install for this user"
+wine "$setup" /S /CURRENTUSER
+wineserver -w
+installed=$(unix "$localdata\\Programs\\jovedit")
+[ -f "$installed/jovedit.exe" ] || e2e_fail "no jovedit.exe in $installed"
+[ -f "$installed/uninstall.exe" ] || e2e_fail "no uninstaller in $installed"
+for value in DisplayName DisplayVersion DisplayIcon UninstallString QuietUninstallString; do
+  registry_has "$uninstall_key" "$value" || e2e_fail "the uninstall entry has no $value"
+done
+grep -q "JOV Mission Code Editor" < <(wine reg query "$uninstall_key" /v DisplayName 2>/dev/null) ||
+  e2e_fail "the uninstall entry does not name the program"
+registry_has 'HKCU\Software\Classes\.map\OpenWithProgids' jovedit.map ||
+  e2e_fail "missions are not opened with the editor"
+wine reg query 'HKCU\Software\Classes\.map' /ve 2>/dev/null | grep -q jovedit &&
+  e2e_fail "the installer made itself the missions' default program"
+menu=$(unix "$appdata\\Microsoft\\Windows\\Start Menu\\Programs")
+link="$menu/JOV Mission Code Editor.lnk"
+[ -f "$link" ] || e2e_fail "no Start menu entry in $menu"
+
+e2e_log "the installed program, from its Start menu entry"
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME wine start /wait /unix "$link") \
+  >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(e2e_wait_main) || e2e_fail "the installed program showed no window"
+e2e_key "$MAIN" ctrl+F12
+e2e_wait_exit
+settings=$(unix "$appdata\\jovedit\\jovedit.INI")
+[ -f "$settings" ] || e2e_fail "the installed program wrote no $settings"
+[ -e "$installed/jovedit.INI" ] && e2e_fail "the installed program wrote its settings beside itself"
+
+e2e_log "installed again over itself"
+printf '[Mine]\r\nKept=1\r\n' >>"$settings"
+wine "$setup" /S /CURRENTUSER
+wineserver -w
+grep -q "Kept=1" "$settings" || e2e_fail "installing again lost the settings"
+
+e2e_log "silent uninstall"
+wine "$installed/uninstall.exe" /S
+wineserver -w
+for _ in $(seq 100); do [ -e "$installed" ] || break; sleep 0.1; done
+[ -e "$installed" ] && e2e_fail "the uninstaller left $installed: $(ls -A "$installed")"
+registry_has "$uninstall_key" DisplayName && e2e_fail "the uninstall entry stayed"
+registry_has 'HKCU\Software\Classes\.map\OpenWithProgids' jovedit.map && e2e_fail "Open with stayed"
+[ -e "$link" ] && e2e_fail "the Start menu entry stayed"
+grep -q "Kept=1" "$settings" || e2e_fail "the uninstaller took the user's settings"
+
+e2e_log "the portable zip"
+unzip -q "$zip" -d "$WORK/zip"
+portable=$(echo "$WORK"/zip/jovedit-*-windows-x64)
+before=$(cat "$settings")
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME wine "$portable/jovedit.exe") \
+  >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(e2e_wait_main) || e2e_fail "the portable program showed no window"
+e2e_key "$MAIN" ctrl+F12
+e2e_wait_exit
+[ -f "$portable/jovedit.INI" ] || e2e_fail "the portable copy wrote no settings beside itself"
+[ "$(cat "$settings")" = "$before" ] || e2e_fail "the portable copy wrote the installed copy's settings"
+e2e_pass
