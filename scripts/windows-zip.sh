@@ -139,4 +139,5 @@ setup=$root/$name-setup.exe
 rm -f "$setup"
 makensis -V2 -DVERSION="$version" -DSOURCE="$inst" -DICON="$build/app/jovedit.ico" \
   -DOUTFILE="$setup" -DFILES="$files" "$root/packaging/windows/jovedit.nsi" >&2
+chmod +x "$setup"
 echo "windows: wrote $setup ($(du -h "$setup" | cut -f1))" >&2

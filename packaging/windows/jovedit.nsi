@@ -13,7 +13,7 @@
 ; are in the user's folders: neither an upgrade nor the uninstaller touches
 ; them.
 
-Unicode true
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma

@@ -45,12 +45,23 @@ link="$menu/JOV Mission Code Editor.lnk"
 [ -f "$link" ] || e2e_fail "no Start menu entry in $menu"
 
 e2e_log "the installed program, from its Start menu entry"
-(cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME wine start /wait /unix "$link") \
-  >"$WORK/app.log" 2>&1 &
-APP_PID=$!
-MAIN=$(e2e_wait_main) || e2e_fail "the installed program showed no window"
+# The shell hands back no process for a link: the program is followed by its
+# window and its process's name.
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME wine start /unix "$(realpath "$link")") \
+  >"$WORK/app.log" 2>&1
+MAIN=""
+for ((i = 0; i < E2E_WAIT * 10; i++)); do
+  MAIN=$(e2e_windows_titled "$MAIN_TITLE" | head -1)
+  [ -n "$MAIN" ] && break
+  sleep 0.1
+done
+[ -n "$MAIN" ] || e2e_fail "the installed program showed no window"
 e2e_key "$MAIN" ctrl+F12
-e2e_wait_exit
+for ((i = 0; i < E2E_WAIT * 10; i++)); do
+  pgrep -f 'jovedit\.exe' >/dev/null || break
+  sleep 0.1
+done
+pgrep -f 'jovedit\.exe' >/dev/null && e2e_fail "the installed program did not end"
 settings=$(unix "$appdata\\jovedit\\jovedit.INI")
 [ -f "$settings" ] || e2e_fail "the installed program wrote no $settings"
 [ -e "$installed/jovedit.INI" ] && e2e_fail "the installed program wrote its settings beside itself"
