@@ -214,6 +214,14 @@ bool ScintillaEditor::reportEdits(QEvent::Type type, bool handled)
 bool ScintillaEditor::event(QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A key the system names no key of its own (Wine gives AltGr, and a
+    // key a keyboard has beyond the layout's, no key code) is no command's:
+    // the editor takes it. Left to the window's shortcuts, it starts a
+    // sequence that swallows the character typed with it.
+    if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == 0) {
+        event->accept();
+        return true;
+    }
     return reportEdits(type, QsciScintilla::event(event));
 }
 
@@ -698,6 +706,19 @@ void ScintillaEditor::forEachLine(int from,
     }
 }
 
+namespace {
+
+// Text a key types: printable, with no control character in it.
+bool isTypedText(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (!c.isPrint()) return false;
+    return true;
+}
+
+}  // namespace
+
 void ScintillaEditor::keyPressEvent(QKeyEvent* event)
 {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -712,6 +733,19 @@ void ScintillaEditor::keyPressEvent(QKeyEvent* event)
     // Shift+F10 opens the context menu, as the Menu key does.
     if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
         openContextMenuAtCaret();
+        return;
+    }
+    // Windows reports AltGr as Ctrl+Alt: with a character it is that
+    // character ("{" on a German keyboard, "€" on a French one), which the
+    // component would take for a command. It is typed as the key without
+    // them. (Elsewhere Ctrl+Alt with a letter gives a control character or
+    // none.)
+    if ((mods & Qt::ControlModifier) && (mods & Qt::AltModifier) && isTypedText(event->text())) {
+        QKeyEvent typed(event->type(), event->key(), mods & ~(Qt::ControlModifier | Qt::AltModifier),
+                        event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        keyPressEvent(&typed);
+        event->setAccepted(typed.isAccepted());
         return;
     }
     // Alt with a character is a key for the menus, never text; the component

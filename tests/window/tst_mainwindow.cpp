@@ -601,6 +601,25 @@ private slots:
         QCOMPARE(editor()->text(), QString("a"));
     }
 
+    // AltGr comes as Ctrl+Alt on Windows: with the character it makes, that
+    // character is typed; Ctrl+Alt with a control character or none types
+    // nothing.
+    void altGrCharactersAreTyped()
+    {
+        typeInEditor("a");
+        const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+        const struct {
+            Qt::Key key;
+            const char16_t* text;
+        } keys[] = {{Qt::Key_7, u"{"}, {Qt::Key_0, u"}"}, {Qt::Key_Q, u"@"}, {Qt::Key_ssharp, u"\\"},
+                    {Qt::Key_E, u"\u20ac"}, {Qt::Key_T, u"\x14"}, {Qt::Key_A, u""}};
+        for (const auto& k : keys) {
+            QKeyEvent press(QEvent::KeyPress, k.key, altGr, QString::fromUtf16(k.text));
+            QApplication::sendEvent(editor(), &press);
+        }
+        QCOMPARE(editor()->text(), QString::fromUtf16(u"a{}@\\\u20ac"));
+    }
+
     void aNulByteInAnInsertedLineStaysInIt()
     {
         const std::string nulLine("A\0B", 3);
