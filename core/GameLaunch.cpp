@@ -24,26 +24,28 @@ bool endsWithExe(const std::string& name)
 
 }  // namespace
 
+std::string findWine()
+{
+    return kWindowsHost ? std::string() : Platform::findExecutable("wine");
+}
+
 Command gameCommand(const std::string& gamePath, const std::string& coreName,
-                    const std::string& mapName)
+                    const std::string& mapName, bool windows, const std::string& wine)
 {
     Command command;
     const std::string bin = joinPath(gamePath, "bin");
     command.program = joinPath(bin, coreName);
     command.workingFolder = bin;
-#ifdef _WIN32
-    command.nativeArguments = "+run " + mapName;
-#else
+    if (windows) {
+        command.nativeArguments = "+run " + mapName;
+        return command;
+    }
     command.arguments.push_back("+run");
     if (!mapName.empty()) command.arguments.push_back(mapName);
-    if (endsWithExe(coreName)) {
-        const std::string wine = Platform::findExecutable("wine");
-        if (!wine.empty()) {
-            command.arguments.insert(command.arguments.begin(), command.program);
-            command.program = wine;
-        }
+    if (endsWithExe(coreName) && !wine.empty()) {
+        command.arguments.insert(command.arguments.begin(), command.program);
+        command.program = wine;
     }
-#endif
     return command;
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "Paths.h"
+
 class AllEdit;
 
 // Starting other programs: the game on the current map, and a second copy of
@@ -31,11 +33,16 @@ inline constexpr const char* kCascadeVariable = "JOVEDIT_CASCADE_FROM";
 // integers in range.
 std::optional<std::pair<int, int>> cascadeOrigin(const std::string& text);
 
-// GamePath/bin/CoreName with "+run" and the map name, in GamePath/bin. A
-// Windows executable is started through wine where the host is not Windows
-// and wine is on the PATH.
+// Where wine is on the PATH (nothing on Windows, or where it is not).
+std::string findWine();
+
+// GamePath/bin/CoreName with "+run" and the map name, in GamePath/bin. On
+// Windows the map name goes on the command line exactly as its bytes stand
+// (nativeArguments); elsewhere a Windows executable is started through `wine`
+// (its path, or nothing when it is not on the PATH).
 Command gameCommand(const std::string& gamePath, const std::string& coreName,
-                    const std::string& mapName);
+                    const std::string& mapName, bool windows = kWindowsHost,
+                    const std::string& wine = findWine());
 
 // Our own executable with the file as its only argument, in the program
 // folder, told where this window stands so that it opens beside it.

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The host the program runs on: Windows or a POSIX system. The rules that
 // differ between them take it as a value, so that the suite runs each
@@ -24,15 +25,59 @@ inline std::string joinPath(std::string folder, const std::string& name)
 }
 
 // The default document path: GamePath, then data/MISSIONS, then the map name.
-// The last part of a path: a file's name.
-inline std::string fileNameOf(const std::string& path)
+// The last part of a path: a file's name. Windows takes "/" for a
+// separator too.
+inline std::string fileNameOf(const std::string& path, bool windows = kWindowsHost)
 {
-    size_t slash = path.find_last_of(kPathSeparator);
-#ifdef _WIN32
-    const size_t other = path.find_last_of('/');
-    if (other != std::string::npos && (slash == std::string::npos || other > slash)) slash = other;
-#endif
+    const size_t slash = path.find_last_of(windows ? "\\/" : "/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The drive a path is on, among the system's drives: on Windows its letter
+// ("C:"), elsewhere the deepest mount point that holds it.
+inline std::string driveOf(const std::string& path, const std::vector<std::string>& drives,
+                           bool windows = kWindowsHost)
+{
+    if (windows) return path.substr(0, 2);
+    std::string best = "/";
+    for (const std::string& drive : drives) {
+        const std::string prefix = drive.ends_with('/') ? drive : drive + '/';
+        if ((path == drive || path.starts_with(prefix)) && drive.size() > best.size()) best = drive;
+    }
+    return best;
+}
+
+// The folders from the root down to `folder`, the folder last: "/", "/a",
+// "/a/b"; on Windows "C:\\", "C:\\a", "C:\\a\\b" (either separator read).
+inline std::vector<std::string> folderChain(const std::string& folder, bool windows = kWindowsHost)
+{
+    const char separator = windows ? '\\' : '/';
+    std::vector<std::string> parts;
+    for (size_t start = 0; start < folder.size();) {
+        size_t end = folder.find_first_of(windows ? "/\\" : "/", start);
+        if (end == std::string::npos) end = folder.size();
+        if (end > start) parts.push_back(folder.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string path = "/";
+    size_t first = 0;
+    if (windows) {
+        path = parts.empty() ? folder : parts.front() + separator;
+        first = parts.empty() ? 0 : 1;
+    }
+    std::vector<std::string> chain{path};
+    for (size_t i = first; i < parts.size(); ++i) {
+        if (!path.ends_with(separator)) path += separator;
+        path += parts[i];
+        chain.push_back(path);
+    }
+    return chain;
+}
+
+// A drive's top folder: "C:" is the current folder of drive C, "C:\\" its root.
+inline std::string driveRoot(const std::string& drive, bool windows = kWindowsHost)
+{
+    return windows ? drive + "\\" : drive;
 }
 
 inline std::string defaultDocumentPath(const std::string& gamePath, const std::string& mapName)

@@ -1,13 +1,11 @@
 #include "ProfileFile.h"
 
+#include "Paths.h"
+
 namespace {
 
 // A file with no break at all gets the host's breaks when lines are added.
-#ifdef _WIN32
-constexpr std::string_view kHostBreak = "\r\n";
-#else
-constexpr std::string_view kHostBreak = "\n";
-#endif
+constexpr std::string_view kHostBreak = kWindowsHost ? "\r\n" : "\n";
 
 bool isBlank(char c)
 {

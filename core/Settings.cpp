@@ -45,11 +45,7 @@ constexpr size_t kMaxValueLength = 2047;
 
 std::string defaultGamePath()
 {
-#ifdef _WIN32
-    return "C:";
-#else
-    return Platform::homeFolder();
-#endif
+    return kWindowsHost ? std::string("C:") : Platform::homeFolder();
 }
 
 // A missing file reads as an empty one: every value takes its default, and the

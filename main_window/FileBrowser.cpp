@@ -126,22 +126,6 @@ QIcon folderGlyph(bool open)
     return QIcon(pixmap);
 }
 
-std::string driveOf(const std::string& path, const std::vector<std::string>& drives)
-{
-#ifdef _WIN32
-    (void)drives;
-    return path.substr(0, 2);
-#else
-    // The deepest mount point that holds the path.
-    std::string best = "/";
-    for (const std::string& drive : drives) {
-        const std::string prefix = drive.ends_with('/') ? drive : drive + '/';
-        if ((path == drive || path.starts_with(prefix)) && drive.size() > best.size()) best = drive;
-    }
-    return best;
-#endif
-}
-
 }  // namespace
 
 FileBrowser::FileBrowser(QComboBox* drives, QListWidget* folders, QListWidget* files,
@@ -217,11 +201,7 @@ void FileBrowser::fillDrives()
 void FileBrowser::openDrive(int index)
 {
     const std::string drive = fromBytes(drives_->itemData(index));
-#ifdef _WIN32
-    setFolder(drive + "\\");
-#else
-    setFolder(drive);
-#endif
+    setFolder(driveRoot(drive));
 }
 
 void FileBrowser::openFolderItem(QListWidgetItem* item)
@@ -275,27 +255,10 @@ void FileBrowser::fillFolders(const std::vector<Entry>& subfolders)
         folders_->addItem(item);
     };
     // The path from the drive down, then the current folder's own folders.
-    std::vector<std::string> parts;
-    for (size_t start = 0; start < folder_.size();) {
-        size_t end = folder_.find_first_of("/\\", start);
-        if (end == std::string::npos) end = folder_.size();
-        if (end > start) parts.push_back(folder_.substr(start, end - start));
-        start = end + 1;
-    }
-    std::string path;
+    const std::vector<std::string> chain = folderChain(folder_);
     int depth = 0;
-#ifdef _WIN32
-    path = parts.empty() ? folder_ : parts.front() + "\\";
-    if (!parts.empty()) parts.erase(parts.begin());
-    add(shownPath(path, codePage_), path, depth++, true);
-#else
-    path = "/";
-    add("/", path, depth++, true);
-#endif
-    for (const std::string& part : parts) {
-        path = joinPath(path, part);
-        add(shownPath(part, codePage_), path, depth++, true);
-    }
+    for (size_t i = 0; i < chain.size(); ++i)
+        add(shownPath(i == 0 ? chain[i] : fileNameOf(chain[i]), codePage_), chain[i], depth++, true);
     folders_->setCurrentRow(folders_->count() - 1);
     for (const Entry& sub : subfolders) add(sub.shown, joinPath(folder_, sub.name), depth, false);
 }

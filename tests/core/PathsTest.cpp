@@ -22,3 +22,29 @@ TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName)
     };
     for (const Case& c : cases) EXPECT_EQ(joinPath(c.folder, c.name), c.joined) << c.what;
 }
+
+// Each host's rules, on every host: a file's name, the folders down to a
+// folder, the drive a path is on and the drive's top folder.
+TEST(HostPaths, WindowsAndPosixRulesBothHold)
+{
+    EXPECT_EQ(fileNameOf("/missions/a\\b.map", false), "a\\b.map");
+    EXPECT_EQ(fileNameOf("C:\\JOV/data\\a.map", true), "a.map");
+    EXPECT_EQ(fileNameOf("a.map", true), "a.map");
+
+    EXPECT_EQ(folderChain("/home/me/JOV", false),
+              (std::vector<std::string>{"/", "/home", "/home/me", "/home/me/JOV"}));
+    EXPECT_EQ(folderChain("/", false), (std::vector<std::string>{"/"}));
+    EXPECT_EQ(folderChain("/a\\b", false), (std::vector<std::string>{"/", "/a\\b"}))
+        << "a backslash is part of a POSIX name";
+    EXPECT_EQ(folderChain("C:\\JOV\\data", true),
+              (std::vector<std::string>{"C:\\", "C:\\JOV", "C:\\JOV\\data"}));
+    EXPECT_EQ(folderChain("D:\\", true), (std::vector<std::string>{"D:\\"}));
+    EXPECT_EQ(folderChain("C:/JOV/", true), (std::vector<std::string>{"C:\\", "C:\\JOV"}));
+
+    const std::vector<std::string> mounts{"/", "/media/usb", "/media/usb2"};
+    EXPECT_EQ(driveOf("/media/usb2/x", mounts, false), "/media/usb2");
+    EXPECT_EQ(driveOf("/media/usbx", mounts, false), "/");
+    EXPECT_EQ(driveOf("D:\\JOV", {}, true), "D:");
+    EXPECT_EQ(driveRoot("D:", true), "D:\\");
+    EXPECT_EQ(driveRoot("/media/usb", false), "/media/usb");
+}
