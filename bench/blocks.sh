@@ -46,7 +46,7 @@ echo "== on and off" >&2
 {
     for checks in off on; do
         for blocks in on off; do
-            probe $checks $blocks mission20.map ctrl-end keys
+            probe $checks $blocks mission20.map ctrl-end keys keys-settled
             probe $checks $blocks mission200.map ctrl-end
         done
     done
@@ -71,6 +71,7 @@ for checks in ("off", "on"):
     print(f"| Folding and the outline, checks {checks} | On | Off | Difference |")
     print("| --- | ---: | ---: | ---: |")
     line("CPU per key, end of 20 MB", "mission20.map", "keys", "process_cpu_ms")
+    line("CPU per key with all it sets going, end of 20 MB", "mission20.map", "keys-settled", "process_cpu_ms")
     line("20 MB: caught up after the first paint", "mission20.map", "open", "checked_ms")
     line("200 MB: caught up after the first paint", "mission200.map", "open", "checked_ms")
     line("200 MB: longest busy meanwhile", "mission200.map", "open", "check_busy_ms")

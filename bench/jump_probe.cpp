@@ -30,7 +30,8 @@
 // folding, =on its folding and the outline of blocks. The open line tells
 // when the checks (and the fold levels and the outline) caught up with the
 // load and the longest the window's thread was busy meanwhile. fold-all and
-// unfold-all fold every outer block and unfold them.
+// unfold-all fold every outer block and unfold them; keys-settled takes the
+// CPU of a key with all it sets going, until that caught up.
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -56,6 +57,7 @@
 #include "AllEdit.h"
 #include "BlockFolding.h"
 #include "BlocksView.h"
+#include "DocumentScan.h"
 #include "Heartbeat.h"
 #include "ProblemsView.h"
 #include "QuietDialogs.h"
@@ -131,6 +133,8 @@ Figures measure(const std::function<void()>& step, int settleMs, bool heartbeat 
     f.processCpuMs = processCpuMs() - process0;
     return f;
 }
+
+constexpr int DocumentScanPauseMs = DocumentScan::kPauseMs;
 
 double median(std::vector<double> v)
 {
@@ -261,6 +265,29 @@ int main(int argc, char* argv[])
         if (action == "ctrl-end" || action == "ctrl-home") {
             const int key = action == "ctrl-end" ? Qt::Key_End : Qt::Key_Home;
             print(argv[a], measure([&] { sendKey(*editor, key, Qt::ControlModifier); }, 800));
+        } else if (action == "keys-settled") {
+            // A key at the end and everything it sets going (the checks, the
+            // fold levels, the outline) until all of it caught up: the whole
+            // CPU a key costs, medians of ten.
+            if (!form) continue;
+            sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
+            waitMs(500);
+            const auto settled = [&] {
+                return (!form->CheckAsIType1->isChecked() || form->Problems1->upToDate()) &&
+                       (!form->Folding1->isChecked() || form->folding_->upToDate()) &&
+                       (!form->ShowBlocks1->isChecked() || form->Blocks1->upToDate());
+            };
+            std::vector<double> cpu;
+            for (int k = 0; k < 10; ++k) {
+                const double before = processCpuMs();
+                sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a");
+                waitMs(DocumentScanPauseMs + 10);
+                while (!settled()) waitMs(1);
+                waitMs(20);
+                cpu.push_back(processCpuMs() - before);
+            }
+            std::printf("action=keys-settled process_cpu_ms=%.2f\n", median(cpu));
+            std::fflush(stdout);
         } else if (action == "fold-all" || action == "unfold-all") {
             if (!form) continue;
             QAction* command = action == "fold-all" ? form->FoldAll1 : form->UnfoldAll1;

@@ -92,7 +92,11 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
     if (!on_) return;
     const long lines = editor_.SendScintilla(Sci::SCI_GETLINECOUNT);
     auto brace = braces.begin();
-    for (long line = long(first - 1); line < std::min(long(end - 1), lines); ++line) {
+    // The lines above the change read as before and keep their levels: only
+    // their braces are followed, for the depth below them.
+    const long long from = std::max(first, scan_.unchangedBefore());
+    for (; brace != braces.end() && brace->line < from; ++brace) depth = brace->end;
+    for (long line = long(from - 1); line < std::min(long(end - 1), lines); ++line) {
         int level;
         if (brace != braces.end() && brace->line == line + 1) {
             level = levelOf(*brace);

@@ -36,6 +36,7 @@ public:
 
     void setBlocks(const std::vector<Checks::OuterBlock>& blocks)
     {
+        if (blocks == blocks_) return;
         // Rows that stay the same are not reset, so that the current row
         // and the scroll stay where they were.
         if (blocks.size() == blocks_.size()) {

@@ -119,6 +119,7 @@ void DocumentScan::start()
     if (!wanted()) return;
     pendingChange_ = false;
     forgetCheckpointsFrom(earliestChange_);
+    const size_t change = earliestChange_;
     earliestChange_ = SIZE_MAX;
     if (!knowledge_)
         knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_);
@@ -128,6 +129,12 @@ void DocumentScan::start()
         checker_.emplace(checkpoints_.back().copy());
     // What the lines from here on held is read again.
     readTo_ = checker_->line();
+    const size_t length = size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
+    unchangedBefore_ = change == SIZE_MAX
+                           ? readTo_
+                           : 1 + editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                                       (unsigned long)std::min(change, length));
+    unchangedBefore_ = std::max(unchangedBefore_, readTo_);
     const auto blockEnd = std::lower_bound(
         outerBlocks_.begin(), outerBlocks_.end(), readTo_,
         [](const Checks::OuterBlock& b, long long line) { return b.line < line; });

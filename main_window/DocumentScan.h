@@ -38,6 +38,9 @@ public:
     const std::vector<Checks::Problem>& problems() const { return problems_; }
     size_t problemCount() const { return count_; }
     const std::vector<Checks::OuterBlock>& outerBlocks() const { return outerBlocks_; }
+    // The first line (counted from 1) the change that started this scan
+    // touched: the lines above it read as they did before.
+    long long unchangedBefore() const { return unchangedBefore_; }
     // True once the findings are those of the text as it is.
     bool upToDate() const;
 
@@ -89,5 +92,6 @@ private:
     size_t count_ = 0;
     std::vector<Checks::OuterBlock> outerBlocks_;
     long long readTo_ = 1;  // the lines above it were handed on
+    long long unchangedBefore_ = 1;
     unsigned depthAtRead_ = 0;  // how deep that line starts
 };

@@ -193,6 +193,21 @@ private slots:
         QVERIFY(!hidden().contains(4));
         QCOMPARE(editor()->text(), text);
 
+        // An edit keeps the levels above it and gives those below their new
+        // depth.
+        form->UnfoldAll1->trigger();
+        editor()->setCursorPosition(7, 0);
+        QTest::keyClicks(editor(), "{");
+        QTRY_VERIFY(form->folding_->upToDate());
+        QList<int> now = levels;
+        now[7] = base | head;
+        now[8] = (base + 1) | head;
+        now[9] = base + 2;
+        now[10] = base + 2;
+        now[11] = base + 1;
+        for (int i = 0; i < now.size(); ++i)
+            QCOMPARE(int(sci(Sci::SCI_GETFOLDLEVEL, i) & (Sci::SC_FOLDLEVELNUMBERMASK | head)), now[i]);
+
         // Switched off, every line shows and the margin goes.
         form->Folding1->trigger();
         QCOMPARE(hidden(), QList<int>{});
