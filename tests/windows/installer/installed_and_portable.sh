@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The installer and the zip under Wine, in a fresh Wine prefix, as a Windows
-# user meets them: a silent install for this user; the Start menu entry, the
+# user meets them: a silent install for this user (under Wine every user is
+# an administrator, so /CURRENTUSER stands for a user who is not); the Start menu entry, the
 # entry among the system's apps and "Open with" for missions; the installed
 # program started from its Start menu entry writes its settings in the
 # profile and nothing beside itself; installing again keeps the settings;
 # a silent uninstall takes the program and its entries and leaves the
-# user's settings; the unzipped portable copy keeps everything beside itself.
+# user's settings and own library; an install for every user and its
+# uninstall; the unzipped portable copy keeps everything beside itself.
 # Usage: installed_and_portable.sh SETUP.exe ZIP
 E2E_CAP=${E2E_CAP:-300}
 source "$(dirname "$0")/../lib.sh"
@@ -73,6 +75,8 @@ wineserver -w
 grep -q "Kept=1" "$settings" || e2e_fail "installing again lost the settings"
 
 e2e_log "silent uninstall"
+# The user's own library, left where the installed copy reads it first.
+printf 'mine\r\n' >"$(unix "$appdata\\jovedit")/Allperemen.txt"
 wine "$installed/uninstall.exe" /S
 wineserver -w
 for _ in $(seq 100); do [ -e "$installed" ] || break; sleep 0.1; done
@@ -81,6 +85,21 @@ registry_has "$uninstall_key" DisplayName && e2e_fail "the uninstall entry staye
 registry_has 'HKCU\Software\Classes\.map\OpenWithProgids' jovedit.map && e2e_fail "Open with stayed"
 [ -e "$link" ] && e2e_fail "the Start menu entry stayed"
 grep -q "Kept=1" "$settings" || e2e_fail "the uninstaller took the user's settings"
+[ -f "$(unix "$appdata\\jovedit")/Allperemen.txt" ] || e2e_fail "the uninstaller took the user's own library"
+
+e2e_log "silent install and uninstall for every user"
+wine "$setup" /S /ALLUSERS
+wineserver -w
+everyone=$(unix "$(windows_variable ProgramW6432)\\jovedit")
+[ -f "$everyone/jovedit.exe" ] || e2e_fail "no jovedit.exe in $everyone"
+machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\jovedit'
+registry_has "$machine_key" DisplayName || e2e_fail "no uninstall entry for every user"
+registry_has "$uninstall_key" DisplayName && e2e_fail "an install for every user made this user's entry"
+wine "$everyone/uninstall.exe" /S
+wineserver -w
+for _ in $(seq 100); do [ -e "$everyone" ] || break; sleep 0.1; done
+[ -e "$everyone" ] && e2e_fail "the uninstaller left $everyone"
+registry_has "$machine_key" DisplayName && e2e_fail "the uninstall entry for every user stayed"
 
 e2e_log "the portable zip"
 unzip -q "$zip" -d "$WORK/zip"
