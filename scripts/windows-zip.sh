@@ -46,7 +46,7 @@ for package in gcc-mingw-w64-base mingw-w64-common; do
 done
 # The binaries without their debugging sections: what a user runs needs none.
 find "$out" -name '*.exe' -o -name '*.dll' | while read -r binary; do
-  x86_64-w64-mingw32-strip --strip-debug "$binary"
+  x86_64-w64-mingw32-strip --strip-unneeded "$binary"
 done
 
 version_of() { sed -n 's/^Version: //p' "$1" | head -1; }
