@@ -9,29 +9,11 @@
 #
 #   bash bench/blocks.sh            (RUNS=3 BUILD=build-bench)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-BUILD=${BUILD:-$ROOT/build-bench}
+source "$(dirname "$0")/probe_setup.sh"
 RUNS=${RUNS:-3}
+probe_setup blocks
 
-echo "== building in $BUILD" >&2
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_BENCH=ON >/dev/null
-ninja -C "$BUILD" jump_probe make_bench_files >/dev/null
-
-WORK=$(mktemp -d /tmp/jov-blocks.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" \
-    >/dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
-FILES=$WORK/files
-echo "== writing the test files" >&2
-"$BUILD/bench/make_bench_files" "$FILES"
-cp "$ROOT/data/Allperemen.txt" "$ROOT/data/C.hgl" "$FILES/"
-for _ in $(seq 100); do grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break; sleep 0.1; done
-export QT_QPA_PLATFORM=xcb DISPLAY=":$(head -n 1 "$WORK/display")"
-export XDG_CONFIG_HOME=$WORK/config XDG_STATE_HOME=$WORK/state
-
-# probe BLOCKS FILE ACTION... : RUNS runs, every line of each kept
+# probe CHECKS BLOCKS FILE ACTION... : RUNS runs, every line of each kept
 probe() {
     local checks=$1 blocks=$2 file=$3
     shift 3

@@ -9,32 +9,14 @@
 #                                   1 GB file, which needs 1 GB of disk and
 #                                   about 3 GB of memory)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-BUILD=${BUILD:-$ROOT/build-bench}
+source "$(dirname "$0")/probe_setup.sh"
 RUNS=${RUNS:-3}
 HUGE=${HUGE:-0}
-
-echo "== building in $BUILD" >&2
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_BENCH=ON >/dev/null
-ninja -C "$BUILD" jump_probe make_bench_files >/dev/null
-
-WORK=$(mktemp -d /tmp/jov-jumps.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" \
-    >/dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null || true; rm -rf "$WORK"' EXIT
-FILES=$WORK/files
-echo "== writing the test files" >&2
 if [ "$HUGE" = 1 ]; then
-    "$BUILD/bench/make_bench_files" "$FILES" --huge
+    probe_setup jumps --huge
 else
-    "$BUILD/bench/make_bench_files" "$FILES"
+    probe_setup jumps
 fi
-cp "$ROOT/data/Allperemen.txt" "$ROOT/data/C.hgl" "$FILES/"
-for _ in $(seq 100); do grep -q '^[0-9]' "$WORK/display" 2>/dev/null && break; sleep 0.1; done
-export QT_QPA_PLATFORM=xcb DISPLAY=":$(head -n 1 "$WORK/display")"
-export XDG_CONFIG_HOME=$WORK/config XDG_STATE_HOME=$WORK/state
 
 # probe KIND FILE ACTION... : RUNS runs, every line of each kept
 # (kind "unchecked": the editor with its checks as you type switched off)
