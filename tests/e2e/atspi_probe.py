@@ -18,6 +18,15 @@
 #   rows LIST ROW...      a list named LIST is there and its rows are the
 #                         ROWs, in order (waits)
 #   caret OFFSET          the editor's caret is at OFFSET (waits)
+#   one-insert READY TEXT listens, then makes the file READY; whatever the
+#                         caller does next must reach the editor as one
+#                         announced insertion, of exactly TEXT, and no
+#                         deletion
+#   quiet-status WINDOW CHANGES KEY...
+#                         presses the KEYs in WINDOW, which change the
+#                         caret's place CHANGES times: the status line's
+#                         labels announce a new name that many times at most
+#                         (a key that changes nothing is not announced)
 #
 # Every difference ends the probe with status 1 and what it saw.
 
@@ -352,6 +361,60 @@ def edit(app, expected, changes):
         raise Failure(f"the changes left {model!r}, expected {expected!r}")
 
 
+def press(window, keys, between=lambda: time.sleep(0.15)):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=WAIT)
+    for key in keys:
+        subprocess.run(["xdotool", "key", key], check=True, timeout=WAIT)
+        between()
+
+
+def one_insert(app, ready, expected):
+    target = editor(app)
+    text = target.queryText()
+    events = Events(target)
+    events.listened(text, text.caretOffset)
+    open(ready, "w").close()
+    events.wait(lambda: events.of("insert"), "no insertion announced")
+    events.settle(1.0)
+    inserts, deletes = events.of("insert"), events.of("delete")
+    if len(inserts) != 1 or inserts[0][3] != expected or deletes:
+        raise Failure(f"announced insertions {inserts} and deletions {deletes}, "
+                      f"expected one insertion of {expected!r}")
+
+
+def quiet_status(app, window, changes, keys):
+    target = editor(app)
+    # The caret's moves tell that the program sends events to this listener.
+    Events(target).listened(target.queryText(), 0)
+    heard_from = []
+
+    def heard(event):
+        source = event.source
+        if source is not None and source.getRole() == pyatspi.ROLE_LABEL:
+            heard_from.append(source.path)
+
+    def dispatch(seconds):
+        end = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < end:
+            while context.pending():
+                context.iteration(False)
+            time.sleep(0.02)
+
+    pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+    # The status line follows the caret at the next key or click, as the
+    # design has it: a key that moves nothing lets it catch up with the moves
+    # above before the keys are counted.
+    press(window, ["shift"], lambda: dispatch(0.6))
+    heard_from.clear()
+    # Each key's announcements are heard before the next key.
+    press(window, keys, lambda: dispatch(0.2))
+    dispatch(0.4)
+    if not heard_from or len(heard_from) > changes:
+        raise Failure(f"the status line announced {len(heard_from)} new names for {keys}, "
+                      f"which change the caret's place {changes} times")
+
+
 def main(argv):
     if len(argv) < 3:
         raise Failure(f"usage: {argv[0]} PID STEP ARGUMENTS...")
@@ -371,6 +434,10 @@ def main(argv):
         check_caret(app, int(args[0]))
     elif step == "edit" and args:
         edit(app, args[0], args[1:])
+    elif step == "one-insert" and len(args) == 2:
+        one_insert(app, args[0], args[1])
+    elif step == "quiet-status" and len(args) >= 3:
+        quiet_status(app, args[0], int(args[1]), args[2:])
     else:
         raise Failure(f"unknown step: {argv[2:]}")
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A screen reader on the accessibility bus: it finds the window's parts by
 # their names, hears each typed key as an insertion at its offset and the caret
-# after it, reads the lines a template put in, and edits the document through
-# the editable text. Offsets count characters, with one for each line break,
+# after it, hears a template as one insertion and reads the lines it put in,
+# edits the document through the editable text, and hears each status panel
+# only when its text changes. Offsets count characters, with one for each line break,
 # and the document holds a character that takes two bytes in the editor, so
 # an offset counted in bytes shows. The edits reach the file saved on close.
 # Usage: screen_reader_reads_and_edits.sh path/to/jovedit
@@ -23,14 +24,25 @@ e2e_probe labels "Save path: none" "Not modified"
 e2e_probe type "$MAIN" 'go '
 e2e_probe labels "Line 1, column 4, 3 lines" "Modified"
 
-# The template's lines go in below the caret's line, which keeps the caret.
+# The template's lines go in below the caret's line, which keeps the caret,
+# and reach the screen reader as one insertion.
+"${E2E_PYTHON:-/usr/bin/python3}" "$E2E_DIR/atspi_probe.py" "$APP_PID" one-insert \
+    "$WORK/listening" $'; header\n\tTEAM 1\n' &
+probe=$!
+for _ in $(seq 150); do [ -e "$WORK/listening" ] && break; sleep 0.1; done
 e2e_insert_header_template
+wait "$probe" || e2e_fail "the template was not announced as one insertion"
 e2e_probe read $'go alpha\n; header\n\tTEAM 1\ncafé beta\n' \
     $'go alpha\n' $'; header\n' $'\tTEAM 1\n'
 
 # Offsets once XY is in: c 28, é 31, " beta" 32 to 37, "header\n\t" 13 to 21.
 e2e_probe edit $'XYgo alpha\n; TEAM 1\ncafé ñu\n' \
     insert:0:XY delete:32:37 insert:32:' ñu' delete:13:21
+
+# Ten keys, seven of which move the caret (from the document's start): the
+# status line says its new text once for each of those, and nothing for the
+# others.
+e2e_probe quiet-status "$MAIN" 7 End End End Home Home Right Right Left Down Up
 
 e2e_save_on_close "$WORK/saved.map"
 e2e_key "$MAIN" ctrl+F12
