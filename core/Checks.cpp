@@ -273,7 +273,6 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         const SchemeTokenizer* tokenizer = knowledge->tokenizer();
         if (!tokenizer) return;
         current = text;
-        lineOffset = lineStart;
         braces = {line, depth, depth, depth};
         tokensOnLine = 0;
         openedOuter = false;
@@ -317,7 +316,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             return;
         }
         if (kind == Token::UnclosedString)
-            add(lineOffset + start, end - start, line,
+            add(lineStart + start, end - start, line,
                 "The string is not closed by the end of its line");
         if (kind != Token::Symbol) {
             markInside();
@@ -350,7 +349,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     void commentRunsOn(size_t start) override
     {
         commentOpen = true;
-        commentPosition = lineOffset + start;
+        commentPosition = lineStart + start;
         commentLine = line;
     }
 
@@ -366,10 +365,10 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             ++overflow;
             return;
         }
-        Open entry{kind, lineOffset + start, line};
+        Open entry{kind, lineStart + start, line};
         if (kind == '(' && afterWord) {
             const std::string_view name = current.substr(word.start, word.end - word.start);
-            const size_t namePosition = lineOffset + word.start;
+            const size_t namePosition = lineStart + word.start;
             if (const Signature* signature = knowledge->signature(name)) {
                 if (signature->countable) {
                     entry.signature = signature;
@@ -392,7 +391,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
 
     void close(char kind, size_t start)
     {
-        const size_t position = lineOffset + start;
+        const size_t position = lineStart + start;
         if (overflow > 0) {
             --overflow;
             return;
@@ -473,8 +472,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     std::string pending;  // the start of a line whose end has not come yet
     bool afterCR = false;
     bool finished = false;
-    size_t lineStart = 0;   // where the line being read starts
-    size_t lineOffset = 0;  // where the line being checked starts
+    size_t lineStart = 0;  // where the line being read starts
     long long line = 1;
     CarriedState carried = CarriedState::Normal;
     bool commentOpen = false;

@@ -66,7 +66,7 @@ BlockFolding::BlockFolding(ScintillaEditor& editor, DocumentScan& scan)
 
     connect(&scan_, &DocumentScan::linesRead, this, &BlockFolding::linesRead);
     connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        if (on_ && (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT))) keepCaretShown();
+        if (on_ && (updated & (Sci::SC_UPDATE_SELECTION | Sci::SC_UPDATE_CONTENT))) editor_.openFoldsAtCaret();
     });
 }
 
@@ -112,14 +112,6 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
             editor_.SendScintilla(Sci::SCI_FOLDLINE, (unsigned long)line, Sci::SC_FOLDACTION_EXPAND);
         editor_.SendScintilla(Sci::SCI_SETFOLDLEVEL, (unsigned long)line, level);
     }
-}
-
-void BlockFolding::keepCaretShown()
-{
-    const long caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret);
-    if (!editor_.SendScintilla(Sci::SCI_GETLINEVISIBLE, (unsigned long)line))
-        editor_.SendScintilla(Sci::SCI_ENSUREVISIBLE, (unsigned long)line);
 }
 
 // The caret, left on a line a fold hides, goes to the end of the first line

@@ -38,7 +38,6 @@ public:
 private:
     void linesRead(long long first, long long end, unsigned depth,
                    const std::vector<Checks::BraceLine>& braces);
-    void keepCaretShown();
     void caretToShownLine();
 
     ScintillaEditor& editor_;

@@ -2,10 +2,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
-#include <QVBoxLayout>
 
 #include "DocumentScan.h"
 #include "ScintillaEditor.h"
@@ -67,26 +64,15 @@ private:
 };
 
 BlocksView::BlocksView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent)
-    : QWidget(parent), editor_(editor), scan_(scan)
+    : TitledList("Blocks", new QListView, QMargins(2, 0, 0, 0), parent),
+      editor_(editor),
+      scan_(scan),
+      list_(static_cast<QListView*>(view()))
 {
-    setObjectName("BlocksView");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 0, 0, 0);
-    layout->setSpacing(2);
-    title_ = new QLabel("Blocks (0)");
-    title_->setObjectName("BlocksTitle");
-    list_ = new QListView;
-    list_->setObjectName("BlocksList");
-    list_->setAccessibleName("Blocks (0)");
     list_->setUniformItemSizes(true);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows_ = new Rows(editor_, this);
     list_->setModel(rows_);
-    title_->setBuddy(list_);
-    layout->addWidget(title_);
-    layout->addWidget(list_);
-    list_->installEventFilter(this);
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { goTo(index.row()); });
+    setTitle("Blocks (0)");
     connect(&scan_, &DocumentScan::scanned, this, &BlocksView::scanned);
 }
 
@@ -112,12 +98,10 @@ void BlocksView::scanned()
 {
     if (!shown_) return;
     rows_->setBlocks(scan_.outerBlocks());
-    const QString title = QString("Blocks (%1)").arg(rows_->rowCount());
-    title_->setText(title);
-    list_->setAccessibleName(title);
+    setTitle(QString("Blocks (%1)").arg(rows_->rowCount()));
 }
 
-void BlocksView::goTo(int row)
+void BlocksView::choose(int row)
 {
     if (row < 0 || row >= rows_->rowCount()) return;
     const long line = long(rows_->lineOf(row) - 1);
@@ -125,17 +109,4 @@ void BlocksView::goTo(int row)
     editor_.showCaret();
     editor_.setFocus(Qt::OtherFocusReason);
     emit wentToBlock();
-}
-
-bool BlocksView::eventFilter(QObject* watched, QEvent* event)
-{
-    // Return on a row goes there, as a double click does.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentIndex().isValid()) {
-            goTo(list_->currentIndex().row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QWidget>
 #include <vector>
 
 #include "Checks.h"
+#include "TitledList.h"
 
 class DocumentScan;
-class QLabel;
 class QListView;
 class ScintillaEditor;
 
@@ -16,7 +15,7 @@ class ScintillaEditor;
 // them. Return or a double click on a row goes to that line. The rows read
 // their text from the document when they are shown, so a list of a hundred
 // thousand blocks costs a number each.
-class BlocksView : public QWidget {
+class BlocksView : public TitledList {
     Q_OBJECT
 public:
     BlocksView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent = nullptr);
@@ -31,17 +30,13 @@ public:
 signals:
     void wentToBlock();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     class Rows;
     void scanned();
-    void goTo(int row);
+    void choose(int row) override;
 
     ScintillaEditor& editor_;
     DocumentScan& scan_;
-    QLabel* title_ = nullptr;
     QListView* list_ = nullptr;
     Rows* rows_ = nullptr;
     bool shown_ = false;

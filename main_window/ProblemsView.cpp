@@ -2,11 +2,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -31,23 +28,12 @@ constexpr long kMarkedLines = 1000000;
 }  // namespace
 
 ProblemsView::ProblemsView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent)
-    : QWidget(parent), editor_(editor), scan_(scan)
+    : TitledList("Problems", new QListWidget, QMargins(0, 2, 0, 0), parent),
+      editor_(editor),
+      scan_(scan),
+      list_(static_cast<QListWidget*>(view()))
 {
-    setObjectName("ProblemsView");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 2, 0, 0);
-    layout->setSpacing(2);
-    title_ = new QLabel("Problems (0)");
-    title_->setObjectName("ProblemsTitle");
-    list_ = new QListWidget;
-    list_->setObjectName("ProblemsList");
-    list_->setAccessibleName("Problems (0)");
-    title_->setBuddy(list_);
-    layout->addWidget(title_);
-    layout->addWidget(list_);
-    list_->installEventFilter(this);
-    connect(list_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { goTo(size_t(list_->row(item))); });
+    setTitle("Problems (0)");
 
     editor_.SendScintilla(Sci::SCI_INDICSETSTYLE, kIndicator, Sci::INDIC_SQUIGGLE);
     editor_.SendScintilla(Sci::SCI_INDICSETFORE, kIndicator, kProblemColour);
@@ -153,8 +139,7 @@ void ProblemsView::show(std::vector<Checks::Problem> problems, size_t count)
     const QString title = count_ > problems_.size()
                               ? QString("Problems (%1, the first %2 listed)").arg(count_).arg(problems_.size())
                               : QString("Problems (%1)").arg(count_);
-    title_->setText(title);
-    list_->setAccessibleName(title);
+    setTitle(title);
     emit problemsShown();
 }
 
@@ -206,17 +191,4 @@ void ProblemsView::tell(const Checks::Problem& problem)
     messageLabel_->setText(text);
     messageLabel_->setAccessibleName(text);
     messageLabel_->show();
-}
-
-bool ProblemsView::eventFilter(QObject* watched, QEvent* event)
-{
-    // Return on a row goes there, as a double click does.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentRow() >= 0) {
-            goTo(size_t(list_->currentRow()));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <vector>
 
 #include "Checks.h"
+#include "TitledList.h"
 
 class DocumentScan;
 class QLabel;
@@ -16,7 +16,7 @@ class ScintillaEditor;
 // run on the window's thread in slices of a few milliseconds, reading the
 // component's text where it lies, and start again from the last place before
 // a change that they had passed: typing never waits for them.
-class ProblemsView : public QWidget {
+class ProblemsView : public TitledList {
     Q_OBJECT
 public:
     ProblemsView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent = nullptr);
@@ -44,10 +44,8 @@ signals:
     // The caret was put on a problem.
     void wentToProblem();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void choose(int row) override { goTo(size_t(row)); }
     void textChanged(long earliest);
     void show(std::vector<Checks::Problem> problems, size_t count);
     void goTo(size_t index);
@@ -56,7 +54,6 @@ private:
 
     ScintillaEditor& editor_;
     DocumentScan& scan_;
-    QLabel* title_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* messageLabel_ = nullptr;
 

@@ -595,11 +595,15 @@ void ScintillaEditor::moveCaretToLine(int line)
     showCaret();
 }
 
-void ScintillaEditor::showCaret()
+void ScintillaEditor::openFoldsAtCaret()
 {
-    // A caret on a line a fold hides opens the folds around it.
     const long line = sci(SCI_LINEFROMPOSITION, (unsigned long)sci(SCI_GETCURRENTPOS));
     if (!sci(SCI_GETLINEVISIBLE, (unsigned long)line)) sci(SCI_ENSUREVISIBLE, (unsigned long)line);
+}
+
+void ScintillaEditor::showCaret()
+{
+    openFoldsAtCaret();
     sci(SCI_SCROLLCARET);
 }
 

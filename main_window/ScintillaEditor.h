@@ -66,6 +66,8 @@ public:
     bool changeUnreported() const { return changePending_; }
     // The caret's line shown (the folds around it opened) and scrolled to.
     void showCaret();
+    // The folds around the caret's line opened, without scrolling.
+    void openFoldsAtCaret();
     bool modified() const override;
     void setModified(bool modified) override;
     void setActiveLineRed(bool red) override;

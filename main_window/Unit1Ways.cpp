@@ -130,38 +130,33 @@ void TForm1::createFoldActions()
         all_.ShowBlocks = on;
         Blocks1->setShown(on);
     });
-    FoldBlock1 = makeAction("FoldBlock1");
-    FoldBlock1->setText("Fold block");
-    FoldBlock1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft));
-    UnfoldBlock1 = makeAction("UnfoldBlock1");
-    UnfoldBlock1->setText("Unfold block");
-    UnfoldBlock1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight));
-    FoldAll1 = makeAction("FoldAll1");
-    FoldAll1->setText("Fold all");
-    FoldAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_0));
-    UnfoldAll1 = makeAction("UnfoldAll1");
-    UnfoldAll1->setText("Unfold all");
-    UnfoldAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_J));
-    const auto after = [this] {
-        UpdateStatus();
-        SynEdit1->setFocus(Qt::OtherFocusReason);
+    // The four ways of folding: each hands its caret back to the editor.
+    const struct {
+        QAction*& action;
+        const char* name;
+        const char* text;
+        QKeySequence keys;
+        void (*fold)(BlockFolding&);
+    } ways[] = {
+        {FoldBlock1, "FoldBlock1", "Fold block", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft),
+         [](BlockFolding& f) { f.foldHere(true); }},
+        {UnfoldBlock1, "UnfoldBlock1", "Unfold block", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight),
+         [](BlockFolding& f) { f.foldHere(false); }},
+        {FoldAll1, "FoldAll1", "Fold all", QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_0),
+         [](BlockFolding& f) { f.foldAll(true); }},
+        {UnfoldAll1, "UnfoldAll1", "Unfold all", QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_J),
+         [](BlockFolding& f) { f.foldAll(false); }},
     };
-    connect(FoldBlock1, &QAction::triggered, this, [this, after] {
-        folding_->foldHere(true);
-        after();
-    });
-    connect(UnfoldBlock1, &QAction::triggered, this, [this, after] {
-        folding_->foldHere(false);
-        after();
-    });
-    connect(FoldAll1, &QAction::triggered, this, [this, after] {
-        folding_->foldAll(true);
-        after();
-    });
-    connect(UnfoldAll1, &QAction::triggered, this, [this, after] {
-        folding_->foldAll(false);
-        after();
-    });
+    for (const auto& way : ways) {
+        way.action = makeAction(way.name);
+        way.action->setText(way.text);
+        way.action->setShortcut(way.keys);
+        connect(way.action, &QAction::triggered, this, [this, fold = way.fold] {
+            fold(*folding_);
+            UpdateStatus();
+            SynEdit1->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void TForm1::applyZoom()

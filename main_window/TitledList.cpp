@@ -1,0 +1,46 @@
+#include "TitledList.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TitledList::TitledList(const QString& name, QAbstractItemView* list, QMargins margins, QWidget* parent)
+    : QWidget(parent), list_(list)
+{
+    setObjectName(name + "View");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(2);
+    title_ = new QLabel;
+    title_->setObjectName(name + "Title");
+    list_->setObjectName(name + "List");
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    title_->setBuddy(list_);
+    layout->addWidget(title_);
+    layout->addWidget(list_);
+    list_->installEventFilter(this);
+    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        if (index.isValid()) choose(index.row());
+    });
+}
+
+void TitledList::setTitle(const QString& title)
+{
+    title_->setText(title);
+    list_->setAccessibleName(title);
+}
+
+bool TitledList::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return on a row chooses it here, not also the window's default button
+    // or shortcut the list would hand the key on to.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentIndex().isValid()) {
+            choose(list_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
