@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "AccessibleViews.h"
+
 TitledList::TitledList(const QString& name, QAbstractItemView* list, QMargins margins, QWidget* parent)
     : QWidget(parent), list_(list)
 {
+    AccessibleViews::manage(list_);
     setObjectName(name + "View");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margins);

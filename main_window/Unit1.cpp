@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "AccessibleViews.h"
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
@@ -187,6 +188,7 @@ std::unordered_map<std::string, std::string> freeStructureTitles(const std::vect
 void nameForAssistiveTools(QComboBox* box, const QString& name)
 {
     box->setAccessibleName(name);
+    box->view()->setAccessibleName(name);
     auto* label = new QLabel(name, box->parentWidget());
     label->setBuddy(box);
     label->hide();
@@ -198,6 +200,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), all_(all), dialogs_(dialogs)
 {
     Form1 = this;
+    AccessibleViews::install();
     setObjectName("Form1");
     setWindowTitle("JOV Mission Code Editor");
     setFont(classicFont(kWindowFamily, 11));
@@ -420,11 +423,14 @@ void TForm1::createBrowserPanel()
     Label1->setObjectName("Label1");
     Label1->setAccessibleName("Save path: none");
     DriveComboBox1 = new QComboBox;
+    AccessibleViews::manage(DriveComboBox1->view());
     DriveComboBox1->setObjectName("DriveComboBox1");
     DirectoryListBox1 = new QListWidget;
+    AccessibleViews::manage(DirectoryListBox1);
     DirectoryListBox1->setObjectName("DirectoryListBox1");
     DirectoryListBox1->setAccessibleName("Folders");
     FileListBox1 = new QListWidget;
+    AccessibleViews::manage(FileListBox1);
     FileListBox1->setObjectName("FileListBox1");
     FileListBox1->setAccessibleName("Files");
     CheckBox1 = new QCheckBox("Fast view");
@@ -521,6 +527,7 @@ void TForm1::createTemplateBar()
     separator->setFixedSize(8, 22);
     templateRows->addWidget(separator);
     ComboBox1 = new QComboBox;
+    AccessibleViews::manage(ComboBox1->view());
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(false);
     ComboBox1->setFixedWidth(40);

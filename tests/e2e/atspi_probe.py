@@ -27,6 +27,17 @@
 #                         caret's place CHANGES times: the status line's
 #                         labels announce a new name that many times at most
 #                         (a key that changes nothing is not announced)
+#   one-focus WINDOW KEY...
+#                         presses the KEYs in WINDOW: after each, one part
+#                         says it has the focus (a list with its current row,
+#                         the tab bar with its current tab), it was the last
+#                         announced, and a list is announced before its row
+#   focus-heard WINDOW PART KEY...
+#                         presses the KEYs in WINDOW: the focus was last
+#                         announced on PART ("text 'Mission text'"), the
+#                         only part that says it has it
+#   part ROLE NAME        a program on the bus has a part of ROLE ("frame")
+#                         named NAME (waits)
 #
 # Every difference ends the probe with status 1 and what it saw.
 
@@ -393,14 +404,6 @@ def quiet_status(app, window, changes, keys):
         if source is not None and source.getRole() == pyatspi.ROLE_LABEL:
             heard_from.append(source.path)
 
-    def dispatch(seconds):
-        end = time.monotonic() + seconds
-        context = GLib.MainContext.default()
-        while time.monotonic() < end:
-            while context.pending():
-                context.iteration(False)
-            time.sleep(0.02)
-
     pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
     # The status line follows the caret at the next key or click, as the
     # design has it: a key that moves nothing lets it catch up with the moves
@@ -413,6 +416,113 @@ def quiet_status(app, window, changes, keys):
     if not heard_from or len(heard_from) > changes:
         raise Failure(f"the status line announced {len(heard_from)} new names for {keys}, "
                       f"which change the caret's place {changes} times")
+
+
+def everything(obj, rows=200):
+    """Every part under obj, the first rows of lists included."""
+    yield obj
+    try:
+        count = obj.childCount
+    except Exception:  # a part that went away while it was looked at
+        return
+    for i in range(min(count, rows)):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            yield from everything(child, rows)
+
+
+def focused_parts(app):
+    found = []
+    for obj in everything(app):
+        try:
+            if obj.getState().contains(pyatspi.STATE_FOCUSED):
+                found.append(obj)
+        except Exception:
+            pass
+    return found
+
+
+def dispatch(seconds):
+    """Lets the listeners hear the program for that long."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+class FocusEvents:
+    """The parts announced as taking the focus, in order."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.listener, "object:state-changed:focused")
+
+    def listener(self, event):
+        if event.detail1 == 1 and event.source is not None:
+            self.heard.append(event.source)
+
+
+CONTAINERS = (pyatspi.ROLE_LIST, pyatspi.ROLE_PAGE_TAB_LIST)
+
+
+def one_focus(app, window, keys):
+    focus = FocusEvents()
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=WAIT)
+    for key in keys:
+        focus.heard.clear()
+        subprocess.run(["xdotool", "key", key], check=True, timeout=WAIT)
+        dispatch(0.5)
+        parts = focused_parts(app)
+        said = [describe(p) for p in parts]
+        # One part has the focus; a list has it with its current row, the
+        # tab bar with its current tab.
+        if not (len(parts) == 1 or (len(parts) == 2 and parts[0].getRole() in CONTAINERS
+                                    and parts[1].parent == parts[0])):
+            raise Failure(f"after {key} these parts say they have the focus: {said}")
+        if not focus.heard or focus.heard[-1] != parts[-1]:
+            raise Failure(f"after {key} the focus is on {said}, but the last announced was "
+                          f"{[describe(p) for p in focus.heard]}")
+        # Entering a list tells the list, then its row.
+        last = {part: i for i, part in enumerate(focus.heard)}
+        if len(parts) == 2 and parts[0] in last and last[parts[0]] > last[parts[1]]:
+            raise Failure(f"after {key} the row was announced before its list: "
+                          f"{[describe(p) for p in focus.heard]}")
+        print(f"{key}: {said}", file=sys.stderr)
+
+
+def focus_heard(app, window, expected, keys):
+    focus = FocusEvents()
+    press(window, keys, lambda: dispatch(0.3))
+    dispatch(0.5)
+    heard = [describe(p) for p in focus.heard]
+    if not heard or heard[-1] != expected:
+        raise Failure(f"after {keys} the focus was announced on {heard}, expected last {expected}")
+    parts = [describe(p) for p in focused_parts(app)]
+    if parts != [expected]:
+        raise Failure(f"after {keys} these parts say they have the focus: {parts}")
+
+
+def part_named(role, name):
+    """Some program on the bus has a part of this role and name (waits)."""
+    deadline = time.monotonic() + WAIT
+    seen = []
+    while time.monotonic() < deadline:
+        seen = []
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None:
+                continue
+            for obj, _ in walk(app):
+                try:
+                    if obj.getRoleName() == role:
+                        seen.append(obj.name)
+                        if obj.name == name:
+                            return
+                except Exception:
+                    pass
+        time.sleep(0.2)
+    raise Failure(f"no {role} named {name!r}; the {role}s are named {seen}")
 
 
 def main(argv):
@@ -438,6 +548,12 @@ def main(argv):
         one_insert(app, args[0], args[1])
     elif step == "quiet-status" and len(args) >= 3:
         quiet_status(app, args[0], int(args[1]), args[2:])
+    elif step == "one-focus" and len(args) >= 2:
+        one_focus(app, args[0], args[1:])
+    elif step == "focus-heard" and len(args) >= 3:
+        focus_heard(app, args[0], args[1], args[2:])
+    elif step == "part" and len(args) == 2:
+        part_named(*args)
     else:
         raise Failure(f"unknown step: {argv[2:]}")
 

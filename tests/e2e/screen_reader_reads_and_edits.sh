@@ -20,6 +20,13 @@ e2e_start_app mission.map
 
 e2e_probe names
 e2e_probe labels "Save path: none" "Not modified"
+e2e_probe part frame "mission.map — JOV Mission Code Editor"
+
+# Once round the window with Tab: one part has the focus at each step (a
+# list with its current row), the one last announced.
+e2e_probe one-focus "$MAIN" Tab Tab Tab Tab Tab Tab Tab Tab
+# The completion list, opened and closed, gives the focus back to the text.
+e2e_probe focus-heard "$MAIN" "text 'Mission text'" ctrl+space Down Escape
 
 e2e_probe type "$MAIN" 'go '
 e2e_probe labels "Line 1, column 4, 3 lines" "Modified"
@@ -44,13 +51,23 @@ e2e_probe edit $'XYgo alpha\n; TEAM 1\ncafé ñu\n' \
 # others.
 e2e_probe quiet-status "$MAIN" 7 End End End Home Home Right Right Left Down Up
 
+# A free structure chosen in its box (Shift+Tab from the text, Down) reaches
+# the screen reader as one insertion too, and the box keeps its name.
+"${E2E_PYTHON:-/usr/bin/python3}" "$E2E_DIR/atspi_probe.py" "$APP_PID" one-insert \
+    "$WORK/listening2" $'STRUCT 100\n' &
+probe=$!
+for _ in $(seq 150); do [ -e "$WORK/listening2" ] && break; sleep 0.1; done
+e2e_key "$MAIN" shift+Tab Down
+wait "$probe" || e2e_fail "the free structure was not announced as one insertion"
+e2e_probe part "combo box" "Free structures"
+
 e2e_save_on_close "$WORK/saved.map"
 e2e_key "$MAIN" ctrl+F12
 box=$(e2e_wait_window "Confirm termination")
 e2e_key "$box" n
 e2e_wait_exit
 
-printf 'XYgo alpha\n; TEAM 1\ncaf\xe9 \xf1u\n' >"$WORK/expected.map"
+printf 'XYgo alpha\nSTRUCT 100\n; TEAM 1\ncaf\xe9 \xf1u\n' >"$WORK/expected.map"
 e2e_expect_bytes "$WORK/saved.map" "$WORK/expected.map"
 printf 'alpha\ncaf\xe9 beta\n' >"$WORK/original.map"
 e2e_expect_bytes "$WORK/mission.map" "$WORK/original.map"

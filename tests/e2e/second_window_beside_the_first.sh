@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Return on a file in the browser opens it in a second window, a step down
 # and right of the first one and on the screen, not on top of it; the second
-# window is told nothing else, and its settings file is the first one's.
+# window is told nothing else, and its settings file is the first one's. A
+# screen reader hears the second window by its document's name.
 # Usage: second_window_beside_the_first.sh path/to/jovedit
 source "$(dirname "$0")/lib.sh"
 e2e_setup "${1:-}"
@@ -11,11 +12,14 @@ printf 'alpha\n' >"$WORK/missions/a.map"
 printf '[Form]\nTop=100\nLeft=100\nWidth=600\nHeight=600\n[Path]\nJOV=%s\n' "$WORK/missions" \
     >"$APP_DIR/jovedit.INI"
 
+e2e_need_probe
+e2e_start_accessibility
 e2e_start_app
 first_pid=$APP_PID
 # From the editor: the free structures, the drives, the folders, the files.
 e2e_key "$MAIN" Tab Tab Tab Tab Down Return
 second=$(e2e_wait_window "$MAIN_TITLE" "$MAIN")
+e2e_probe part frame "a.map — JOV Mission Code Editor"
 read -r x1 y1 w1 h1 <<<"$(e2e_outer_geometry "$MAIN")"
 read -r x2 y2 w2 h2 <<<"$(e2e_outer_geometry "$second")"
 e2e_log "first at $x1,$y1 ${w1}x$h1, second at $x2,$y2 ${w2}x$h2"

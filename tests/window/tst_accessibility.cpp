@@ -316,6 +316,44 @@ private slots:
         closeWindow();
     }
 
+    void onlyWhatHasTheFocusSaysSo()
+    {
+        openWindow();
+        if (QTest::currentTestFailed()) return;
+        form->showFolder(dir.path().toStdString());
+        const auto focused = [this] {
+            std::vector<QAccessibleInterface*> all;
+            collect(QAccessible::queryAccessibleInterface(form.get()), all);
+            QStringList out;
+            for (QAccessibleInterface* iface : all)
+                if (iface->state().focused)
+                    out << QString("%1 '%2'").arg(int(iface->role())).arg(iface->text(QAccessible::Name));
+            return out;
+        };
+        const auto said = [](QAccessible::Role role, const QString& name) {
+            return QString("%1 '%2'").arg(int(role)).arg(name);
+        };
+        // The editor alone: not its viewport, the folders' current row or the
+        // current document tab.
+        form->SynEdit1->setFocus();
+        QTRY_VERIFY(form->SynEdit1->hasFocus());
+        QCOMPARE(focused(), QStringList{said(QAccessible::EditableText, "Mission text")});
+        // A list has it with its current row. (That the row is told after
+        // the list is heard over the accessibility bus, end to end.)
+        QVERIFY(form->DirectoryListBox1->currentRow() >= 0);
+        const QString row = form->DirectoryListBox1->currentItem()->data(Qt::AccessibleTextRole).toString();
+        form->DirectoryListBox1->setFocus();
+        QTRY_VERIFY(form->DirectoryListBox1->hasFocus());
+        QCOMPARE(focused(), (QStringList{said(QAccessible::List, "Folders"), said(QAccessible::ListItem, row)}));
+        // A combo box keeps its name once something is chosen in it.
+        QVERIFY(form->DriveComboBox1->count() > 0);
+        form->DriveComboBox1->setCurrentIndex(0);
+        QAccessibleInterface* drive = QAccessible::queryAccessibleInterface(form->DriveComboBox1);
+        QCOMPARE(drive->text(QAccessible::Name), QString("Drive"));
+        QCOMPARE(drive->text(QAccessible::Value), form->DriveComboBox1->currentText());
+        closeWindow();
+    }
+
     void completionRowsAreReadWithoutTheirMarkup()
     {
         openWindow();

@@ -1,0 +1,462 @@
+#include "AccessibleViews.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+constexpr char kManaged[] = "jovManagedRows";
+
+QString withoutMnemonics(QString text)
+{
+    // "&&" is a shown "&"; any other "&" marks the next letter.
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// The interfaces a parent made for its children, each registered once and
+// let go together when what they stand for changes.
+class ChildCache {
+public:
+    ~ChildCache() { clear(); }
+
+    template <typename Make>
+    QAccessibleInterface* at(int i, Make make)
+    {
+        if (i < 0) return nullptr;
+        if (size_t(i) >= ids_.size()) ids_.resize(size_t(i) + 1, 0);
+        QAccessible::Id& id = ids_[size_t(i)];
+        if (!id) id = QAccessible::registerAccessibleInterface(make());
+        return QAccessible::accessibleInterface(id);
+    }
+
+    void clear()
+    {
+        for (const QAccessible::Id id : ids_)
+            if (id) QAccessible::deleteAccessibleInterface(id);
+        ids_.clear();
+    }
+
+private:
+    std::vector<QAccessible::Id> ids_;
+};
+
+// One row of a managed list.
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowAccessible(QAbstractItemView* view, int row) : view_(view), row_(row) {}
+
+    int row() const { return row_; }
+
+    bool isValid() const override { return index().isValid(); }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QModelIndex at = index();
+        if (!at.isValid()) return {};
+        if (t == QAccessible::Name) {
+            const QString told = at.data(Qt::AccessibleTextRole).toString();
+            return told.isEmpty() ? at.data(Qt::DisplayRole).toString().trimmed() : told;
+        }
+        if (t == QAccessible::Description) return at.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+
+    QRect rect() const override
+    {
+        const QModelIndex at = index();
+        if (!at.isValid()) return {};
+        const QRect local = view_->visualRect(at);
+        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const QModelIndex at = index();
+        if (!at.isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        if (!view_->isVisible()) s.invisible = true;
+        if (!view_->visualRect(at).intersects(view_->viewport()->rect())) s.offscreen = true;
+        const Qt::ItemFlags flags = at.flags();
+        if (!(flags & Qt::ItemIsEnabled)) s.disabled = true;
+        if (flags & Qt::ItemIsSelectable) {
+            s.selectable = true;
+            s.focusable = true;
+            const auto mode = view_->selectionMode();
+            s.multiSelectable = mode == QAbstractItemView::MultiSelection;
+            s.extSelectable = mode == QAbstractItemView::ExtendedSelection;
+        }
+        if (view_->selectionModel() && view_->selectionModel()->isSelected(at)) s.selected = true;
+        // The current row has the focus only while its list has it.
+        if (view_->hasFocus() && view_->currentIndex() == at) s.focused = true;
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {setFocusAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name != setFocusAction() || !isValid()) return;
+        view_->setFocus(Qt::OtherFocusReason);
+        view_->setCurrentIndex(index());
+    }
+
+private:
+    QModelIndex index() const
+    {
+        if (!view_ || !view_->model()) return {};
+        const auto* list = qobject_cast<const QListView*>(view_.data());
+        return view_->model()->index(row_, list ? list->modelColumn() : 0, view_->rootIndex());
+    }
+
+    QPointer<QAbstractItemView> view_;
+    const int row_;
+};
+
+// A managed list: its children are its rows, made when asked for and let go
+// whenever the model's rows change.
+class ListAccessible final : public QAccessibleWidget {
+public:
+    explicit ListAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~ListAccessible() override { disconnectModel(); }
+
+    int childCount() const override
+    {
+        follow();
+        const QAbstractItemModel* model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+
+    QAccessibleInterface* child(int i) const override
+    {
+        if (i < 0 || i >= childCount()) return nullptr;
+        return rows_.at(i, [&] { return new RowAccessible(view(), i); });
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = dynamic_cast<const RowAccessible*>(child);
+        return row && row->parent() == this ? row->row() : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex at = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() ? child(at.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    // The rows' interfaces stand for rows by number: any change of the rows
+    // lets them go. A new model is followed the first time it is asked about.
+    void follow() const
+    {
+        QAbstractItemModel* model = view()->model();
+        if (model == model_) return;
+        disconnectModel();
+        rows_.clear();
+        model_ = model;
+        if (!model) return;
+        const auto forget = [this] { rows_.clear(); };
+        connections_ = {
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, view(), forget),
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, view(), forget),
+            QObject::connect(model, &QAbstractItemModel::rowsMoved, view(), forget),
+            QObject::connect(model, &QAbstractItemModel::modelReset, view(), forget),
+            QObject::connect(model, &QAbstractItemModel::layoutChanged, view(), forget),
+        };
+    }
+
+    void disconnectModel() const
+    {
+        for (const auto& c : connections_) QObject::disconnect(c);
+        connections_.clear();
+    }
+
+    mutable QPointer<QAbstractItemModel> model_;
+    mutable std::vector<QMetaObject::Connection> connections_;
+    mutable ChildCache rows_;
+};
+
+// One document tab.
+class TabAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabAccessible(QTabBar* bar, int index) : bar_(bar), index_(index) {}
+
+    int index() const { return index_; }
+
+    bool isValid() const override { return bar_ && index_ < bar_->count(); }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(bar_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) return withoutMnemonics(bar_->tabText(index_));
+        if (t == QAccessible::Description) return bar_->tabToolTip(index_);
+        return {};
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid()) return {};
+        const QRect local = bar_->tabRect(index_);
+        return QRect(bar_->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        s.selectable = true;
+        if (!bar_->isVisible() || !bar_->isTabVisible(index_)) s.invisible = true;
+        if (!bar_->tabRect(index_).intersects(bar_->rect())) s.offscreen = true;
+        if (!bar_->isTabEnabled(index_)) s.disabled = true;
+        const bool current = bar_->currentIndex() == index_;
+        s.selected = current;
+        s.focused = current && bar_->hasFocus();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid()) bar_->setCurrentIndex(index_);
+    }
+
+private:
+    QPointer<QTabBar> bar_;
+    const int index_;
+};
+
+// The document tabs: named as the current one, as the bar shows it.
+class TabBarAccessible final : public QAccessibleWidget {
+public:
+    explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+
+    int childCount() const override
+    {
+        // Tabs stand by number: a tab opened or closed lets them all go.
+        if (bar()->count() != tabsCount_) {
+            tabs_.clear();
+            tabsCount_ = bar()->count();
+        }
+        return tabsCount_;
+    }
+
+    QAccessibleInterface* child(int i) const override
+    {
+        if (i < 0 || i >= childCount()) return nullptr;
+        return tabs_.at(i, [&] { return new TabAccessible(bar(), i); });
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* tab = dynamic_cast<const TabAccessible*>(child);
+        return tab && tab->parent() == this ? tab->index() : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int at = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
+        return at >= 0 ? child(at) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return bar()->hasFocus() ? child(bar()->currentIndex()) : nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && bar()->accessibleName().isEmpty() && bar()->currentIndex() >= 0)
+            return withoutMnemonics(bar()->tabText(bar()->currentIndex()));
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+
+    mutable int tabsCount_ = 0;
+    mutable ChildCache tabs_;
+};
+
+// A widget that hands its focus on to another: the other one says it has it.
+class HandsFocusOn final : public QAccessibleWidget {
+public:
+    explicit HandsFocusOn(QWidget* widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        return s;
+    }
+};
+
+// A combo box named for what it chooses ("Drive"), not for its current
+// choice, which is its value and its list's selected row.
+class ComboAccessible final : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        if (t == QAccessible::Name && box()->accessibleName().isEmpty()) return text(QAccessible::Value);
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override { return box()->lineEdit() ? 2 : 1; }
+
+    QAccessibleInterface* child(int i) const override
+    {
+        if (i == 0) return QAccessible::queryAccessibleInterface(box()->view());
+        if (i == 1 && box()->lineEdit()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child) return -1;
+        if (child->object() == box()->view()) return 0;
+        if (box()->lineEdit() && child->object() == box()->lineEdit()) return 1;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool open = box()->view()->isVisible();
+        s.expandable = true;
+        s.expanded = open;
+        s.collapsed = !open;
+        s.hasPopup = true;
+        s.editable = box()->isEditable();
+        return s;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == showMenuAction() || name == pressAction()) {
+            if (box()->view()->isVisible())
+                box()->hidePopup();
+            else
+                box()->showPopup();
+        }
+    }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* accessibleView(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType()) return nullptr;
+    // Only for the object's own class: a class made from these (a combo
+    // box's list, say) keeps the interface Qt gives it.
+    if (className != QLatin1String(object->metaObject()->className())) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(kManaged).toBool())
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget)) return new ListAccessible(view);
+    if (className == QLatin1String("QTabBar")) return new TabBarAccessible(static_cast<QTabBar*>(widget));
+    if (className == QLatin1String("QComboBox")) return new ComboAccessible(static_cast<QComboBox*>(widget));
+    if ((className == QLatin1String("QWidget") || className == QLatin1String("QTabWidget")) &&
+        widget->focusProxy())
+        return new HandsFocusOn(widget);
+    return nullptr;
+}
+
+// Entering a list tells its current row (a tab bar its current tab) after
+// the list itself, whose own focus event comes once the focus has moved.
+void tellCurrentChild(QWidget* now)
+{
+    if (!now || !QAccessible::isActive()) return;
+    int child = -1;
+    if (auto* view = qobject_cast<QAbstractItemView*>(now); view && view->property(kManaged).toBool())
+        child = view->currentIndex().row();
+    else if (auto* bar = qobject_cast<QTabBar*>(now))
+        child = bar->currentIndex();
+    if (child < 0) return;
+    QTimer::singleShot(0, now, [now, child] {
+        if (!now->hasFocus()) return;
+        QAccessibleEvent told(now, QAccessible::Focus);
+        told.setChild(child);
+        QAccessible::updateAccessibility(&told);
+    });
+}
+
+}  // namespace
+
+void AccessibleViews::install()
+{
+    static const bool installed =
+        (QAccessible::installFactory(accessibleView),
+         QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                          [](QWidget*, QWidget* now) { tellCurrentChild(now); }),
+         true);
+    (void)installed;
+}
+
+void AccessibleViews::manage(QAbstractItemView* list)
+{
+    install();
+    list->setProperty(kManaged, true);
+}
