@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CodePage.h"
-#include "DiskWatch.h"
+#include "SeenFile.h"
 
 class Dialogs;
 class Editor;
@@ -36,7 +36,7 @@ public:
     // The template library, one entry per line, read once at start-up.
     std::vector<std::string> library;
     // The file the document was read from or last written to, as it was.
-    DiskWatch disk;
+    SeenFile seenFile;
     // True once LoadSettings has read the file (or found none), so that
     // SaveSettings never writes values that were never loaded.
     bool settingsLoaded = false;

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "RecentFiles.h"
+#include "Settings.h"
 #include "Window.h"
 
 namespace Documents {
@@ -36,7 +37,7 @@ void readDocument(AllEdit& all, const std::string& path)
     // it was read is seen as changed on disk.
     const Platform::FileIdentity before = Platform::identityOf(path);
     all.editor().readFile(path);
-    all.disk.rememberRead(path, before);
+    all.seenFile.rememberRead(path, before);
     RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
 }
 
@@ -64,7 +65,7 @@ void newDocument(AllEdit& all)
         case Unsaved::Saved:
         case Unsaved::Dropped:
             clearDocument(editor);
-            all.disk.forget();
+            all.seenFile.forget();
             return;
         // Deliberately not cleared: a save cancelled or failed keeps the text
         // the user asked to keep, although New otherwise always clears.
@@ -73,7 +74,7 @@ void newDocument(AllEdit& all)
     }
     editor.clear();
     // The new document has no file: nothing on the disk is its to watch.
-    all.disk.forget();
+    all.seenFile.forget();
     all.window().setDocumentCaption(defaultDocumentPath(all.GamePath, all.MapName));
     editor.setModified(false);
     editor.focus();
@@ -81,7 +82,7 @@ void newDocument(AllEdit& all)
 
 bool mayOverwrite(AllEdit& all, const std::string& path)
 {
-    if (!all.disk.watches(path) || !all.disk.changed()) return true;
+    if (!all.seenFile.watches(path) || !all.seenFile.changed()) return true;
     return all.dialogs().question(
                path + " has been changed on disk since it was opened. Overwrite it?",
                kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::Yes;
@@ -94,7 +95,7 @@ bool writeDocument(AllEdit& all, const std::string& path)
 {
     if (!mayOverwrite(all, path)) return false;
     all.editor().writeFile(path);
-    if (all.disk.watches(path)) all.disk.remember(path);
+    if (all.seenFile.watches(path)) all.seenFile.remember(path);
     RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
     return true;
 }
@@ -119,33 +120,33 @@ bool saveAs(AllEdit& all)
 
 void offerReload(AllEdit& all)
 {
-    if (!all.disk.worthReloading()) return;
-    const std::string path = all.disk.path();
+    if (!all.seenFile.worthReloading()) return;
+    const std::string path = all.seenFile.path();
     if (all.dialogs().question(path + " has been changed on disk. Reload it?", kChangedOnDiskTitle,
                                QuestionButtons::YesNo) == Answer::No) {
-        all.disk.decline();
+        all.seenFile.decline();
         return;
     }
     switch (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs)) {
         case Unsaved::NotSaved:
-        case Unsaved::Cancelled: all.disk.decline(); return;
+        case Unsaved::Cancelled: all.seenFile.decline(); return;
         default: break;
     }
     // A file that cannot be read is told of once, not asked about again
     // until it changes again.
-    all.disk.decline();
+    all.seenFile.decline();
     loadDocument(all, path);
 }
 
 bool closeQuery(AllEdit& all)
 {
     // Yes keeps the window open whatever the save did; a failed save is shown
-    // and the settings are still written.
+    // and the settings are still written (Settings::saveAtClose).
     Unsaved unsaved = Unsaved::NotSaved;
     runGuarded(all.dialogs(), [&] {
         unsaved = confirmDiscard(all, QuestionButtons::YesNoCancel, SaveWith::SaveAs);
     });
-    runGuarded(all.dialogs(), [&] { all.SaveSettings(); });
+    Settings::saveAtClose(all);
     return unsaved == Unsaved::None || unsaved == Unsaved::Dropped;
 }
 

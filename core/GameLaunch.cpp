@@ -84,18 +84,4 @@ void runMap(AllEdit& all)
     start(gameCommand(all.GamePath, all.CoreName, all.MapName));
 }
 
-void chooseGameFolder(AllEdit& all)
-{
-    if (!Platform::isFolder(all.GamePath)) all.GamePath.clear();
-    if (const auto folder =
-            all.dialogs().pickFolder("Indicate a path up to a folder JOV", all.GamePath))
-        all.GamePath = *folder;
-}
-
-void chooseCoreName(AllEdit& all)
-{
-    all.CoreName =
-        all.dialogs().input("Core Name", "Full name with .exe", Settings::kDefaultCoreName);
-}
-
 }  // namespace GameLaunch

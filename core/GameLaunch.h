@@ -54,8 +54,5 @@ void start(const Command& command);
 // "Run map!": asks about unsaved changes (Yes saves), then starts the game in
 // every case.
 void runMap(AllEdit& all);
-// "path up to JOV" and "Core name".
-void chooseGameFolder(AllEdit& all);
-void chooseCoreName(AllEdit& all);
 
 }  // namespace GameLaunch

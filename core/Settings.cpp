@@ -4,8 +4,10 @@
 #include "Settings.h"
 
 #include "AllEdit.h"
+#include "Dialogs.h"
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "Guard.h"
 #include "Integer.h"
 #include "Paths.h"
 #include "Platform.h"
@@ -182,4 +184,21 @@ void Settings::save(const AllEdit& all)
     const auto slash = path.find_last_of(kPathSeparator);
     if (slash != std::string::npos) Platform::makeFolders(path.substr(0, slash));
     DocumentCodec::writeFileBytes(path, file.bytes());
+}
+
+void Settings::saveAtClose(AllEdit& all)
+{
+    runGuarded(all.dialogs(), [&] { all.SaveSettings(); });
+}
+
+void Settings::chooseGameFolder(AllEdit& all)
+{
+    if (!Platform::isFolder(all.GamePath)) all.GamePath.clear();
+    if (const auto folder = all.dialogs().pickFolder("Indicate a path up to a folder JOV", all.GamePath))
+        all.GamePath = *folder;
+}
+
+void Settings::chooseCoreName(AllEdit& all)
+{
+    all.CoreName = all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName);
 }

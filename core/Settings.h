@@ -31,4 +31,18 @@ void load(AllEdit& all);
 // them; every other line of the file stays as it is.
 void save(const AllEdit& all);
 
+// When the settings are written: once, as the window closes, after the
+// question about unsaved text, whatever its answer and even when the save it
+// asked for failed (Documents::closeQuery). A failure to write is shown and
+// the window closes all the same. Until then every choice (the Option menu's
+// below, the window's bounds, the options' checks) lives in memory only.
+void saveAtClose(AllEdit& all);
+
+// The Option menu's "path up to JOV": the folder picked, from the one kept
+// (a folder no longer there starts the picker afresh).
+void chooseGameFolder(AllEdit& all);
+// The Option menu's "Core name": the game's executable, as typed; the box
+// offers kDefaultCoreName.
+void chooseCoreName(AllEdit& all);
+
 }  // namespace Settings

@@ -1,7 +1,9 @@
 #include "Fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QStringList>
 
 namespace {
@@ -48,8 +50,10 @@ QFont classicFont(const QString& family, int pixelSize)
     return font;
 }
 
-QFont textFont(int pixels, qreal dotsPerInch)
+QFont textFont(int pixels)
 {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dotsPerInch = screen ? screen->logicalDotsPerInchY() : 96.0;
     QFont font(installedFamily(kTextFamily));
     font.setPointSizeF(pixels * 72.0 / dotsPerInch);
     return font;

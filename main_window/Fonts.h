@@ -17,7 +17,14 @@ inline constexpr char kTextFamily[] = "Courier New";      // the editor's text a
 // `family` (or its stand-in) at a size in pixels.
 QFont classicFont(const QString& family, int pixelSize);
 
+// The editor's text is 13 px in every style, with or without a scheme (a
+// scheme picks colours and weights, never the face or the size); its line
+// numbers are 11 px. Zoom works on these.
+inline constexpr int kTextPixels = 13;
+inline constexpr int kGutterPixels = 11;
+
 // The editor's family at a size in pixels, for the editor component, which
 // takes sizes in points only (a pixel-sized font reaches it as -1 pt and
-// shows at its 2 pt floor): the pixels go over as points at `dotsPerInch`.
-QFont textFont(int pixels, qreal dotsPerInch);
+// shows at its 2 pt floor): the pixels go over as points at the primary
+// screen's logical dots per inch.
+QFont textFont(int pixels = kTextPixels);

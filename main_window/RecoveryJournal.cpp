@@ -89,8 +89,8 @@ Recovery::Document RecoveryJournal::currentDocument(bool withText) const
     document.breaks = editor_.breakStyle();
     document.caretLine = editor_.caretLine();
     document.caretColumn = editor_.caretColumn();
-    document.diskPath = all_.disk.path();
-    document.diskSeen = all_.disk.seen();
+    document.diskPath = all_.seenFile.path();
+    document.diskSeen = all_.seenFile.seen();
     return document;
 }
 
@@ -173,10 +173,10 @@ bool RecoveryJournal::startFromBase(long removed, std::string_view inserted)
     // and still as it was then, is a base.
     const ScintillaEditor::FileBytes* file = editor_.savePointFile();
     const bool fromFile =
-        file && !all_.disk.path().empty() && file->path == all_.disk.path() && !all_.disk.changed();
+        file && !all_.seenFile.path().empty() && file->path == all_.seenFile.path() && !all_.seenFile.changed();
     // An insertion is told once it is in the text, a deletion before.
     const bool wasEmpty =
-        removed == 0 && editor_.length() == (long)inserted.size() && all_.disk.path().empty();
+        removed == 0 && editor_.length() == (long)inserted.size() && all_.seenFile.path().empty();
     if (fromFile) {
         base.kind = Recovery::Base::Kind::File;
         base.codePage = all_.codePage.name();
@@ -191,8 +191,8 @@ bool RecoveryJournal::startFromBase(long removed, std::string_view inserted)
     }
     startRecord(base, false);
     if (record_ && fromFile) {
-        basePath_ = all_.disk.path();
-        baseSeen_ = all_.disk.seen();
+        basePath_ = all_.seenFile.path();
+        baseSeen_ = all_.seenFile.seen();
     }
     return record_ != nullptr;
 }
@@ -280,7 +280,7 @@ void RecoveryJournal::restartFromWrittenFile()
 {
     if (!record_ || !editor_.modified() || !editor_.textIsOnFile() || record_->broken()) return;
     const ScintillaEditor::FileBytes& file = editor_.lastFileBytes();
-    if (!all_.disk.watches(file.path) || all_.disk.changed()) return;
+    if (!all_.seenFile.watches(file.path) || all_.seenFile.changed()) return;
     Recovery::Base base;
     base.kind = Recovery::Base::Kind::File;
     base.codePage = all_.codePage.name();
@@ -289,8 +289,8 @@ void RecoveryJournal::restartFromWrittenFile()
     base.fileSum = file.sum;
     try {
         record_->restart(currentDocument(false), base);
-        basePath_ = all_.disk.path();
-        baseSeen_ = all_.disk.seen();
+        basePath_ = all_.seenFile.path();
+        baseSeen_ = all_.seenFile.seen();
         sinceSnapshot_.start();
     } catch (const AppError& error) {
         setProblem(error.what());
@@ -425,9 +425,9 @@ void RecoveryJournal::restore(Recovery::Found&& found)
     RecentFiles::add(all_.RecentFiles, document.savePath);
     all_.MapName = document.mapName;
     if (document.diskPath.empty())
-        all_.disk.forget();
+        all_.seenFile.forget();
     else
-        all_.disk.resume(document.diskPath, document.diskSeen);
+        all_.seenFile.resume(document.diskPath, document.diskSeen);
     window.refreshStatus();
     atBase_ = false;
     try {

@@ -3,8 +3,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,12 +32,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The editor's own font at 13 px for every style: the scheme picks colours
-// and weights, never the face or the size.
+// The editor's own font for every style (Fonts.h), in the style's weight.
 QFont editorFont(const TextStyle& style = {})
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    QFont font = textFont(13, screen ? screen->logicalDotsPerInchY() : 96.0);
+    QFont font = textFont();
     font.setBold(style.bold);
     font.setItalic(style.italic);
     return font;

@@ -101,7 +101,7 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     applyDocumentSettings();
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
-    setFont(textFont(13, logicalDpiY()));
+    setFont(textFont());
     applyGutter();
 
     setEdgeMode(QsciScintilla::EdgeLine);
@@ -257,7 +257,7 @@ void ScintillaEditor::paste()
 
 void ScintillaEditor::applyGutter()
 {
-    const QFont gutterFont = textFont(11, logicalDpiY());
+    const QFont gutterFont = textFont(kGutterPixels);
     setMarginsFont(gutterFont);
     setMarginType(0, QsciScintilla::NumberMargin);
     setMarginLineNumbers(0, true);
@@ -271,7 +271,7 @@ void ScintillaEditor::fitGutterToZoom()
 {
     if (sci(SCI_GETZOOM) == 0) {
         // Room for six digits plus the gutter's left offset of 5 px.
-        setMarginWidth(0, QFontMetrics(textFont(11, logicalDpiY())).horizontalAdvance("000000") + 5);
+        setMarginWidth(0, QFontMetrics(textFont(kGutterPixels)).horizontalAdvance("000000") + 5);
         return;
     }
     const long digits = SendScintilla(SCI_TEXTWIDTH, (uintptr_t)STYLE_LINENUMBER,

@@ -48,6 +48,7 @@
 #include "Scheme.h"
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
+#include "Settings.h"
 #include "StartUp.h"
 #include "TextTools.h"
 
@@ -284,11 +285,11 @@ void TForm1::Action31Execute()
 }
 void TForm1::Action30Execute()
 {
-    GameLaunch::chooseGameFolder(all_);
+    Settings::chooseGameFolder(all_);
 }
 void TForm1::Action32Execute()
 {
-    GameLaunch::chooseCoreName(all_);
+    Settings::chooseCoreName(all_);
 }
 
 void TForm1::Fileclick()

@@ -546,7 +546,7 @@ private slots:
         browse(path("r.map"));
         editor()->setAccessibilityWatcher(nullptr);
         QCOMPARE(editor()->text(), QString("read\n"));
-        QVERIFY(all->disk.worthReloading());
+        QVERIFY(all->seenFile.worthReloading());
         type("my ");
         QCOMPARE(QByteArray::fromStdString(recovered()), QByteArray("my read\n"));
     }

@@ -4,10 +4,22 @@
 
 #include "Platform.h"
 
-// The file the document was read from or last written to, as it was then:
-// so that a change made to it by another program is noticed before it is
-// overwritten, and offered for reloading.
-class DiskWatch {
+// The file the document was read from or last written to, as it was then
+// (its identity: device, file number, size and time of change), so that a
+// change made to it by another program is noticed. Nothing watches the file:
+// the remembered identity is compared with the file's when it matters.
+//
+//  - When: each time the window becomes the active one (`TForm1::changeEvent`,
+//    after the activation is done), and before a save writes over the file.
+//  - The rule: `changed` (not as last seen: changed, replaced or deleted);
+//    `worthReloading` (changed, still there, and not declined as it is now).
+//  - The questions: "… has been changed on disk. Reload it?" on activation
+//    (`Documents::offerReload`; No, or keeping unsaved text, declines until
+//    the file changes again), and "… has been changed on disk since it was
+//    opened. Overwrite it?" before a save (`Documents::mayOverwrite`).
+//  - A recovery record keeps the path and identity (`RecoveryJournal`), so
+//    that a recovered text is told whether its file changed meanwhile.
+class SeenFile {
 public:
     // The document was just written to `path`.
     void remember(const std::string& path);

@@ -1,41 +1,41 @@
-#include "DiskWatch.h"
+#include "SeenFile.h"
 
-void DiskWatch::remember(const std::string& path)
+void SeenFile::remember(const std::string& path)
 {
     rememberRead(path, Platform::identityOf(path));
 }
 
-void DiskWatch::rememberRead(const std::string& path, const Platform::FileIdentity& before)
+void SeenFile::rememberRead(const std::string& path, const Platform::FileIdentity& before)
 {
     path_ = Platform::absolutePath(path);
     seen_ = before;
     declined_ = {};
 }
 
-void DiskWatch::resume(const std::string& path, const Platform::FileIdentity& seen)
+void SeenFile::resume(const std::string& path, const Platform::FileIdentity& seen)
 {
     path_ = path;
     seen_ = seen;
     declined_ = {};
 }
 
-void DiskWatch::forget()
+void SeenFile::forget()
 {
     path_.clear();
     seen_ = declined_ = {};
 }
 
-bool DiskWatch::watches(const std::string& path) const
+bool SeenFile::watches(const std::string& path) const
 {
     return !path_.empty() && Platform::absolutePath(path) == path_;
 }
 
-bool DiskWatch::changed() const
+bool SeenFile::changed() const
 {
     return !path_.empty() && Platform::identityOf(path_) != seen_;
 }
 
-bool DiskWatch::worthReloading() const
+bool SeenFile::worthReloading() const
 {
     if (path_.empty()) return false;
     const Platform::FileIdentity now = Platform::identityOf(path_);
@@ -44,7 +44,7 @@ bool DiskWatch::worthReloading() const
     return now.exists && now != seen_ && now != declined_ && Platform::isFile(path_);
 }
 
-void DiskWatch::decline()
+void SeenFile::decline()
 {
     declined_ = Platform::identityOf(path_);
 }
