@@ -192,7 +192,7 @@ void BM_SavePart_AtomicWrite(benchmark::State& state)
 void BM_BracketTest(benchmark::State& state)
 {
     world().load("mission20.map");
-    for (auto _ : state) benchmark::DoNotOptimize(TextTools::bracketSum(world().all()));
+    for (auto _ : state) benchmark::DoNotOptimize(TextTools::bracketSum(world().all().editor()));
 }
 
 // The checks as you type over the whole of 20 MB, with the starter scheme
@@ -247,7 +247,7 @@ void BM_FindLastLine(benchmark::State& state)
 {
     world().load("mission20.map");
     for (auto _ : state) {
-        const int hit = TextTools::FindLineFrom(world().all(), 0, kLastLinePhrase);
+        const int hit = TextTools::FindLineFrom(world().all().editor(), world().all().codePage, 0, kLastLinePhrase);
         if (hit != world().editor().lineCount() - 1) state.SkipWithError("phrase not found");
     }
 }
@@ -299,7 +299,7 @@ void BM_DuplicateLine(benchmark::State& state)
     world().load(documentName(state.range(0)));
     caretToMiddle();
     for (auto _ : state) {
-        TextTools::duplicateLine(world().all());
+        TextTools::duplicateLine(world().all().editor());
         undoUntimed(state);
     }
     state.SetLabel(documentName(state.range(0)));

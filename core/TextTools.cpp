@@ -21,10 +21,8 @@ bool contains(std::string_view text, char c)
 
 }  // namespace
 
-int FindLineFrom(AllEdit& all, int start, const std::string& phrase)
+int FindLineFrom(Editor& editor, const CodePage& codePage, int start, const std::string& phrase)
 {
-    Editor& editor = all.editor();
-    const CodePage& codePage = all.codePage;
     int hit = -1;
     editor.forEachLine(start, [&](int index, std::string_view text) {
         if (codePage.findIgnoringCase(text, phrase) == std::string_view::npos) return true;
@@ -37,22 +35,23 @@ int FindLineFrom(AllEdit& all, int start, const std::string& phrase)
     return hit;
 }
 
-std::string replaceFirst(AllEdit& all, const std::string& line, const std::string& phrase,
+std::string replaceFirst(const CodePage& codePage, const std::string& line, const std::string& phrase,
                          const std::string& replacement)
 {
-    const size_t at = all.codePage.findIgnoringCase(line, phrase);
+    const size_t at = codePage.findIgnoringCase(line, phrase);
     if (at == std::string::npos) return line;
     return line.substr(0, at) + replacement + line.substr(at + phrase.size());
 }
 
 // The hit's line as a screen reader hears it beside the question.
-std::string hitDescription(AllEdit& all, int hit)
+std::string hitDescription(Editor& editor, int hit)
 {
-    return "Line " + std::to_string(hit + 1) + ": " + all.editor().line(hit);
+    return "Line " + std::to_string(hit + 1) + ": " + editor.line(hit);
 }
 
 void find(AllEdit& all)
 {
+    Editor& editor = all.editor();
     Dialogs& dialogs = all.dialogs();
     const std::string phrase = dialogs.input("Find", kPrompt, "");
     if (phrase.empty()) {
@@ -60,16 +59,16 @@ void find(AllEdit& all)
         return;
     }
     for (int start = 0;;) {
-        const int hit = FindLineFrom(all, start, phrase);
+        const int hit = FindLineFrom(editor, all.codePage, start, phrase);
         if (hit < 0) {
             dialogs.message(kNotFound);
-            all.editor().setActiveLineRed(false);
+            editor.setActiveLineRed(false);
             return;
         }
-        dialogs.describeNext(hitDescription(all, hit));
+        dialogs.describeNext(hitDescription(editor, hit));
         if (dialogs.question(" Want to find a following word ", " To prolong looking up ",
                              QuestionButtons::YesNo) != Answer::Yes) {
-            all.editor().setActiveLineRed(false);
+            editor.setActiveLineRed(false);
             return;
         }
         start = hit + 1;
@@ -86,9 +85,10 @@ void replace(AllEdit& all)
         dialogs.message(kNoPhrase);
         return;
     }
+    // Each search starts from the first line again (see the header).
     const int start = 0;
     for (;;) {
-        const int hit = FindLineFrom(all, start, phrase);
+        const int hit = FindLineFrom(editor, all.codePage, start, phrase);
         if (hit < 0) {
             dialogs.message(kNotFound);
             editor.setActiveLineRed(false);
@@ -96,10 +96,10 @@ void replace(AllEdit& all)
         }
         {
             UndoStep step(editor);
-            editor.replaceLine(hit, replaceFirst(all, editor.line(hit), phrase, replacement));
+            editor.replaceLine(hit, replaceFirst(all.codePage, editor.line(hit), phrase, replacement));
         }
         editor.setModified(true);
-        dialogs.describeNext(hitDescription(all, hit));
+        dialogs.describeNext(hitDescription(editor, hit));
         if (dialogs.question(" Want to find and to exchange a following word ",
                              " To prolong replacement ", QuestionButtons::YesNo) != Answer::Yes) {
             editor.setActiveLineRed(false);
@@ -108,10 +108,10 @@ void replace(AllEdit& all)
     }
 }
 
-long long bracketSum(AllEdit& all)
+long long bracketSum(Editor& editor)
 {
     long long sum = 0;
-    all.editor().forEachLine(0, [&](int, std::string_view text) {
+    editor.forEachLine(0, [&](int, std::string_view text) {
         sum += contains(text, '{') - contains(text, '}') + contains(text, '(') -
                contains(text, ')');
         return true;
@@ -121,7 +121,7 @@ long long bracketSum(AllEdit& all)
 
 void bracketTest(AllEdit& all)
 {
-    all.dialogs().message(bracketSum(all) != 0 ? "There are errors, check up text." : "no errors");
+    all.dialogs().message(bracketSum(all.editor()) != 0 ? "There are errors, check up text." : "no errors");
 }
 
 std::optional<int> lineNumber(std::string_view typed, int lineCount)
@@ -138,9 +138,8 @@ std::optional<int> lineNumber(std::string_view typed, int lineCount)
     return int(value);
 }
 
-void duplicateLine(AllEdit& all)
+void duplicateLine(Editor& editor)
 {
-    Editor& editor = all.editor();
     const int caret = editor.caretLine();
     {
         UndoStep step(editor);

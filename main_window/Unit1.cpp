@@ -369,7 +369,7 @@ void TForm1::Action26Execute()
 }
 void TForm1::Action29Execute()
 {
-    TextTools::duplicateLine(all_);
+    TextTools::duplicateLine(*SynEdit1);
 }
 void TForm1::SpellCheck1Click()
 {

@@ -62,7 +62,7 @@ TEST(FindLineFrom, FindsTheFirstLineHoldingThePhraseWithoutRegardToCase)
         doc.editor.caretLineNumber = 1;
         doc.editor.caretColumnNumber = 3;
         doc.editor.selection = true;
-        EXPECT_EQ(TextTools::FindLineFrom(doc.all, c.start, c.phrase), c.hit);
+        EXPECT_EQ(TextTools::FindLineFrom(doc.all.editor(), doc.all.codePage, c.start, c.phrase), c.hit);
         if (c.hit >= 0) {
             EXPECT_TRUE(doc.editor.activeLineRed);
             EXPECT_EQ(doc.editor.caretLine(), c.hit + 1);
@@ -80,9 +80,9 @@ TEST(FindLineFrom, FindsTheFirstLineHoldingThePhraseWithoutRegardToCase)
 TEST(FindLineFrom, CyrillicLettersMatchInEitherCaseUnderTheirCodePage)
 {
     Document doc({"x", "\xCA\xEE\xF0\xE0\xE1\xEB\xFC"}, "windows-1251");  // Корабль
-    EXPECT_EQ(TextTools::FindLineFrom(doc.all, 0, "\xEA\xCE\xD0"), 1);  // кОР
+    EXPECT_EQ(TextTools::FindLineFrom(doc.all.editor(), doc.all.codePage, 0, "\xEA\xCE\xD0"), 1);  // кОР
     Document western({"x", "\xCA\xEE\xF0"}, "windows-1252");
-    EXPECT_EQ(TextTools::FindLineFrom(western.all, 0, "\xEA\xCE\xD0"), 1);  // Ê/ê Î/î Ð/ð
+    EXPECT_EQ(TextTools::FindLineFrom(western.all.editor(), western.all.codePage, 0, "\xEA\xCE\xD0"), 1);  // Ê/ê Î/î Ð/ð
 }
 
 TEST(ReplaceFirst, ReplacesTheFirstOccurrenceWithoutRegardToCase)
@@ -101,7 +101,7 @@ TEST(ReplaceFirst, ReplacesTheFirstOccurrenceWithoutRegardToCase)
         {"none", "ab", "x", "none"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TextTools::replaceFirst(doc.all, c.line, c.phrase, c.replacement), c.result) << c.line;
+        EXPECT_EQ(TextTools::replaceFirst(doc.all.codePage, c.line, c.phrase, c.replacement), c.result) << c.line;
 }
 
 TEST(Find, OffersEachHitLineOnceAndEndsWithTheMessage)
@@ -238,7 +238,7 @@ TEST(DuplicateLine, CopiesTheLineAboveIntoTheCaretsPlace)
         SCOPED_TRACE(c.name);
         Document doc(c.lines);
         doc.editor.caretLineNumber = c.caret;
-        TextTools::duplicateLine(doc.all);
+        TextTools::duplicateLine(doc.all.editor());
         EXPECT_EQ(doc.editor.lines, c.expected);
         EXPECT_EQ(doc.editor.caretLine(), c.caret);
         EXPECT_TRUE(doc.editor.modified());

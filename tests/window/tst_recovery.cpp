@@ -177,7 +177,7 @@ private slots:
         editor()->copy();
         press(Qt::Key_Down, Qt::ControlModifier);
         editor()->paste();
-        TextTools::duplicateLine(*all);
+        TextTools::duplicateLine(all->editor());
         QCOMPARE(QByteArray::fromStdString(recovered()),
                  QByteArray::fromStdString(editor()->componentText()));
     }
