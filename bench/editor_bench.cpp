@@ -25,6 +25,7 @@
 
 #include "AllEdit.h"
 #include "Checks.h"
+#include "Platform.h"
 #include "Scheme.h"
 #include "TemplateLibrary.h"
 #include "CompletionPopup.h"
@@ -184,7 +185,7 @@ void BM_SavePart_AtomicWrite(benchmark::State& state)
 {
     const std::string bytes = readWhole(filePath("mission20.map"));
     const std::string out = filePath("atomic.map");
-    for (auto _ : state) DocumentCodec::writeFileBytes(out, bytes);
+    for (auto _ : state) Platform::writeFile(out, bytes);
 }
 
 // ---------------------------------------------------------------- Bracket test

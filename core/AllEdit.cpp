@@ -45,6 +45,8 @@ void AllEdit::LoadCodePage()
 void AllEdit::LoadSettings()
 {
     Settings::load(*this);
+    // The browser goes to the game folder; an empty one leaves it where it is.
+    if (!GamePath.empty()) window().showFolder(GamePath);
 }
 void AllEdit::SaveSettings()
 {

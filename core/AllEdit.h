@@ -13,9 +13,9 @@ class Window;
 // The state several commands share: the four strings, the library, the code
 // page, and the window, editor and dialogs the commands reach them through.
 // One instance lives for the whole run; the main window attaches itself, its
-// editor and its dialogs once it exists. Its operations keep the names they
-// have always had in this program and hand the work to the units that hold the
-// rules: Settings (the settings file), TemplateLibrary (blocks and the
+// editor and its dialogs once it exists. Its operations (LoadSettings,
+// ApplyBlock, ...) are the window's names for them and hand the work to the
+// units that hold the rules: Settings (the settings file), TemplateLibrary (blocks and the
 // completion entries), insertLibraryLines (a block into the document).
 class AllEdit {
 public:

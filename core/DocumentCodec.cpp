@@ -158,9 +158,4 @@ bool PieceReader::next(std::string& piece, size_t pieceSize)
     return filled > 0;
 }
 
-void writeFileBytes(const std::string& path, std::string_view bytes)
-{
-    Platform::writeFile(path, bytes);
-}
-
 }  // namespace DocumentCodec

@@ -64,9 +64,4 @@ private:
     long long done_ = 0;
 };
 
-// Replaces the file's contents whole or not at all, keeping what the file is
-// (mode, owner, links); on any failure the old bytes stay and AppError naming
-// the file is thrown. See Platform::writeFile.
-void writeFileBytes(const std::string& path, std::string_view bytes);
-
 }  // namespace DocumentCodec

@@ -30,6 +30,9 @@ enum class Unsaved {
 // `buttons`; Yes saves as `saveWith` says. A failed write throws, as the save does.
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith);
 
+// New clears the text and names the default document, but keeps the save
+// path: Save after New writes to the file last loaded from the browser (Save
+// as picks another).
 void newDocument(AllEdit& all);
 // Reads `path` into the editor and watches it.
 void readDocument(AllEdit& all, const std::string& path);

@@ -135,9 +135,6 @@ void Settings::load(AllEdit& all)
     if (readError) throw *readError;
 
     all.settingsLoaded = true;
-
-    // An empty game folder leaves the folder list where it is.
-    if (!all.GamePath.empty()) all.window().showFolder(all.GamePath);
 }
 
 void Settings::readCodePage(AllEdit& all)
@@ -183,7 +180,7 @@ void Settings::save(const AllEdit& all)
     // the first save.
     const auto slash = path.find_last_of(kPathSeparator);
     if (slash != std::string::npos) Platform::makeFolders(path.substr(0, slash));
-    DocumentCodec::writeFileBytes(path, file.bytes());
+    Platform::writeFile(path, file.bytes());
 }
 
 void Settings::saveAtClose(AllEdit& all)

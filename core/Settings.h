@@ -23,7 +23,8 @@ std::string path(const std::string& programPath);
 // load to report.
 void readCodePage(AllEdit& all);
 // The window's bounds, applied as each is read, then the game's executable
-// and folder; the browser moves to the game folder. A missing file or key
+// and folder and the options (AllEdit::LoadSettings then moves the browser
+// to the game folder). A missing file or key
 // gives the default; a file that cannot be read still gives the defaults and
 // then throws, and save will not write the paths over it.
 void load(AllEdit& all);

@@ -8,9 +8,8 @@ void insertLibraryLines(Editor& editor, const std::vector<std::string>& library,
     const int count = editor.lineCount();
     {
         UndoStep step(editor);
-        // An empty line goes to the end first in two places, as the editor has
-        // always done it and as the templates written for it expect: in an
-        // empty document, where the caret's line 1 must exist for the block
+        // An empty line goes to the end first in two places, as the templates
+        // written for this editor expect: in an empty document, where the caret's line 1 must exist for the block
         // to go below it; and with the caret on the line before the last,
         // where the block then ends up followed by the old last line and the
         // new empty one.

@@ -22,11 +22,15 @@ enum Placement : unsigned {
 using Handler = void (TForm1::*)();
 using ActionMember = QAction* TForm1::*;
 
-// One command of the main window. Rows without a handler exist and do nothing.
+// One command of the main window. Rows without a handler exist and do
+// nothing, and their keys are still the window's: the editor never gets them
+// (Ctrl+Del deletes nothing, say).
 // `member` is the window's member that holds the command's action, so that
 // code reaches a command by a name the compiler checks.
 struct CommandRow {
     std::string_view name;
+    // The command's group in the list of actions, not the menu it stands in:
+    // Find, Replace and Run map! are of the File group, shown elsewhere.
     std::string_view category;
     std::string_view caption;
     std::string_view hint;

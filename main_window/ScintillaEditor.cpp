@@ -7,10 +7,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
-#include "ContentSum.h"
-#include "DocumentCodec.h"
+#include "DocumentFile.h"
 #include "EditorAccessible.h"
 #include "EditorText.h"
 #include "Error.h"
@@ -39,11 +39,8 @@ const CodePage& defaultCodePage()
     return codePage;
 }
 
-// A file is read kReadPiece bytes at a time, so that the file's bytes and the
-// component's copy of a large file are never held whole side by side. The text
-// goes to the component kLoadPiece bytes at a time, each converted just before
-// it is handed over.
-constexpr size_t kReadPiece = size_t(32) << 20;
+// A file's text goes to the component kLoadPiece bytes at a time, each
+// converted just before it is handed over.
 constexpr size_t kLoadPiece = size_t(1) << 20;
 
 // The component answers through a long, which on 64-bit Windows is narrower
@@ -455,38 +452,25 @@ void ScintillaEditor::readFile(const std::string& path)
 {
     // An insertion not yet told of is told of while its document is there.
     tellInsertion();
-    DocumentCodec::PieceReader file(path);
     // The text goes into a new document of the component, which takes the
     // shown one's place only once the whole file is in: a file that cannot be
     // read leaves the editor as it was. Room for the text is made up front, as
     // growing the component's buffers while the text arrives would copy them
     // again and again; the file's size is enough for the usual mission, ASCII
     // with CR LF breaks, and text with many high bytes grows past it.
-    DocumentLoad load(*this, size_t(file.size()) + 1, path);
-    DocumentCodec::BreakStyleScan breaks;
-    ContentSum sum;
-    const auto append = [&load](std::string_view text) { load.add(text); };
-    bool afterCR = false, empty = true;
-    std::string piece;
-    while (file.next(piece, kReadPiece)) {
-        empty = false;
-        breaks.add(piece);
-        sum.add(piece);
-        std::string_view bytes = piece;
-        // A CR LF split between two pieces is one break.
-        if (afterCR && bytes.front() == '\n') bytes.remove_prefix(1);
-        afterCR = piece.back() == '\r';
-        EditorText::fromDocument(bytes, *codePage_, kLoadPiece, append);
-    }
-    piece = std::string();
+    std::optional<DocumentLoad> load;
+    const DocumentFile::Read read = DocumentFile::read(
+        path, *codePage_, kLoadPiece,
+        [&](unsigned long long fileSize) { load.emplace(*this, size_t(fileSize) + 1, path); },
+        [&load](std::string_view text) { load->add(text); });
 
-    void* document = load.finish();
+    void* document = load->finish();
     tellWatchers([](ChangeWatcher& w) { w.documentReplacing(); });
     earliestChange_ = 0;
     SendScintilla(SCI_SETDOCPOINTER, 0ul, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul, document);  // the view's reference is enough
     applyDocumentSettings();
-    breakStyle_ = breaks.style();
+    breakStyle_ = read.breaks;
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
     // The caret and the view go to the start without the component laying
@@ -496,11 +480,11 @@ void ScintillaEditor::readFile(const std::string& path)
     sci(SCI_SETFIRSTVISIBLELINE, 0);
     sci(SCI_SETXOFFSET, 0);
     sci(SCI_SETSCROLLWIDTH, 1);  // as wide as this file's lines, not the last one's
-    hasNoLines_ = empty;
+    hasNoLines_ = read.empty;
     sci(SCI_SETSAVEPOINT);
     forcedModified_ = false;
     noSavedState_ = false;
-    fileBytes_ = {Platform::absolutePath(path), sum.size(), sum.value()};
+    fileBytes_ = {Platform::absolutePath(path), read.size, read.sum};
     savePointFile_ = fileBytes_;
     textOnFile_ = true;
     // A new document sends no notice of change: the text was replaced all the same.
@@ -511,14 +495,7 @@ void ScintillaEditor::readFile(const std::string& path)
 
 std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const
 {
-    if (lineCount() == 0) return {};
-    const auto text = rangeText(0, length());
-    auto encoded = EditorText::toDocument(text, *codePage_, breakStyle_);
-    if (encoded.badLine >= 0)
-        throw AppError("Line " + std::to_string(encoded.badLine + 1) +
-                       " holds a character that the code page " + codePage_->name() +
-                       " cannot store. Nothing was written to \"" + pathForMessages + "\".");
-    return std::move(encoded.bytes);
+    return DocumentFile::bytesOf(rangeText(0, length()), *codePage_, breakStyle_, pathForMessages);
 }
 
 std::string ScintillaEditor::componentText() const
@@ -556,9 +533,9 @@ void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int 
 
 void ScintillaEditor::writeFile(const std::string& path)
 {
-    const std::string bytes = documentBytes(path);
-    DocumentCodec::writeFileBytes(path, bytes);
-    fileBytes_ = {Platform::absolutePath(path), bytes.size(), ContentSum::of(bytes)};
+    const DocumentFile::Written written =
+        DocumentFile::write(path, rangeText(0, length()), *codePage_, breakStyle_);
+    fileBytes_ = {Platform::absolutePath(path), written.size, written.sum};
     textOnFile_ = true;
     // The save point's text is in this file now when it is the text written;
     // otherwise the file no longer holds it.

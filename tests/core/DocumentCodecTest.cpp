@@ -4,10 +4,13 @@
 #include <QTemporaryDir>
 
 #include "CodePage.h"
+#include "ContentSum.h"
 #include "DocumentCodec.h"
+#include "DocumentFile.h"
 #include "EditorText.h"
 #include "Error.h"
 #include "MemoryEditor.h"
+#include "Platform.h"
 
 using namespace DocumentCodec;
 
@@ -81,16 +84,16 @@ TEST(DocumentCodec, MixedBreaksComeBackAsCrLf)
     EXPECT_EQ(rewriteBreaks(mixed, style), "a\r\nb\r\nc\r\nd\r\n\r\ne");
 }
 
-TEST(DocumentCodec, WritesAtomicallyAndReportsTheFileWhenItCannot)
+TEST(DocumentCodec, AFileWrittenIsReadBackAndAFailedWriteNamesTheFile)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("mission.map").toStdString();
-    writeFileBytes(path, std::string("old\0bytes", 9));
+    Platform::writeFile(path, std::string("old\0bytes", 9));
     EXPECT_EQ(readFileBytes(path), std::string("old\0bytes", 9));
 
     const std::string inMissingFolder = dir.filePath("no/such/folder/x.map").toStdString();
     try {
-        writeFileBytes(inMissingFolder, "new");
+        Platform::writeFile(inMissingFolder, "new");
         FAIL() << "writing into a missing folder succeeded";
     } catch (const AppError& e) {
         EXPECT_NE(std::string(e.what()).find(inMissingFolder), std::string::npos) << e.what();
@@ -117,14 +120,14 @@ TEST(DocumentCodec, APieceReaderReadsTheWholeFileWhateverItsSizeSays)
     };
     for (const Case& c : {Case{"empty", "", 4}, Case{"one piece", "abc\r\n", 64},
                           Case{"many pieces", allBytesExceptBreaks() + "\r\n\n\r", 7}}) {
-        writeFileBytes(path, c.bytes);
+        Platform::writeFile(path, c.bytes);
         PieceReader reader(path);
         EXPECT_EQ(reader.size(), (long long)c.bytes.size()) << c.name;
         EXPECT_EQ(readAll(reader, c.pieceSize), c.bytes) << c.name;
     }
 
     // Grown after it was opened: read on to its new end.
-    writeFileBytes(path, "first\n");
+    Platform::writeFile(path, "first\n");
     PieceReader grown(path);
     {
         QFile file(QString::fromStdString(path));
@@ -199,6 +202,44 @@ TEST(EditorText, ACharacterTheCodePageCannotStoreIsRefusedWithItsLine)
     EXPECT_EQ(EditorText::lineToDocument("\xD0\x96", codePage), "?");
 }
 
+TEST(DocumentFile, ReadsAndWritesInTheCodePageAndBreaksAndRefusesACharacterItCannotStore)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("m.map").toStdString();
+    const CodePage codePage("windows-1252");
+    Platform::writeFile(path, "caf\xe9\r\nold\r\n");
+
+    unsigned long long toldSize = 0;
+    std::string text;
+    const DocumentFile::Read read = DocumentFile::read(
+        path, codePage, 2, [&](unsigned long long size) { toldSize = size; },
+        [&](std::string_view piece) { text += piece; });
+    EXPECT_EQ(toldSize, 11u);
+    EXPECT_EQ(text, "caf\xc3\xa9\nold\n");
+    EXPECT_EQ(read.breaks, BreakStyle::CRLF);
+    EXPECT_FALSE(read.empty);
+    EXPECT_EQ(read.size, 11u);
+    EXPECT_EQ(read.sum, ContentSum::of("caf\xe9\r\nold\r\n"));
+
+    // U+0416 has no byte in windows-1252: nothing is written, and the line is told.
+    try {
+        DocumentFile::write(path, "ok\nbad \xD0\x96", codePage, BreakStyle::CRLF);
+        FAIL() << "a character the code page cannot store was written";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()), "Line 2 holds a character that the code page windows-1252 cannot "
+                                         "store. Nothing was written to \"" + path + "\".");
+    }
+    EXPECT_EQ(readFileBytes(path), "caf\xe9\r\nold\r\n");
+
+    const DocumentFile::Written written = DocumentFile::write(path, "a\n\xc3\xa9", codePage, BreakStyle::CR);
+    EXPECT_EQ(readFileBytes(path), "a\r\xe9");
+    EXPECT_EQ(written.size, 3u);
+    EXPECT_EQ(written.sum, ContentSum::of("a\r\xe9"));
+
+    Platform::writeFile(path, "");
+    EXPECT_TRUE(DocumentFile::read(path, codePage, 2, [](unsigned long long) {}, [](std::string_view) {}).empty);
+}
+
 TEST(CodePage, CaseFollowsTheCodePagesLetters)
 {
     const CodePage cyrillic("windows-1251");
@@ -216,7 +257,7 @@ TEST(MemoryEditor, ReadsAndWritesThroughTheCodec)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("lf.map").toStdString();
-    writeFileBytes(path, "a\nb\n");
+    Platform::writeFile(path, "a\nb\n");
     MemoryEditor editor;
     editor.readFile(path);
     EXPECT_EQ(editor.lineCount(), 3);

@@ -11,6 +11,7 @@
 #include "HostPaths.h"
 #include "MemoryEditor.h"
 #include "Paths.h"
+#include "Platform.h"
 #include "RecordingWindow.h"
 #include "ScriptedDialogs.h"
 
@@ -176,7 +177,7 @@ namespace {
 // Another program's write: a new file in the old one's place, other bytes.
 void changeOnDisk(const std::string& path, const std::string& bytes)
 {
-    DocumentCodec::writeFileBytes(path, bytes);
+    Platform::writeFile(path, bytes);
 }
 
 // The document loaded from the browser and then edited; returns the file.

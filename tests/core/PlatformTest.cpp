@@ -93,7 +93,7 @@ TEST_F(PlatformTest, ALockIsFreeOnceItsHolderIsGoneWhateverItsFileNames)
     if (portable()) GTEST_SKIP() << "the portable layer's stand-in on this host goes by process id";
 #endif
     const std::string path = at("lock");
-    DocumentCodec::writeFileBytes(path, std::to_string(QCoreApplication::applicationPid()) +
+    Platform::writeFile(path, std::to_string(QCoreApplication::applicationPid()) +
                                             "\njovedit\n" + QSysInfo::machineHostName().toStdString() + "\n");
     auto lock = Platform::OwnerLock::take(path, false);
     ASSERT_TRUE(lock);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DocumentCodec.h"
+#include "Platform.h"
 #include "ProgramFiles.h"
 #include "ScopedEnvironment.h"
 
@@ -32,7 +33,7 @@ protected:
     void put(const std::string& path)
     {
         QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
-        DocumentCodec::writeFileBytes(path, "x");
+        Platform::writeFile(path, "x");
     }
 };
 

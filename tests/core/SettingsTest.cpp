@@ -61,7 +61,7 @@ protected:
     }
 
     std::string iniPath() const { return all.settingsPath(); }
-    void writeIni(const std::string& bytes) { DocumentCodec::writeFileBytes(iniPath(), bytes); }
+    void writeIni(const std::string& bytes) { Platform::writeFile(iniPath(), bytes); }
     std::string readIni() const { return DocumentCodec::readFileBytes(iniPath()); }
 
     // The message of the error SaveSettings throws between begin() and end().

@@ -40,8 +40,8 @@ struct ProgramFolder {
     ProgramFolder(const std::string& library = kLibrary, bool withLibrary = true)
     {
         all.executablePath = path("jovedit");
-        if (withLibrary) DocumentCodec::writeFileBytes(path("Allperemen.txt"), library);
-        DocumentCodec::writeFileBytes(path("C.hgl"), "");
+        if (withLibrary) Platform::writeFile(path("Allperemen.txt"), library);
+        Platform::writeFile(path("C.hgl"), "");
         all.attach(window, editor, dialogs);
     }
     std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
@@ -77,10 +77,10 @@ TEST(StartUp, StepsRunInTheirOrder)
 TEST(StartUp, CommandLineDocument)
 {
     ProgramFolder program;
-    DocumentCodec::writeFileBytes(program.path("given.map"), "line one\nline two");
-    DocumentCodec::writeFileBytes(program.path("-reverse"), "line one\nline two");
+    Platform::writeFile(program.path("given.map"), "line one\nline two");
+    Platform::writeFile(program.path("-reverse"), "line one\nline two");
     const bool bytesNames = std::string(Platform::name()) != "portable";
-    if (bytesNames) DocumentCodec::writeFileBytes(program.path("caf\xE9.map"), "line one\nline two");
+    if (bytesNames) Platform::writeFile(program.path("caf\xE9.map"), "line one\nline two");
     const QString previous = QDir::currentPath();
     QDir::setCurrent(program.dir.path());
 
@@ -193,7 +193,7 @@ TEST(StartUp, AnUnreadableCommandLineFileIsReportedAndTheRestRuns)
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite for root";
     ProgramFolder program;
     const std::string locked = program.path("locked.map");
-    DocumentCodec::writeFileBytes(locked, "secret");
+    Platform::writeFile(locked, "secret");
     QFile::setPermissions(QString::fromStdString(locked), QFileDevice::Permissions());
     program.dialogs.expect(ScriptedDialogs::Error{"locked.map"});
     runStartUp(program.all, {locked});
@@ -212,11 +212,11 @@ TEST(StartUp, AnInPlaceSaveThatWasCutShortIsNamedOnce)
     const std::string backups = state.path().toStdString() + "/jovedit/backups";
     QDir().mkpath(QString::fromStdString(backups));
     // A note left by a process that is gone (no process has the number 0).
-    DocumentCodec::writeFileBytes(backups + "/0-1-2-a.map", "old text");
-    DocumentCodec::writeFileBytes(backups + "/0-1-2.writing",
+    Platform::writeFile(backups + "/0-1-2-a.map", "old text");
+    Platform::writeFile(backups + "/0-1-2.writing",
                                   std::string("/missions/a.map") + '\0' + backups + "/0-1-2-a.map");
     // One of a window that is still running, in the middle of its save.
-    DocumentCodec::writeFileBytes(backups + "/" + std::to_string(QCoreApplication::applicationPid()) + "-1-2.writing",
+    Platform::writeFile(backups + "/" + std::to_string(QCoreApplication::applicationPid()) + "-1-2.writing",
                                   std::string("/missions/b.map") + '\0' + backups + "/x");
 
     ProgramFolder program;

@@ -2,6 +2,7 @@
 
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "Platform.h"
 
 std::string MemoryEditor::line(int index) const
 {
@@ -57,7 +58,7 @@ void MemoryEditor::readFile(const std::string& path)
 
 void MemoryEditor::writeFile(const std::string& path)
 {
-    DocumentCodec::writeFileBytes(path, DocumentCodec::joinLines(lines, style));
+    Platform::writeFile(path, DocumentCodec::joinLines(lines, style));
 }
 
 void MemoryEditor::moveCaretToLine(int line)

@@ -10,6 +10,7 @@
 #include "CompletionPopup.h"
 #include "DocumentCodec.h"
 #include "EditorAccessible.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 #include "WindowTest.h"
 
@@ -93,7 +94,7 @@ class AccessibilityTest : public WindowTest {
     std::unique_ptr<ScintillaEditor> editorWith(const std::string& bytes)
     {
         auto editor = std::make_unique<ScintillaEditor>();
-        DocumentCodec::writeFileBytes(path("in.map"), bytes);
+        Platform::writeFile(path("in.map"), bytes);
         editor->readFile(path("in.map"));
         return editor;
     }
@@ -230,7 +231,7 @@ private slots:
     {
         auto editor = editorWith("old");
         gHeard.clear();
-        DocumentCodec::writeFileBytes(path("new.map"), "new\r\ntext");
+        Platform::writeFile(path("new.map"), "new\r\ntext");
         editor->readFile(path("new.map"));
         const auto updates = heardOf(QAccessible::TextUpdated);
         QCOMPARE(updates.size(), size_t(1));

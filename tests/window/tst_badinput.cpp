@@ -69,7 +69,7 @@ std::string local(const QString& path)
 void write(const QString& path, const std::string& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    DocumentCodec::writeFileBytes(local(path), bytes);
+    Platform::writeFile(local(path), bytes);
 }
 
 std::string read(const QString& path) { return DocumentCodec::readFileBytes(local(path)); }

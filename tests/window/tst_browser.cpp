@@ -36,7 +36,7 @@ namespace {
 void write(const QString& path, const std::string& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    DocumentCodec::writeFileBytes(path.toStdString(), bytes);
+    Platform::writeFile(path.toStdString(), bytes);
 }
 
 const QString kStubProgram = wholeBuildPath(JOV_STUB_PROGRAM);
@@ -398,7 +398,7 @@ private slots:
         QDir().mkpath(QString::fromStdString(folder));
         const std::string name = "caf\xE9.MAP";  // made on a windows-1252 system
         const std::string path = folder + "/" + name;
-        DocumentCodec::writeFileBytes(path, "old\n");
+        Platform::writeFile(path, "old\n");
         form->showFolder(folder);
         const QString shown = QString::fromUtf8("caf\xC3\xA9.MAP");
         QCOMPARE(form->FileListBox1->count(), 1);

@@ -16,6 +16,7 @@
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "HostPaths.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -62,7 +63,7 @@ class DocumentsTest : public WindowTest {
         QVERIFY(QDir().mkpath(program));
         for (const char* data : {"Allperemen.txt", "C.hgl"})
             QVERIFY(QFile::copy(kDataFolder + "/" + data, program + "/" + data));
-        DocumentCodec::writeFileBytes(
+        Platform::writeFile(
             (program + "/jovedit.INI").toStdString(),
             "[Form]\r\n" + form + "\r\n[Path]\r\nJOV=" + program.toStdString() + "\r\n");
         openWindow(
@@ -99,7 +100,7 @@ private slots:
 
     void statusWaitsForTheNextKeyOrMouseEvent()
     {
-        DocumentCodec::writeFileBytes(path("s.map"), "a\nb");
+        Platform::writeFile(path("s.map"), "a\nb");
         browse(path("s.map"));
         press(Qt::Key_Down);
         const QString before = status(0);
@@ -115,7 +116,7 @@ private slots:
 
     void aFinalBreakShowsAsAnExtraLineAndIsKept()
     {
-        DocumentCodec::writeFileBytes(path("final.map"), "one\r\ntwo\r\n");
+        Platform::writeFile(path("final.map"), "one\r\ntwo\r\n");
         browse(path("final.map"));
         press(Qt::Key_Up);
         QCOMPARE(status(0), QString("  1: 1: 3"));
@@ -126,7 +127,7 @@ private slots:
 
     void newTextGetsTheBreakStyleOfTheLastFileRead()
     {
-        DocumentCodec::writeFileBytes(path("lf.map"), "a\nb");
+        Platform::writeFile(path("lf.map"), "a\nb");
         browse(path("lf.map"));
         editor()->setFocus();
         QTest::keyClick(editor(), Qt::Key_End);
@@ -199,7 +200,7 @@ private slots:
     void aFailedWriteKeepsTheOldFileAndSaysWhich()
     {
         const std::string big(64 * 1024, 'n');
-        DocumentCodec::writeFileBytes(path("old.map"), "old content");
+        Platform::writeFile(path("old.map"), "old content");
         browse(path("old.map"));
         change(editor(), QString::fromStdString(big));
         dialogs->expect(SD::Error{path("old.map")});
@@ -220,11 +221,11 @@ private slots:
     void comingBackToTheWindowOffersToReloadAChangedFile()
     {
         const std::string file = path("watched.map");
-        DocumentCodec::writeFileBytes(file, "first\n");
+        Platform::writeFile(file, "first\n");
         Documents::fastView(*all, file, "watched.map");
         form->activateWindow();
         QTRY_VERIFY(form->isActiveWindow());
-        DocumentCodec::writeFileBytes(file, "changed elsewhere\n");
+        Platform::writeFile(file, "changed elsewhere\n");
         dialogs->expect(SD::Question{file + " has been changed on disk. Reload it?",
                                      "Changed on disk", QuestionButtons::YesNo, Answer::Yes});
         QEvent activation(QEvent::ActivationChange);
@@ -240,7 +241,7 @@ private slots:
     void windowBoundsComeBackTheSameAfterARun()
     {
         const std::string ini = "[Form]\r\nTop=50\r\nLeft=60\r\nWidth=700\r\nHeight=500\r\n";
-        DocumentCodec::writeFileBytes(all->settingsPath(), ini);
+        Platform::writeFile(all->settingsPath(), ini);
         all->LoadSettings();
         QTRY_COMPARE(form->pos(), QPoint(60, 50));
         all->SaveSettings();

@@ -8,6 +8,7 @@
 
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 
 // The editor adapter over the real component: lines, caret, modified flag and
@@ -20,7 +21,7 @@ class EditorTest : public QObject {
 
     std::string roundTrip(ScintillaEditor& editor, const std::string& bytes)
     {
-        DocumentCodec::writeFileBytes(path("in.map"), bytes);
+        Platform::writeFile(path("in.map"), bytes);
         editor.readFile(path("in.map"));
         editor.writeFile(path("out.map"));
         return DocumentCodec::readFileBytes(path("out.map"));
@@ -105,7 +106,7 @@ private slots:
     void aCharacterTheCodePageCannotStoreIsRefusedAndNothingIsWritten()
     {
         ScintillaEditor editor;
-        DocumentCodec::writeFileBytes(path("keep.map"), "old");
+        Platform::writeFile(path("keep.map"), "old");
         editor.setText(QString("ok\nbad ") + QChar(0x0416));
         try {
             editor.writeFile(path("keep.map"));
@@ -201,7 +202,7 @@ private slots:
         // The file arrives in a document of its own, which must keep what the
         // editor set up for the one it replaces.
         ScintillaEditor editor;
-        DocumentCodec::writeFileBytes(path("in.map"), "one\r\ntwo \xE9\r\n");
+        Platform::writeFile(path("in.map"), "one\r\ntwo \xE9\r\n");
         editor.readFile(path("in.map"));
         using Sci = QsciScintillaBase;
         QCOMPARE(editor.sci(Sci::SCI_GETCODEPAGE), long(Sci::SC_CP_UTF8));
@@ -242,7 +243,7 @@ private slots:
         ScintillaEditor editor;
         editor.setText(before);
         QCoreApplication::processEvents();  // the setText's own report
-        DocumentCodec::writeFileBytes(path("in.map"), file.toStdString());
+        Platform::writeFile(path("in.map"), file.toStdString());
         QSignalSpy changed(&editor, &QsciScintilla::textChanged);
         editor.readFile(path("in.map"));
         QCoreApplication::processEvents();
@@ -276,7 +277,7 @@ private slots:
     void forEachLineSeesTheDocumentsBytes()
     {
         ScintillaEditor editor;
-        DocumentCodec::writeFileBytes(path("w.map"), "a\xE9\r\n\r\nlast");
+        Platform::writeFile(path("w.map"), "a\xE9\r\n\r\nlast");
         editor.readFile(path("w.map"));
         std::vector<std::string> seen;
         editor.forEachLine(1, [&](int index, std::string_view text) {

@@ -158,7 +158,7 @@ private slots:
 
     void theRecordFollowsEveryKindOfChange()
     {
-        DocumentCodec::writeFileBytes(path("m.map"), "alpha\r\nbeta\r\n");
+        Platform::writeFile(path("m.map"), "alpha\r\nbeta\r\n");
         browse(path("m.map"));
         QCOMPARE(record(), QString());
         press(Qt::Key_End);
@@ -209,7 +209,7 @@ private slots:
         // entry, and the file's copy is made off the window's thread.
         openPlain();
         std::string big(300 * 1024, 'a');
-        DocumentCodec::writeFileBytes(path("big.map"), big);
+        Platform::writeFile(path("big.map"), big);
         browse(path("big.map"));
         type("b");
         const QString second = record();
@@ -255,8 +255,8 @@ private slots:
 
     void nothingUnsavedKeepsNoRecord()
     {
-        DocumentCodec::writeFileBytes(path("s.map"), "saved");
-        DocumentCodec::writeFileBytes(path("other.map"), "other");
+        Platform::writeFile(path("s.map"), "saved");
+        Platform::writeFile(path("other.map"), "other");
         struct Case {
             const char* what;
             std::function<void()> act;
@@ -304,7 +304,7 @@ private slots:
 
     void aGoneWindowsTextComesBackWhenAskedFor()
     {
-        DocumentCodec::writeFileBytes(path("m.map"), "one\ntwo");
+        Platform::writeFile(path("m.map"), "one\ntwo");
         browse(path("m.map"));
         press(Qt::Key_Down);
         press(Qt::Key_End);
@@ -332,11 +332,11 @@ private slots:
 
     void aGoneWindowsFileChangedSinceIsNotOverwrittenSilently()
     {
-        DocumentCodec::writeFileBytes(path("m.map"), "one");
+        Platform::writeFile(path("m.map"), "one");
         browse(path("m.map"));
         type("my ");
         const QString folder = crashWithRecord();
-        DocumentCodec::writeFileBytes(path("m.map"), "theirs");
+        Platform::writeFile(path("m.map"), "theirs");
 
         Opening again = opening(true);
         again.script = {recoverQuestion(folder, path("m.map"), Answer::Yes)};
@@ -490,7 +490,7 @@ private slots:
     {
         std::string original;
         for (int i = 0; i < 200; ++i) original += "line " + std::to_string(i) + "\r\n";
-        DocumentCodec::writeFileBytes(path("u.map"), original);
+        Platform::writeFile(path("u.map"), original);
         browse(path("u.map"));
         type("hello");
         const QString folder = crashWithRecord();
@@ -534,14 +534,14 @@ private slots:
     // file for the text.
     void aFileReplacedWhileItIsReadIsNeverTheBase()
     {
-        DocumentCodec::writeFileBytes(path("r.map"), "read\r\n");
+        Platform::writeFile(path("r.map"), "read\r\n");
         struct Swap : ChangeWatcher {
             std::function<void()> act;
             void changeComing(long, long, std::string_view) override {}
             void changesDone() override {}
             void documentReplacing() override { std::exchange(act, nullptr)(); }
         } swap;
-        swap.act = [&] { DocumentCodec::writeFileBytes(path("r.map"), "theirs\r\n"); };
+        swap.act = [&] { Platform::writeFile(path("r.map"), "theirs\r\n"); };
         editor()->setAccessibilityWatcher(&swap);
         browse(path("r.map"));
         editor()->setAccessibilityWatcher(nullptr);
@@ -573,7 +573,7 @@ private slots:
     // The journal's sync never waits behind the copy of a large base file.
     void aSyncDoesNotWaitForTheBaseCopy()
     {
-        DocumentCodec::writeFileBytes(path("b.map"), std::string(100000, 'b'));
+        Platform::writeFile(path("b.map"), std::string(100000, 'b'));
         auto hold = std::make_shared<std::atomic<bool>>(true);
         struct Release {
             std::shared_ptr<std::atomic<bool>> hold;

@@ -20,6 +20,7 @@
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
+#include "Platform.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -225,7 +226,7 @@ class SaveFaultsTest : public WindowTest {
         const QString file = site + "/" + name;
         switch (fault) {
             case Fault::ReadOnlyFolder: {
-                DocumentCodec::writeFileBytes(local(file), oldText);
+                Platform::writeFile(local(file), oldText);
                 giveToNobody(file);
                 chmodOrFail(site, 0555);
                 undo.push_back([this] { chmodOrFail(site, 0755); });
@@ -242,7 +243,7 @@ class SaveFaultsTest : public WindowTest {
                 return file;
             }
             case Fault::ReadOnlyFile:
-                DocumentCodec::writeFileBytes(local(file), oldText);
+                Platform::writeFile(local(file), oldText);
                 chmodOrFail(file, 0444);
                 chmodOrFail(site, 0777);
                 giveToNobody(site);
@@ -256,16 +257,16 @@ class SaveFaultsTest : public WindowTest {
                     *skip = "needs root to own a file that the saving user may not replace";
                     return {};
                 }
-                DocumentCodec::writeFileBytes(local(file), oldText);
+                Platform::writeFile(local(file), oldText);
                 chmodOrFail(file, 0666);
                 chmodOrFail(site, 01777);
                 return file;
             case Fault::FolderInItsPlace:
                 if (!QDir().mkpath(file)) qFatal("cannot make %s", qPrintable(file));
-                DocumentCodec::writeFileBytes(local(file + "/inside.map"), oldText);
+                Platform::writeFile(local(file + "/inside.map"), oldText);
                 return file + "/inside.map";
             case Fault::SizeLimit:
-                DocumentCodec::writeFileBytes(local(file), oldText);
+                Platform::writeFile(local(file), oldText);
                 return file;
             case Fault::FullDisk:
                 if (!isRoot()) {
@@ -284,7 +285,7 @@ class SaveFaultsTest : public WindowTest {
                 }
                 undo.push_back(
                     [this] { umount2(QFile::encodeName(site).constData(), MNT_DETACH); });
-                DocumentCodec::writeFileBytes(local(file), oldText);
+                Platform::writeFile(local(file), oldText);
                 return file;
         }
         return {};
@@ -376,7 +377,7 @@ private slots:
             // The new text comes from a file of its own; the editor then holds
             // it as changed text of the document at `target`.
             const QString source = path("new.map");
-            DocumentCodec::writeFileBytes(local(source), newText);
+            Platform::writeFile(local(source), newText);
             editor()->readFile(local(source));
             form->setSavePath(local(target));
             editor()->setModified(true);

@@ -194,9 +194,9 @@ private slots:
         const std::string contents[2] = {randomDocument(1, kDocumentBytes),
                                          randomDocument(2, kDocumentBytes)};
         for (int i = 0; i < 2; ++i)
-            DocumentCodec::writeFileBytes(sources[i].toStdString(), contents[i]);
+            Platform::writeFile(sources[i].toStdString(), contents[i]);
         const QString target = path("work/mission.map");
-        DocumentCodec::writeFileBytes(target.toStdString(), contents[0]);
+        Platform::writeFile(target.toStdString(), contents[0]);
 
         // Round r writes the other content than the one on disk.
         int onDisk = 0;
@@ -241,13 +241,13 @@ private slots:
         QVERIFY(QDir().mkpath(path("scratch")));
         const QString executable = path("prog/jovedit");
         const QString settings = path("prog/jovedit.INI");
-        DocumentCodec::writeFileBytes(settings.toStdString(), settingsWithNotes(100, 3));
+        Platform::writeFile(settings.toStdString(), settingsWithNotes(100, 3));
 
         // What a whole save with the window's top at `top` makes of the
         // settings now on disk, saved in a copy beside a scratch executable.
         auto expectedAfterSave = [&](int top) {
             const std::string scratch = path("scratch/jovedit.INI").toStdString();
-            DocumentCodec::writeFileBytes(scratch, readBytes(settings));
+            Platform::writeFile(scratch, readBytes(settings));
             AllEdit all;
             RecordingWindow window;
             MemoryEditor editor;

@@ -7,6 +7,7 @@
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "Fonts.h"
+#include "Platform.h"
 #include "Scheme.h"
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
@@ -123,7 +124,7 @@ class SchemeTest : public WindowTest {
     std::string writeFile(const std::string& name, const std::string& bytes)
     {
         const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-        DocumentCodec::writeFileBytes(path, bytes);
+        Platform::writeFile(path, bytes);
         return path;
     }
 

@@ -38,7 +38,7 @@ class WaysTest : public WindowTest {
     std::string file(const char* name, const std::string& bytes)
     {
         const std::string path = dir.filePath(name).toStdString();
-        DocumentCodec::writeFileBytes(path, bytes);
+        Platform::writeFile(path, bytes);
         // As the system names it: absolute, with its separator.
         return Platform::absolutePath(path);
     }
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(form->savePath(), a);
         QCOMPARE(recentEntries().first(), "&1 " + QString::fromStdString(a));
         // Kept in the settings file, in a section of its own.
-        DocumentCodec::writeFileBytes(all->settingsPath(), "; mine\r\n[Form]\r\nTop=5\r\n");
+        Platform::writeFile(all->settingsPath(), "; mine\r\n[Form]\r\nTop=5\r\n");
         all->SaveSettings();
         const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
         QVERIFY2(saved.rfind("; mine\r\n[Form]\r\nTop=", 0) == 0, saved.c_str());
