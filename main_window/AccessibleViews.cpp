@@ -407,6 +407,20 @@ private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A note of the status line that shows only while it has something to say:
+// with nothing, a screen reader passes it by.
+class NoteAccessible final : public QAccessibleWidget {
+public:
+    explicit NoteAccessible(QWidget* note) : QAccessibleWidget(note, QAccessible::StaticText) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (widget()->accessibleName().isEmpty()) s.invisible = true;
+        return s;
+    }
+};
+
 QAccessibleInterface* accessibleView(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType()) return nullptr;
@@ -418,6 +432,7 @@ QAccessibleInterface* accessibleView(const QString& className, QObject* object)
         if (auto* view = qobject_cast<QAbstractItemView*>(widget)) return new ListAccessible(view);
     if (className == QLatin1String("QTabBar")) return new TabBarAccessible(static_cast<QTabBar*>(widget));
     if (className == QLatin1String("QComboBox")) return new ComboAccessible(static_cast<QComboBox*>(widget));
+    if (className == QLatin1String("StatusNote")) return new NoteAccessible(widget);
     if ((className == QLatin1String("QWidget") || className == QLatin1String("QTabWidget")) &&
         widget->focusProxy())
         return new HandsFocusOn(widget);

@@ -16,6 +16,7 @@ class QAbstractItemView;
 //  - a tab bar's tabs: the current one focused only while the bar has it;
 //  - a combo box is named for what it chooses, as its label says, and its
 //    current choice is its value (Qt names it by its choice on Linux);
+//  - a status line's note (StatusNote) with nothing to say is not shown;
 //  - a plain widget or tab widget that hands its focus to another is never
 //    focused itself.
 namespace AccessibleViews {

@@ -12,6 +12,7 @@
 #include "EditorAccessible.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
+#include "StatusNote.h"
 #include "WindowTest.h"
 
 using Sci = QsciScintillaBase;
@@ -313,6 +314,12 @@ private slots:
             QAccessible::queryAccessibleInterface(form->StatusPanels[0])->text(QAccessible::Name) ==
             "Line 1, column 3, 1 lines");
         QCOMPARE(form->StatusPanels[1]->accessibleName(), QString("Modified"));
+        // The recovery note is passed by while it has nothing to say.
+        QAccessibleInterface* note = QAccessible::queryAccessibleInterface(form->recoveryState);
+        QVERIFY(note->state().invisible);
+        form->recoveryState->setNote("Unsaved text is not protected", "Unprotected");
+        QVERIFY(!note->state().invisible);
+        QCOMPARE(note->text(QAccessible::Name), QString("Unsaved text is not protected"));
         QCOMPARE(form->Label1->accessibleName(), QString("Save path: /missions/m1.map"));
         closeWindow();
     }
