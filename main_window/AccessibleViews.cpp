@@ -54,27 +54,69 @@ private:
     std::vector<QAccessible::Id> ids_;
 };
 
-// One row of a managed list.
-class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+// A parent whose children stand by number (a list's rows, a bar's tabs):
+// each made when first asked for and registered once.
+template <class Child>
+class NumberedParent : public QAccessibleWidget {
 public:
-    RowAccessible(QAbstractItemView* view, int row) : view_(view), row_(row) {}
+    using QAccessibleWidget::QAccessibleWidget;
 
-    int row() const { return row_; }
+    QAccessibleInterface* child(int i) const override
+    {
+        if (i < 0 || i >= childCount()) return nullptr;
+        return children_.at(i, [&] { return makeChild(i); });
+    }
 
-    bool isValid() const override { return index().isValid(); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* numbered = dynamic_cast<const Child*>(child);
+        return numbered && numbered->parent() == this ? numbered->number() : -1;
+    }
+
+protected:
+    virtual Child* makeChild(int i) const = 0;
+
+    mutable ChildCache children_;
+};
+
+// A child that stands by its number under a widget (a row, a tab): it has
+// no object or children of its own, and one action.
+class NumberedLeaf : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    NumberedLeaf(QWidget* parent, int number) : parent_(parent), number_(number) {}
+
+    int number() const { return number_; }
+
     QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(parent_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     void setText(QAccessible::Text, const QString&) override {}
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    QPointer<QWidget> parent_;
+    const int number_;
+};
+
+// One row of a managed list.
+class RowAccessible final : public NumberedLeaf {
+public:
+    RowAccessible(QAbstractItemView* view, int row) : NumberedLeaf(view, row), view_(view) {}
+
+    bool isValid() const override { return modelIndex().isValid(); }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
 
     QString text(QAccessible::Text t) const override
     {
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         if (!at.isValid()) return {};
         if (t == QAccessible::Name) {
             const QString told = at.data(Qt::AccessibleTextRole).toString();
@@ -86,7 +128,7 @@ public:
 
     QRect rect() const override
     {
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         if (!at.isValid()) return {};
         const QRect local = view_->visualRect(at);
         return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
@@ -95,7 +137,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         if (!at.isValid()) {
             s.invalid = true;
             return s;
@@ -117,37 +159,30 @@ public:
         return s;
     }
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
     QStringList actionNames() const override { return {setFocusAction()}; }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override
     {
         if (name != setFocusAction() || !isValid()) return;
         view_->setFocus(Qt::OtherFocusReason);
-        view_->setCurrentIndex(index());
+        view_->setCurrentIndex(modelIndex());
     }
 
 private:
-    QModelIndex index() const
+    QModelIndex modelIndex() const
     {
         if (!view_ || !view_->model()) return {};
         const auto* list = qobject_cast<const QListView*>(view_.data());
-        return view_->model()->index(row_, list ? list->modelColumn() : 0, view_->rootIndex());
+        return view_->model()->index(number_, list ? list->modelColumn() : 0, view_->rootIndex());
     }
 
     QPointer<QAbstractItemView> view_;
-    const int row_;
 };
 
 // A managed list: its children are its rows, made when asked for and let go
 // whenever the model's rows change.
-class ListAccessible final : public QAccessibleWidget {
+class ListAccessible final : public NumberedParent<RowAccessible> {
 public:
-    explicit ListAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    explicit ListAccessible(QAbstractItemView* view) : NumberedParent(view, QAccessible::List) {}
     ~ListAccessible() override { disconnectModel(); }
 
     int childCount() const override
@@ -155,18 +190,6 @@ public:
         follow();
         const QAbstractItemModel* model = view()->model();
         return model ? model->rowCount(view()->rootIndex()) : 0;
-    }
-
-    QAccessibleInterface* child(int i) const override
-    {
-        if (i < 0 || i >= childCount()) return nullptr;
-        return rows_.at(i, [&] { return new RowAccessible(view(), i); });
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const auto* row = dynamic_cast<const RowAccessible*>(child);
-        return row && row->parent() == this ? row->row() : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
@@ -183,6 +206,7 @@ public:
 
 private:
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+    RowAccessible* makeChild(int i) const override { return new RowAccessible(view(), i); }
 
     // The rows' interfaces stand for rows by number: any change of the rows
     // lets them go. A new model is followed the first time it is asked about.
@@ -191,10 +215,10 @@ private:
         QAbstractItemModel* model = view()->model();
         if (model == model_) return;
         disconnectModel();
-        rows_.clear();
+        children_.clear();
         model_ = model;
         if (!model) return;
-        const auto forget = [this] { rows_.clear(); };
+        const auto forget = [this] { children_.clear(); };
         connections_ = {
             QObject::connect(model, &QAbstractItemModel::rowsInserted, view(), forget),
             QObject::connect(model, &QAbstractItemModel::rowsRemoved, view(), forget),
@@ -212,39 +236,28 @@ private:
 
     mutable QPointer<QAbstractItemModel> model_;
     mutable std::vector<QMetaObject::Connection> connections_;
-    mutable ChildCache rows_;
 };
 
 // One document tab.
-class TabAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabAccessible final : public NumberedLeaf {
 public:
-    TabAccessible(QTabBar* bar, int index) : bar_(bar), index_(index) {}
+    TabAccessible(QTabBar* bar, int index) : NumberedLeaf(bar, index), bar_(bar) {}
 
-    int index() const { return index_; }
-
-    bool isValid() const override { return bar_ && index_ < bar_->count(); }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(bar_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    bool isValid() const override { return bar_ && number_ < bar_->count(); }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override
     {
         if (!isValid()) return {};
-        if (t == QAccessible::Name) return withoutMnemonics(bar_->tabText(index_));
-        if (t == QAccessible::Description) return bar_->tabToolTip(index_);
+        if (t == QAccessible::Name) return withoutMnemonics(bar_->tabText(number_));
+        if (t == QAccessible::Description) return bar_->tabToolTip(number_);
         return {};
     }
 
     QRect rect() const override
     {
         if (!isValid()) return {};
-        const QRect local = bar_->tabRect(index_);
+        const QRect local = bar_->tabRect(number_);
         return QRect(bar_->mapToGlobal(local.topLeft()), local.size());
     }
 
@@ -257,57 +270,38 @@ public:
         }
         s.focusable = true;
         s.selectable = true;
-        if (!bar_->isVisible() || !bar_->isTabVisible(index_)) s.invisible = true;
-        if (!bar_->tabRect(index_).intersects(bar_->rect())) s.offscreen = true;
-        if (!bar_->isTabEnabled(index_)) s.disabled = true;
-        const bool current = bar_->currentIndex() == index_;
+        if (!bar_->isVisible() || !bar_->isTabVisible(number_)) s.invisible = true;
+        if (!bar_->tabRect(number_).intersects(bar_->rect())) s.offscreen = true;
+        if (!bar_->isTabEnabled(number_)) s.disabled = true;
+        const bool current = bar_->currentIndex() == number_;
         s.selected = current;
         s.focused = current && bar_->hasFocus();
         return s;
     }
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
     QStringList actionNames() const override { return {pressAction()}; }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid()) bar_->setCurrentIndex(index_);
+        if (name == pressAction() && isValid()) bar_->setCurrentIndex(number_);
     }
 
 private:
     QPointer<QTabBar> bar_;
-    const int index_;
 };
 
 // The document tabs: named as the current one, as the bar shows it.
-class TabBarAccessible final : public QAccessibleWidget {
+class TabBarAccessible final : public NumberedParent<TabAccessible> {
 public:
-    explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    explicit TabBarAccessible(QTabBar* bar) : NumberedParent(bar, QAccessible::PageTabList) {}
 
     int childCount() const override
     {
         // Tabs stand by number: a tab opened or closed lets them all go.
         if (bar()->count() != tabsCount_) {
-            tabs_.clear();
+            children_.clear();
             tabsCount_ = bar()->count();
         }
         return tabsCount_;
-    }
-
-    QAccessibleInterface* child(int i) const override
-    {
-        if (i < 0 || i >= childCount()) return nullptr;
-        return tabs_.at(i, [&] { return new TabAccessible(bar(), i); });
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const auto* tab = dynamic_cast<const TabAccessible*>(child);
-        return tab && tab->parent() == this ? tab->index() : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
@@ -330,9 +324,9 @@ public:
 
 private:
     QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+    TabAccessible* makeChild(int i) const override { return new TabAccessible(bar(), i); }
 
     mutable int tabsCount_ = 0;
-    mutable ChildCache tabs_;
 };
 
 // A widget that hands its focus on to another: the other one says it has it.
