@@ -32,7 +32,7 @@
 #include "Dialogs.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
-#include "EditorAccessible.h"
+#include "EditorAccessibility.h"
 #include "FileBrowser.h"
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"

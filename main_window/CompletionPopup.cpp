@@ -1,7 +1,7 @@
 #include "CompletionPopup.h"
 
 #include "CompletionRules.h"
-#include "EditorAccessible.h"
+#include "EditorAccessibility.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

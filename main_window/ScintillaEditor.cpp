@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "DocumentFile.h"
-#include "EditorAccessible.h"
+#include "EditorAccessibility.h"
 #include "EditorText.h"
 #include "Error.h"
 #include "Fonts.h"

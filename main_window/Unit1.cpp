@@ -35,7 +35,7 @@
 #include "AllEdit.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
-#include "EditorAccessible.h"
+#include "EditorAccessibility.h"
 #include "Error.h"
 #include "FileBrowser.h"
 #include "Fonts.h"

@@ -9,7 +9,7 @@
 
 #include "CompletionPopup.h"
 #include "DocumentCodec.h"
-#include "EditorAccessible.h"
+#include "EditorAccessibility.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"

@@ -1,4 +1,4 @@
-#include "EditorAccessible.h"
+#include "EditorAccessibility.h"
 #include "QtText.h"
 
 #include <QAccessibleWidget>
