@@ -26,6 +26,11 @@ for entry in "${cases[@]}"; do
   # One character at a time, with time for Wine to see AltGr go down and up
   # around it, as a person's hands give it.
   e2e_focus "$MAIN"
+  # Wine takes the keyboard's state when the window gets the focus: a key
+  # pressed before that is done loses its AltGr. A plain key typed and taken
+  # back first is there when the first AltGr character comes.
+  xdotool type --delay 150 -- "x"
+  xdotool key --delay 150 BackSpace
   while IFS= read -r character; do
     xdotool type --delay 150 -- "$character"
     sleep 0.1
