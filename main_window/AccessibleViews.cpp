@@ -109,7 +109,7 @@ protected:
 // One row of a managed list.
 class RowAccessible final : public NumberedLeaf {
 public:
-    RowAccessible(QAbstractItemView* view, int row) : NumberedLeaf(view, row), view_(view) {}
+    RowAccessible(QAbstractItemView* view, int row) : NumberedLeaf(view, row) {}
 
     bool isValid() const override { return modelIndex().isValid(); }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
@@ -130,8 +130,8 @@ public:
     {
         const QModelIndex at = modelIndex();
         if (!at.isValid()) return {};
-        const QRect local = view_->visualRect(at);
-        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = view()->visualRect(at);
+        return QRect(view()->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
 
     QAccessible::State state() const override
@@ -142,20 +142,20 @@ public:
             s.invalid = true;
             return s;
         }
-        if (!view_->isVisible()) s.invisible = true;
-        if (!view_->visualRect(at).intersects(view_->viewport()->rect())) s.offscreen = true;
+        if (!view()->isVisible()) s.invisible = true;
+        if (!view()->visualRect(at).intersects(view()->viewport()->rect())) s.offscreen = true;
         const Qt::ItemFlags flags = at.flags();
         if (!(flags & Qt::ItemIsEnabled)) s.disabled = true;
         if (flags & Qt::ItemIsSelectable) {
             s.selectable = true;
             s.focusable = true;
-            const auto mode = view_->selectionMode();
+            const auto mode = view()->selectionMode();
             s.multiSelectable = mode == QAbstractItemView::MultiSelection;
             s.extSelectable = mode == QAbstractItemView::ExtendedSelection;
         }
-        if (view_->selectionModel() && view_->selectionModel()->isSelected(at)) s.selected = true;
+        if (view()->selectionModel() && view()->selectionModel()->isSelected(at)) s.selected = true;
         // The current row has the focus only while its list has it.
-        if (view_->hasFocus() && view_->currentIndex() == at) s.focused = true;
+        if (view()->hasFocus() && view()->currentIndex() == at) s.focused = true;
         return s;
     }
 
@@ -163,19 +163,20 @@ public:
     void doAction(const QString& name) override
     {
         if (name != setFocusAction() || !isValid()) return;
-        view_->setFocus(Qt::OtherFocusReason);
-        view_->setCurrentIndex(modelIndex());
+        view()->setFocus(Qt::OtherFocusReason);
+        view()->setCurrentIndex(modelIndex());
     }
 
 private:
     QModelIndex modelIndex() const
     {
-        if (!view_ || !view_->model()) return {};
-        const auto* list = qobject_cast<const QListView*>(view_.data());
-        return view_->model()->index(number_, list ? list->modelColumn() : 0, view_->rootIndex());
+        if (!view() || !view()->model()) return {};
+        const auto* list = qobject_cast<const QListView*>(view());
+        return view()->model()->index(number_, list ? list->modelColumn() : 0, view()->rootIndex());
     }
 
-    QPointer<QAbstractItemView> view_;
+    // The list, or null once it is gone.
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(parent_.data()); }
 };
 
 // A managed list: its children are its rows, made when asked for and let go
@@ -241,24 +242,24 @@ private:
 // One document tab.
 class TabAccessible final : public NumberedLeaf {
 public:
-    TabAccessible(QTabBar* bar, int index) : NumberedLeaf(bar, index), bar_(bar) {}
+    TabAccessible(QTabBar* bar, int index) : NumberedLeaf(bar, index) {}
 
-    bool isValid() const override { return bar_ && number_ < bar_->count(); }
+    bool isValid() const override { return bar() && number_ < bar()->count(); }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
 
     QString text(QAccessible::Text t) const override
     {
         if (!isValid()) return {};
-        if (t == QAccessible::Name) return withoutMnemonics(bar_->tabText(number_));
-        if (t == QAccessible::Description) return bar_->tabToolTip(number_);
+        if (t == QAccessible::Name) return withoutMnemonics(bar()->tabText(number_));
+        if (t == QAccessible::Description) return bar()->tabToolTip(number_);
         return {};
     }
 
     QRect rect() const override
     {
         if (!isValid()) return {};
-        const QRect local = bar_->tabRect(number_);
-        return QRect(bar_->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = bar()->tabRect(number_);
+        return QRect(bar()->mapToGlobal(local.topLeft()), local.size());
     }
 
     QAccessible::State state() const override
@@ -270,23 +271,24 @@ public:
         }
         s.focusable = true;
         s.selectable = true;
-        if (!bar_->isVisible() || !bar_->isTabVisible(number_)) s.invisible = true;
-        if (!bar_->tabRect(number_).intersects(bar_->rect())) s.offscreen = true;
-        if (!bar_->isTabEnabled(number_)) s.disabled = true;
-        const bool current = bar_->currentIndex() == number_;
+        if (!bar()->isVisible() || !bar()->isTabVisible(number_)) s.invisible = true;
+        if (!bar()->tabRect(number_).intersects(bar()->rect())) s.offscreen = true;
+        if (!bar()->isTabEnabled(number_)) s.disabled = true;
+        const bool current = bar()->currentIndex() == number_;
         s.selected = current;
-        s.focused = current && bar_->hasFocus();
+        s.focused = current && bar()->hasFocus();
         return s;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid()) bar_->setCurrentIndex(number_);
+        if (name == pressAction() && isValid()) bar()->setCurrentIndex(number_);
     }
 
 private:
-    QPointer<QTabBar> bar_;
+    // The bar, or null once it is gone.
+    QTabBar* bar() const { return static_cast<QTabBar*>(parent_.data()); }
 };
 
 // The document tabs: named as the current one, as the bar shows it.
