@@ -7,10 +7,12 @@
 // folder ("versions" beside recovery), so that no save ever loses one.
 //
 // Each file whose versions are kept has a folder of its own under
-// versionsFolder(), named from its absolute path, holding a file "path" with
-// that path's bytes and one file per version, named by the time it was
-// replaced. A version is the old file itself where the system can link it
-// (a rename-over save then costs no copy), else a copy of it.
+// versionsFolder(), named by 16 hexadecimal digits of a checksum of its
+// absolute path (with "-2", "-3" ... after it where two paths share one),
+// holding a file "path" with that path's bytes and one file per version,
+// named by versionName: the time it was replaced, so that the names sort by
+// time. A version is the old file itself where the system can link it (a
+// rename-over save then costs no copy), else a copy of it.
 namespace Versions {
 
 // How much is kept: the last `count` versions of each file and every version
@@ -31,6 +33,15 @@ struct Version {
 
 // "versions" in the state folder.
 std::string versionsFolder();
+
+// The folder that holds the versions of `file` (made absolute); when it is
+// missing and `make` is set, it is made with its "path" file. Empty when
+// there is none, or it cannot be made.
+std::string folderOf(const std::string& file, bool make);
+
+// The name of a version replaced at `timeNs`: the time in 19 digits, then a
+// name no other call returns.
+std::string versionName(long long timeNs);
 
 // The versions kept of `file` (any path to it; made absolute), newest first.
 std::vector<Version> of(const std::string& file);
