@@ -44,6 +44,51 @@ BreakStyle BreakStyleScan::style() const
     return breakStyleOf(hasCR_, hasLF_);
 }
 
+void OdditiesScan::add(std::string_view piece)
+{
+    if (piece.empty()) return;
+    if (head_.size() < 2) {
+        head_.append(piece.substr(0, 2 - head_.size()));
+        found_.utf16Mark = head_ == "\xFF\xFE" || head_ == "\xFE\xFF";
+    }
+    if (!found_.nul) found_.nul = holds(piece, '\0');
+    if (mixed_) return;
+    // The breaks are of one kind when every CR and every LF belong to CR LF
+    // pairs, or there are CRs alone or LFs alone.
+    if (afterCR_ && piece.front() == '\n') ++pairs_;
+    const char* const end = piece.data() + piece.size();
+    for (const char* at = piece.data();;) {
+        const void* cr = std::memchr(at, '\r', size_t(end - at));
+        if (!cr) break;
+        at = static_cast<const char*>(cr) + 1;
+        ++crs_;
+        if (at < end && *at == '\n') ++pairs_;
+    }
+    if (crs_ > 0)
+        lfs_ += std::count(piece.begin(), piece.end(), '\n');
+    else if (!lfs_ && holds(piece, '\n'))
+        lfs_ = 1;
+    afterCR_ = piece.back() == '\r';
+    // Both kinds, not all in pairs (a CR at the very end of a piece may still
+    // pair with the next one's LF: it is told apart once the next piece came).
+    const long long loneCRs = crs_ - pairs_ - (afterCR_ ? 1 : 0);
+    mixed_ = crs_ > 0 && lfs_ > 0 && (loneCRs > 0 || lfs_ > pairs_);
+}
+
+Oddities OdditiesScan::oddities() const
+{
+    Oddities out = found_;
+    out.mixedBreaks = mixed_ || (crs_ > 0 && lfs_ > 0 && (crs_ > pairs_ || lfs_ > pairs_));
+    return out;
+}
+
+Oddities odditiesOf(std::string_view bytes)
+{
+    OdditiesScan scan;
+    scan.add(bytes);
+    return scan.oddities();
+}
+
 namespace {
 
 // Calls onLine(text) for every line of the bytes, in order. The breaks are

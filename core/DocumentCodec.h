@@ -30,6 +30,32 @@ private:
     bool hasLF_ = false;
 };
 
+// What a file holds that a save of its unchanged text does not give back
+// as it was, or that the author should know it is more than text: breaks of
+// more than one kind (written back as CR LF throughout), NUL bytes, and a
+// UTF-16 byte-order mark (the text is shown as its bytes, and its breaks then
+// count as mixed). Seen a piece at a time, as a file is read.
+struct Oddities {
+    bool mixedBreaks = false;
+    bool nul = false;
+    bool utf16Mark = false;
+    bool any() const { return mixedBreaks || nul || utf16Mark; }
+    bool operator==(const Oddities&) const = default;
+};
+class OdditiesScan {
+public:
+    void add(std::string_view piece);
+    Oddities oddities() const;
+
+private:
+    long long crs_ = 0, lfs_ = 0, pairs_ = 0;
+    std::string head_;  // the first two bytes, for the mark
+    bool afterCR_ = false;
+    bool mixed_ = false;
+    Oddities found_;
+};
+Oddities odditiesOf(std::string_view bytes);
+
 std::vector<std::string> splitLines(std::string_view bytes);
 
 // Every line followed by the break, except the last.

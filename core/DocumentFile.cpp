@@ -23,6 +23,7 @@ Read read(const std::string& path, const CodePage& codePage, size_t pieceSize,
     DocumentCodec::PieceReader file(path);
     sized((unsigned long long)file.size());
     DocumentCodec::BreakStyleScan breaks;
+    DocumentCodec::OdditiesScan oddities;
     ContentSum sum;
     Read out;
     bool afterCR = false;
@@ -30,6 +31,7 @@ Read read(const std::string& path, const CodePage& codePage, size_t pieceSize,
     while (file.next(piece, kReadPiece)) {
         out.empty = false;
         breaks.add(piece);
+        oddities.add(piece);
         sum.add(piece);
         std::string_view bytes = piece;
         // A CR LF split between two pieces is one break.
@@ -38,6 +40,7 @@ Read read(const std::string& path, const CodePage& codePage, size_t pieceSize,
         EditorText::fromDocument(bytes, codePage, pieceSize, take);
     }
     out.breaks = breaks.style();
+    out.oddities = oddities.oddities();
     out.size = sum.size();
     out.sum = sum.value();
     return out;

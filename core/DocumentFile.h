@@ -7,6 +7,7 @@
 
 #include "BreakStyle.h"
 #include "CodePage.h"
+#include "DocumentCodec.h"
 
 // A document's bytes, read from and written to its file. A mission file is
 // raw 8-bit text in the documents' code page, whatever its breaks (see
@@ -25,6 +26,7 @@ struct Read {
     BreakStyle breaks = BreakStyle::CRLF;  // DocumentCodec::detectBreakStyle
     bool empty = true;                     // no byte at all: no line either
     unsigned long long size = 0, sum = 0;  // the bytes read, and their ContentSum
+    DocumentCodec::Oddities oddities;      // what a save would not give back as it was
 };
 
 // Reads `path` a piece at a time, so that a large file is never held whole

@@ -20,6 +20,30 @@ void clearDocument(Editor& editor)
     editor.setModified(false);
 }
 
+void tell(AllEdit& all, const std::string& text, const std::string& brief)
+{
+    all.window().tell(text, brief);
+}
+
+// What a save of the text as it was read would change, or what the author
+// should know the file is besides text, said as soon as it is in.
+void tellOddities(AllEdit& all, const DocumentCodec::Oddities& found)
+{
+    if (found.utf16Mark)
+        tell(all,
+             std::string("This file is UTF-16 text, shown as its bytes") +
+                 (found.mixedBreaks ? ": saving writes CR LF throughout and it is UTF-16 no more"
+                                    : ""),
+             "UTF-16");
+    else if (found.mixedBreaks)
+        tell(all,
+             std::string("This file mixes line breaks") +
+                 (found.nul ? " and holds NUL bytes" : "") + ": saving writes CR LF throughout",
+             "Breaks");
+    else if (found.nul)
+        tell(all, "This file holds NUL bytes: saving keeps them as they are", "NUL");
+}
+
 // The file as the unmodified document, its file watched. Reading comes first:
 // a file that cannot be read changes nothing.
 void loadDocument(AllEdit& all, const std::string& path)
@@ -36,9 +60,18 @@ void readDocument(AllEdit& all, const std::string& path)
     // The file as it was before the read: one replaced or rewritten while
     // it was read is seen as changed on disk.
     const Platform::FileIdentity before = Platform::identityOf(path);
-    all.editor().readFile(path);
+    const DocumentCodec::Oddities found = all.editor().readFile(path);
     all.seenFile.rememberRead(path, before);
     RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
+    tellOddities(all, found);
+}
+
+void loadAsDocumentFile(AllEdit& all, const std::string& path, const std::string& fileName)
+{
+    loadDocument(all, path);
+    all.window().setSavePath(path);
+    all.MapName = fileName;
+    all.window().setDocumentCaption(path);
 }
 
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith)
@@ -93,7 +126,10 @@ namespace {
 // Writes the document, unless the file changed on disk and the user keeps it.
 bool writeDocument(AllEdit& all, const std::string& path)
 {
-    if (!mayOverwrite(all, path)) return false;
+    if (!mayOverwrite(all, path)) {
+        tell(all, "Nothing saved: " + fileNameOf(path) + " keeps what is on the disk", "Not saved");
+        return false;
+    }
     all.editor().writeFile(path);
     if (all.seenFile.watches(path)) all.seenFile.remember(path);
     RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
@@ -105,9 +141,18 @@ bool writeDocument(AllEdit& all, const std::string& path)
 bool save(AllEdit& all)
 {
     const std::string path = all.window().savePath();
-    if (path.empty() || !all.editor().modified()) return false;
+    // Save writes nothing in these cases, as it always did; now it says so.
+    if (path.empty()) {
+        tell(all, "Nothing saved: this document has no file of its own; use Save as", "Not saved");
+        return false;
+    }
+    if (!all.editor().modified()) {
+        tell(all, "Nothing to save: " + fileNameOf(path) + " has no unsaved changes", "No change");
+        return false;
+    }
     if (!writeDocument(all, path)) return false;
     all.editor().setModified(false);
+    tell(all, "Saved " + fileNameOf(path), "Saved");
     return true;
 }
 
@@ -115,7 +160,20 @@ bool saveAs(AllEdit& all)
 {
     const auto path = all.dialogs().saveFileName();
     if (!path || path->empty()) return false;
-    return writeDocument(all, *path);
+    if (!writeDocument(all, *path)) return false;
+    // Save as writes a copy: the document stays on its own file, which the
+    // note names, so that nobody takes the copy for the file Save writes.
+    const std::string own = all.window().savePath();
+    if (!own.empty() && Platform::absolutePath(own) == Platform::absolutePath(*path))
+        tell(all, "Saved " + fileNameOf(*path), "Saved");
+    else if (own.empty())
+        tell(all,
+             "Copy saved as " + fileNameOf(*path) + "; this document still has no file of its own",
+             "Copied");
+    else
+        tell(all, "Copy saved as " + fileNameOf(*path) + "; Save still writes " + fileNameOf(own),
+             "Copied");
+    return true;
 }
 
 void offerReload(AllEdit& all)
@@ -154,10 +212,7 @@ void fastView(AllEdit& all, const std::string& path, const std::string& fileName
 {
     // Loading over text the user asked to save happens only once it is saved.
     if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
-    loadDocument(all, path);
-    all.window().setSavePath(path);
-    all.MapName = fileName;
-    all.window().setDocumentCaption(path);
+    loadAsDocumentFile(all, path, fileName);
 }
 
 }  // namespace Documents

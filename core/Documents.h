@@ -34,11 +34,19 @@ Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith)
 // path: Save after New writes to the file last loaded from the browser (Save
 // as picks another).
 void newDocument(AllEdit& all);
-// Reads `path` into the editor and watches it.
+// Reads `path` into the editor and watches it; what a save would not give
+// back as it was (mixed breaks, NULs, a UTF-16 mark) is said in the status
+// line.
 void readDocument(AllEdit& all, const std::string& path);
-// True when the document was written.
+// Reads `path` as the unmodified document, which becomes its file: the save
+// path, the map name (`fileName`) and the tab name it. A file that cannot be
+// read throws and changes none of them.
+void loadAsDocumentFile(AllEdit& all, const std::string& path, const std::string& fileName);
+// True when the document was written. What it wrote, or why it wrote
+// nothing, is said in the status line.
 bool save(AllEdit& all);
-// True when the document was written.
+// True when the document was written; the status line says it was a copy
+// and which file Save still writes.
 bool saveAs(AllEdit& all);
 // The close query: true lets the window close. Always writes the settings.
 bool closeQuery(AllEdit& all);

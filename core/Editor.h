@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "BreakStyle.h"
+#include "DocumentCodec.h"
 
 // The document editor as the program's commands see it. Lines are 8-bit text
 // in the document's code page, without their breaks. A document may have no
@@ -26,8 +27,9 @@ public:
     virtual void clear() = 0;
 
     // Replaces the lines by those of the file and remembers its break style.
-    // Not an undoable change; leaves the modified flag clear.
-    virtual void readFile(const std::string& path) = 0;
+    // Not an undoable change; leaves the modified flag clear. Gives what the
+    // file holds that a save of the unchanged text would not give back.
+    virtual DocumentCodec::Oddities readFile(const std::string& path) = 0;
     // Writes every line followed by the remembered break, except the last.
     virtual void writeFile(const std::string& path) = 0;
     virtual BreakStyle breakStyle() const = 0;
@@ -61,7 +63,8 @@ public:
     // Calls visit(index, text) for the lines from `from` on, in order, until it
     // returns false. Implementations override it to walk their own storage in
     // one pass.
-    virtual void forEachLine(int from, const std::function<bool(int, std::string_view)>& visit) const
+    virtual void forEachLine(int from,
+                             const std::function<bool(int, std::string_view)>& visit) const
     {
         const int count = lineCount();
         for (int i = from < 0 ? 0 : from; i < count; ++i)

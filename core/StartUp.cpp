@@ -36,10 +36,14 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     Window& window = all.window();
 
     runGuarded(dialogs, [&] { all.LoadCodePage(); });
+    // A document named on the command line (a second window, "Open with") is
+    // the window's file, as one loaded from the browser is: Save writes it and
+    // Run map! starts the game on it. Its path is made absolute at once, as
+    // the browser moves the current folder.
     runGuarded(dialogs, [&] {
         if (arguments.empty() || !isExistingFile(arguments.front())) return;
-        Documents::readDocument(all, arguments.front());
-        window.setDocumentCaption(arguments.front());
+        const std::string path = Platform::absolutePath(arguments.front());
+        Documents::loadAsDocumentFile(all, path, fileNameOf(path));
     });
     runGuarded(dialogs, [&] { all.LoadSettings(); });
     runGuarded(dialogs, [&] { all.InitExeDir(); });
@@ -47,7 +51,9 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     runGuarded(dialogs, [&] { all.FillFreeStructures(); });
     runGuarded(dialogs, [&] { all.ApplyBlock(0); });
     runGuarded(dialogs, [&] { window.loadScheme(all.dataPath("C.hgl")); });
-    runGuarded(dialogs, [&] { all.MapName = "jovtemp.map"; });
+    runGuarded(dialogs, [&] {
+        if (window.savePath().empty()) all.MapName = "jovtemp.map";
+    });
     runGuarded(dialogs, [&] {
         if (window.documentCaption().empty())
             window.setDocumentCaption(defaultDocumentPath(all.GamePath, all.MapName));

@@ -31,6 +31,10 @@ public:
 
     // Refreshes the status line from the editor.
     virtual void refreshStatus() = 0;
+    // Says `text` for a few seconds in the status line (and to a screen
+    // reader); `brief` where the whole text does not fit. Paths in it are
+    // bytes as the system names them, around plain ASCII.
+    virtual void tell(const std::string& text, const std::string& brief) = 0;
 
     // Loads the highlighter scheme; throws AppError naming the file (and the
     // line, when the file is malformed).

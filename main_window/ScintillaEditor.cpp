@@ -448,7 +448,7 @@ void ScintillaEditor::applyDocumentSettings()
     setBackspaceUnindents(false);
 }
 
-void ScintillaEditor::readFile(const std::string& path)
+DocumentCodec::Oddities ScintillaEditor::readFile(const std::string& path)
 {
     // An insertion not yet told of is told of while its document is there.
     tellInsertion();
@@ -491,6 +491,7 @@ void ScintillaEditor::readFile(const std::string& path)
     changePending_ = true;
     reportChange();
     tellWatchers([](ChangeWatcher& w) { w.documentReplaced(); });
+    return read.oddities;
 }
 
 std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const

@@ -56,7 +56,7 @@ public:
     void insertLine(int index, std::string_view text) override;
     void appendLine(std::string_view text) override;
     void clear() override;
-    void readFile(const std::string& path) override;
+    DocumentCodec::Oddities readFile(const std::string& path) override;
     void writeFile(const std::string& path) override;
     BreakStyle breakStyle() const override { return breakStyle_; }
     int caretLine() const override;

@@ -102,6 +102,7 @@ public:
     std::string savePath() const override;
     void setSavePath(const std::string& path) override;
     void refreshStatus() override;
+    void tell(const std::string& text, const std::string& brief) override;
     std::string documentCaption() const override;
     void setDocumentCaption(const std::string& caption) override;
     void loadScheme(const std::string& path) override;
@@ -134,6 +135,9 @@ public:
     QMenu* PopupMenu1 = nullptr;    // the editor's context menu
     QMenu* TemplateMenu = nullptr;  // its "Template..." submenu
     // In the status line: whether unsaved text is kept safe on the disk.
+    // What is said of the recovery record, and for a few seconds what the
+    // last command said of the document (saved, nothing saved, what a save
+    // of the file just read would change).
     StatusNote* recoveryState = nullptr;
     FileBrowser* browser = nullptr;
 
@@ -263,6 +267,7 @@ private:
     // A click in the file list whose load waits to see whether it starts a
     // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;
+    QTimer* noteClear_ = nullptr;
     bool clipboardHasText_ = false;  // what Paste can take, as the clipboard last said
     bool offeringReload_ = false;
     // Until the window manager has framed the window, the size given as the

@@ -5,7 +5,10 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
+#include "AllEdit.h"
+#include "Paths.h"
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"
@@ -19,6 +22,8 @@ const QString kUnprotectedText = QStringLiteral("Unsaved text is not protected")
 const QString kProtectedAgainText = QStringLiteral("Unsaved text is protected again");
 const QString kUnprotectedBrief = QStringLiteral("Unprotected");
 const QString kProtectedAgainBrief = QStringLiteral("Protected");
+// How long a note on the document stays.
+constexpr int kDocumentNoteMs = 8000;
 
 }  // namespace
 
@@ -46,6 +51,17 @@ void TForm1::createStatusLine()
     StatusPanels[2]->setAccessibleName(QString());
 }
 
+void TForm1::tell(const std::string& text, const std::string& brief)
+{
+    // A warning that unsaved text is not protected stays until it is safe
+    // again: nothing said of the document takes its place.
+    if (!recoveryState->toolTip().isEmpty()) return;
+    // The fixed words are ASCII and the names are the system's bytes: the
+    // whole note reads as a path does.
+    recoveryState->setNote(shownPath(text, all_.codePage), shownPath(brief, all_.codePage));
+    noteClear_->start(kDocumentNoteMs);
+}
+
 void TForm1::showRecoveryState()
 {
     // Unsaved text that cannot be kept safe on the disk is said in the status
@@ -54,13 +70,16 @@ void TForm1::showRecoveryState()
     state->setObjectName("RecoveryState");
     // It takes the room the panels leave, and the window's least size keeps
     // room for it: a warning no one can see warns no one.
-    state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief});
+    // The notes on the document share its place: their brief forms are no
+    // wider than these.
+    state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copied", "Not saved",
+                          "No change", "Breaks", "NUL", "UTF-16"});
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);
     // A permanent widget, which the status tips of the menus do not hide.
     StatusBar1->addPermanentWidget(state, 1);
-    auto* clear = new QTimer(state);
+    auto* clear = noteClear_ = new QTimer(state);
     clear->setSingleShot(true);
     connect(clear, &QTimer::timeout, state, [state] { state->setNote({}, {}); });
     connect(journal_.get(), &RecoveryJournal::protectionChanged, state,
@@ -115,7 +134,8 @@ void TForm1::fitStatusPanel(QLabel* panel, int least)
     const QFontMetrics metrics = panel->fontMetrics();
     QChar widest = u'0';
     for (char16_t d = u'1'; d <= u'9'; ++d)
-        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest)) widest = QChar(d);
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+            widest = QChar(d);
     form.replace(u'0', widest);
     const QMargins m = panel->contentsMargins();
     const int needed = metrics.horizontalAdvance(form) +

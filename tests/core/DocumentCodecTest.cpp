@@ -66,8 +66,9 @@ TEST(DocumentCodec, OneBreakStyleComesBackByteForByteForEveryByteValue)
         for (const bool finalBreak : {false, true}) {
             std::string bytes = body + brk + "second" + brk + body;
             if (finalBreak) bytes += brk;
-            SCOPED_TRACE(testing::Message() << "break " << brk.size() << (brk[0] == '\r' ? "cr" : "lf")
-                                            << " final " << finalBreak);
+            SCOPED_TRACE(testing::Message()
+                         << "break " << brk.size() << (brk[0] == '\r' ? "cr" : "lf") << " final "
+                         << finalBreak);
             const auto style = detectBreakStyle(bytes);
             EXPECT_EQ(joinLines(splitLines(bytes), style), bytes);
             EXPECT_EQ(rewriteBreaks(bytes, style), bytes);
@@ -159,8 +160,9 @@ TEST(DocumentCodec, TheBreakStyleScanSeesBreaksSplitBetweenPieces)
         std::vector<std::string> pieces;
         BreakStyle style;
     };
-    for (const Case& c : {Case{{"a\r", "\nb"}, BreakStyle::CRLF}, Case{{"a\r", "b\r"}, BreakStyle::CR},
-                          Case{{"a", "\nb\n"}, BreakStyle::LF}, Case{{"", "ab"}, BreakStyle::CRLF}}) {
+    for (const Case& c :
+         {Case{{"a\r", "\nb"}, BreakStyle::CRLF}, Case{{"a\r", "b\r"}, BreakStyle::CR},
+          Case{{"a", "\nb\n"}, BreakStyle::LF}, Case{{"", "ab"}, BreakStyle::CRLF}}) {
         BreakStyleScan scan;
         std::string whole;
         for (const std::string& piece : c.pieces) {
@@ -169,6 +171,47 @@ TEST(DocumentCodec, TheBreakStyleScanSeesBreaksSplitBetweenPieces)
         }
         EXPECT_EQ(scan.style(), c.style) << whole;
         EXPECT_EQ(scan.style(), detectBreakStyle(whole)) << whole;
+    }
+}
+
+TEST(DocumentCodec, OdditiesSayWhatASaveWouldNotGiveBack)
+{
+    struct Case {
+        std::string bytes;
+        bool mixed, nul, utf16;
+    };
+    const Case cases[] = {
+        {"", false, false, false},
+        {"a\r\nb\r\n", false, false, false},
+        {"a\nb\n", false, false, false},
+        {"a\rb\r", false, false, false},
+        {"a\r\nb\nc", true, false, false},
+        {"a\nb\r\n", true, false, false},
+        {"a\r\nb\r", true, false, false},
+        {"a\rb\n", true, false, false},
+        {"a\n\rb", true, false, false},
+        {std::string("a\0b\n", 4), false, true, false},
+        // UTF-16: every break is CR NUL LF NUL, which is a lone CR and a lone LF.
+        {std::string("\xFF\xFE"
+                     "a\0\r\0\n\0",
+                     8),
+         true, true, true},
+        {std::string("\xFE\xFF\0a", 4), false, true, true},
+        {"\xFF", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const Oddities whole = odditiesOf(c.bytes);
+        EXPECT_EQ(whole.mixedBreaks, c.mixed) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(whole.nul, c.nul) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(whole.utf16Mark, c.utf16) << testing::PrintToString(c.bytes);
+        // The same however the bytes are cut into pieces.
+        for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            OdditiesScan scan;
+            scan.add(std::string_view(c.bytes).substr(0, cut));
+            scan.add(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(scan.oddities(), whole)
+                << testing::PrintToString(c.bytes) << " cut at " << cut;
+        }
     }
 }
 
@@ -187,8 +230,9 @@ TEST(EditorText, EveryByteSurvivesTheTripThroughTheEditorInBothCodePages)
             EXPECT_EQ(back.badLine, -1);
             EXPECT_EQ(back.bytes, bytes);
         }
-        EXPECT_EQ(EditorText::lineToDocument(EditorText::lineFromDocument(body, codePage), codePage),
-                  body);
+        EXPECT_EQ(
+            EditorText::lineToDocument(EditorText::lineFromDocument(body, codePage), codePage),
+            body);
     }
 }
 
@@ -196,7 +240,8 @@ TEST(EditorText, ACharacterTheCodePageCannotStoreIsRefusedWithItsLine)
 {
     const CodePage codePage("windows-1252");
     // U+0416 (Cyrillic Zhe) has no byte in windows-1252.
-    const auto result = EditorText::toDocument("ok\nok\nbad \xD0\x96 here", codePage, BreakStyle::LF);
+    const auto result =
+        EditorText::toDocument("ok\nok\nbad \xD0\x96 here", codePage, BreakStyle::LF);
     EXPECT_EQ(result.badLine, 2);
     EXPECT_TRUE(result.bytes.empty());
     EXPECT_EQ(EditorText::lineToDocument("\xD0\x96", codePage), "?");
@@ -226,18 +271,23 @@ TEST(DocumentFile, ReadsAndWritesInTheCodePageAndBreaksAndRefusesACharacterItCan
         DocumentFile::write(path, "ok\nbad \xD0\x96", codePage, BreakStyle::CRLF);
         FAIL() << "a character the code page cannot store was written";
     } catch (const AppError& e) {
-        EXPECT_EQ(std::string(e.what()), "Line 2 holds a character that the code page windows-1252 cannot "
-                                         "store. Nothing was written to \"" + path + "\".");
+        EXPECT_EQ(std::string(e.what()),
+                  "Line 2 holds a character that the code page windows-1252 cannot "
+                  "store. Nothing was written to \"" +
+                      path + "\".");
     }
     EXPECT_EQ(readFileBytes(path), "caf\xe9\r\nold\r\n");
 
-    const DocumentFile::Written written = DocumentFile::write(path, "a\n\xc3\xa9", codePage, BreakStyle::CR);
+    const DocumentFile::Written written =
+        DocumentFile::write(path, "a\n\xc3\xa9", codePage, BreakStyle::CR);
     EXPECT_EQ(readFileBytes(path), "a\r\xe9");
     EXPECT_EQ(written.size, 3u);
     EXPECT_EQ(written.sum, ContentSum::of("a\r\xe9"));
 
     Platform::writeFile(path, "");
-    EXPECT_TRUE(DocumentFile::read(path, codePage, 2, [](unsigned long long) {}, [](std::string_view) {}).empty);
+    EXPECT_TRUE(DocumentFile::read(
+                    path, codePage, 2, [](unsigned long long) {}, [](std::string_view) {})
+                    .empty);
 }
 
 TEST(CodePage, CaseFollowsTheCodePagesLetters)

@@ -102,28 +102,96 @@ TEST(NewDocument, AFailedSaveAsKeepsTheText)
     EXPECT_TRUE(s.editor.modified());
 }
 
-TEST(Save, WritesOnlyWithASavePathAndChanges)
+TEST(Save, WritesOnlyWithASavePathAndChangesAndSaysWhatItDid)
 {
     struct Case {
         const char* name;
         bool withPath;
         bool modified;
         bool written;
+        const char* note;
     };
     const Case cases[] = {
-        {"path and changes", true, true, true},
-        {"no path says nothing", false, true, false},
-        {"nothing changed", true, false, false},
+        {"path and changes", true, true, true, "Saved m.map"},
+        {"no path", false, true, false,
+         "Nothing saved: this document has no file of its own; use Save as"},
+        {"no path, nothing changed", false, false, false,
+         "Nothing saved: this document has no file of its own; use Save as"},
+        {"nothing changed", true, false, false, "Nothing to save: m.map has no unsaved changes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Session s;
         if (c.withPath) s.window.savePathValue = s.path("m.map");
         s.editor.isModified = c.modified;
-        Documents::save(s.all);
+        EXPECT_EQ(Documents::save(s.all), c.written);
         EXPECT_EQ(s.dialogs.problems(), "");
         EXPECT_EQ(QFileInfo::exists(QString::fromStdString(s.path("m.map"))), c.written);
         EXPECT_EQ(s.editor.modified(), c.modified && !c.written);
+        EXPECT_EQ(s.window.notes, (std::vector<std::string>{c.note}));
+    }
+}
+
+TEST(SaveAs, SaysItWroteACopyAndWhichFileSaveStillWrites)
+{
+    struct Case {
+        const char* name;
+        const char* savePath;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"another file", "own.map", "Copy saved as copy.map; Save still writes own.map"},
+        {"no file of its own", "",
+         "Copy saved as copy.map; this document still has no file of its own"},
+        {"its own file", "copy.map", "Saved copy.map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.editor.isModified = true;
+        if (*c.savePath) s.window.savePathValue = s.path(c.savePath);
+        s.dialogs.expect(SD::SaveFileName{s.path("copy.map")});
+        EXPECT_TRUE(Documents::saveAs(s.all));
+        EXPECT_EQ(s.dialogs.problems(), "");
+        EXPECT_EQ(s.window.notes, (std::vector<std::string>{c.note}));
+    }
+    // A cancelled dialog wrote nothing and says nothing.
+    Session s;
+    s.dialogs.expect(SD::SaveFileName{std::nullopt});
+    EXPECT_FALSE(Documents::saveAs(s.all));
+    EXPECT_TRUE(s.window.notes.empty());
+}
+
+TEST(FastView, SaysWhatASaveOfTheFileWouldChange)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"one kind of break", "a\r\nb\r\n", nullptr},
+        {"mixed breaks", "a\r\nb\nc",
+         "This file mixes line breaks: saving writes CR LF throughout"},
+        {"NUL bytes", std::string("a\0b", 3),
+         "This file holds NUL bytes: saving keeps them as they are"},
+        {"mixed and NUL", std::string("a\0\nb\r\n", 6),
+         "This file mixes line breaks and holds NUL bytes: saving writes CR LF throughout"},
+        {"UTF-16 with breaks", std::string("\xFF\xFEh\0\r\0\n\0", 8),
+         "This file is UTF-16 text, shown as its bytes: saving writes CR LF throughout and it is "
+         "UTF-16 no more"},
+        {"UTF-16 on one line", std::string("\xFF\xFEh\0", 4),
+         "This file is UTF-16 text, shown as its bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        Platform::writeFile(s.path("odd.map"), c.bytes);
+        Documents::fastView(s.all, s.path("odd.map"), "odd.map");
+        EXPECT_EQ(s.dialogs.problems(), "");
+        EXPECT_EQ(s.window.notes,
+                  c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+        EXPECT_EQ(s.window.savePathValue, s.path("odd.map"));
     }
 }
 

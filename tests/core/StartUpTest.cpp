@@ -90,7 +90,7 @@ TEST(StartUp, CommandLineDocument)
         bool loaded;
     };
     const Case cases[] = {
-        {"relative path shown as typed", {"given.map"}, true},
+        {"relative path, made absolute", {"given.map"}, true},
         {"absolute path", {program.path("given.map")}, true},
         {"arguments after the first ignored", {"given.map", "missing.map", "x"}, true},
         {"missing file silently ignored", {"missing.map"}, false},
@@ -105,13 +105,17 @@ TEST(StartUp, CommandLineDocument)
         QDir::setCurrent(program.dir.path());
         runStartUp(fresh.all, c.arguments);
         EXPECT_EQ(fresh.dialogs.problems(), "");
-        EXPECT_EQ(fresh.all.MapName, "jovtemp.map");
-        EXPECT_EQ(fresh.window.savePathValue, "");
         EXPECT_FALSE(fresh.editor.modified());
         if (c.loaded) {
-            EXPECT_EQ(fresh.window.caption, c.arguments.front());
+            // The document's file: Save writes it, Run map! starts it.
+            const std::string full = Platform::absolutePath(c.arguments.front());
+            EXPECT_EQ(fresh.window.savePathValue, full);
+            EXPECT_EQ(fresh.all.MapName, fileNameOf(full));
+            EXPECT_EQ(fresh.window.caption, full);
             EXPECT_EQ(fresh.editor.lines, (std::vector<std::string>{"line one", "line two"}));
         } else {
+            EXPECT_EQ(fresh.all.MapName, "jovtemp.map");
+            EXPECT_EQ(fresh.window.savePathValue, "");
             EXPECT_EQ(fresh.window.caption, defaultDocumentPath(fresh.all.GamePath, "jovtemp.map"));
             EXPECT_EQ(fresh.editor.lineCount(), 0);
         }

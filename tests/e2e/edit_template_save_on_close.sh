@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # First run (no settings file) with a document from the command line: typing
 # goes straight into the editor, the Header template comes from the context
-# menu, and closing the modified document saves it over an existing file
+# menu, Save writes the document's own file, and closing the modified document
+# saves it over an existing file
 # through the save dialog. Yes keeps the window open and the document
 # modified, so the next close asks again; No ends the program.
 # Usage: edit_template_save_on_close.sh path/to/jovedit
@@ -21,11 +22,13 @@ e2e_type "$MAIN" 'go '
 
 e2e_insert_header_template
 
-# Save writes only a document loaded from the browser, never the one given on
-# the command line.
+# The document given on the command line is the window's file: Save writes it.
 e2e_key "$MAIN" ctrl+s
+printf 'go alpha\n; header\n\tTEAM 1\nbeta\n' >"$WORK/saved.map"
+e2e_wait_bytes "$WORK/mission.map" "$WORK/saved.map"
 
 # The file is there: the save dialog asks whether to replace it.
+e2e_type "$MAIN" 'go '
 e2e_save_on_close "$WORK/target.map"
 # Settings are written on every close request, also one that keeps the window.
 e2e_wait_file "$APP_DIR/jovedit.INI"
@@ -37,9 +40,8 @@ e2e_key "$box2" n
 e2e_wait_exit
 
 # Only the first close, answered Yes, can have written the copy.
-printf 'go alpha\n; header\n\tTEAM 1\nbeta\n' >"$WORK/expected.map"
+printf 'go go alpha\n; header\n\tTEAM 1\nbeta\n' >"$WORK/expected.map"
 e2e_expect_bytes "$WORK/target.map" "$WORK/expected.map"
-printf 'alpha\nbeta\n' >"$WORK/original.map"
-e2e_expect_bytes "$WORK/mission.map" "$WORK/original.map"
+e2e_expect_bytes "$WORK/mission.map" "$WORK/saved.map"
 e2e_expect_form "$APP_DIR/jovedit.INI" 100 100 600 600
 e2e_pass

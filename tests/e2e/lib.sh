@@ -579,6 +579,16 @@ e2e_wait_file()
     done
 }
 
+# e2e_wait_bytes FILE EXPECTED_FILE: waits until FILE holds the expected bytes.
+e2e_wait_bytes()
+{
+    local deadline=$((SECONDS + E2E_WAIT))
+    while ! cmp -s "$1" "$2"; do
+        ((SECONDS < deadline)) || e2e_expect_bytes "$1" "$2"
+        sleep 0.1
+    done
+}
+
 # e2e_expect_bytes FILE EXPECTED_FILE: the same bytes, or both dumped.
 e2e_expect_bytes()
 {

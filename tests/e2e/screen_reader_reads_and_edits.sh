@@ -19,7 +19,7 @@ printf 'alpha\ncaf\xe9 beta\n' >"$WORK/mission.map"
 e2e_start_app mission.map
 
 e2e_probe names
-e2e_probe labels "Save path: none" "Not modified"
+e2e_probe labels "Save path: $WORK/mission.map" "Not modified"
 e2e_probe part frame "mission.map — JOV Mission Code Editor"
 
 # Once round the window with Tab: one part has the focus at each step (a

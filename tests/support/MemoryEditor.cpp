@@ -44,7 +44,7 @@ void MemoryEditor::clear()
     caretLineNumber = caretColumnNumber = 1;
 }
 
-void MemoryEditor::readFile(const std::string& path)
+DocumentCodec::Oddities MemoryEditor::readFile(const std::string& path)
 {
     if (!readFailure.empty()) throw AppError(readFailure);
     const std::string bytes = DocumentCodec::readFileBytes(path);
@@ -54,6 +54,7 @@ void MemoryEditor::readFile(const std::string& path)
     redoStack.clear();
     caretLineNumber = caretColumnNumber = 1;
     isModified = false;
+    return DocumentCodec::odditiesOf(bytes);
 }
 
 void MemoryEditor::writeFile(const std::string& path)

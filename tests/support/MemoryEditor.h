@@ -30,7 +30,7 @@ public:
     void insertLine(int index, std::string_view text) override;
     void appendLine(std::string_view text) override { insertLine(lineCount(), text); }
     void clear() override;
-    void readFile(const std::string& path) override;
+    DocumentCodec::Oddities readFile(const std::string& path) override;
     void writeFile(const std::string& path) override;
     BreakStyle breakStyle() const override { return style; }
     int caretLine() const override { return caretLineNumber; }

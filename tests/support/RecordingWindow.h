@@ -17,6 +17,8 @@ public:
     std::string savePathValue, caption;
     std::vector<std::string> schemesLoaded;
     int statusUpdates = 0;
+    // What the status line was told, in order.
+    std::vector<std::string> notes;
     // Folders showFolder refuses, and scheme files loadScheme refuses.
     std::vector<std::string> unenterableFolders;
     bool schemeFails = false;
@@ -49,6 +51,7 @@ public:
     std::string documentCaption() const override { return caption; }
     void setDocumentCaption(const std::string& c) override { caption = c; calls.push_back("caption"); }
     void refreshStatus() override { ++statusUpdates; }
+    void tell(const std::string& text, const std::string&) override { notes.push_back(text); }
     void loadScheme(const std::string& path) override
     {
         calls.push_back("loadScheme");

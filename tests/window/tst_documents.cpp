@@ -19,6 +19,7 @@
 #include "Platform.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
+#include "StatusNote.h"
 #include "Unit1.h"
 #include "WindowTest.h"
 #include "WindowTestSupport.h"
@@ -55,7 +56,7 @@ class DocumentsTest : public WindowTest {
 
     // A window through the whole start-up, with the given [Form] keys, in a
     // program folder of its own.
-    void startWindow(const std::string& form)
+    void startWindow(const std::string& form, const std::vector<std::string>& arguments = {})
     {
         closeWindow();
         const QString program = dir.filePath("started");
@@ -69,7 +70,7 @@ class DocumentsTest : public WindowTest {
         openWindow(
             {.prepare =
                  [&](AllEdit& a) { a.executablePath = (program + "/jovedit").toStdString(); },
-             .arguments = std::vector<std::string>{}});
+             .arguments = arguments});
     }
 
 private slots:
@@ -85,6 +86,28 @@ private slots:
         }});
     }
     void cleanup() { closeWindow(); }
+
+    // A window started on a file (a second window, "Open with") has it as its
+    // file: Ctrl+S writes it, the status line says so, and the map name is
+    // the file's.
+    void aWindowStartedOnAFileSavesToIt()
+    {
+        const std::string file = path("given.map");
+        Platform::writeFile(file, "alpha\r\n");
+        startWindow("", {file});
+        QCOMPARE(form->savePath(), file);
+        QCOMPARE(all->MapName, std::string("given.map"));
+        editor()->setFocus();
+        QTest::keyClicks(editor(), "x");
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(DocumentCodec::readFileBytes(file), std::string("xalpha\r\n"));
+        QCOMPARE(form->recoveryState->note(), QString("Saved given.map"));
+        QCOMPARE(form->recoveryState->accessibleName(), QString("Saved given.map"));
+        // Saving again with nothing changed writes nothing and says so.
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(form->recoveryState->note(),
+                 QString("Nothing to save: given.map has no unsaved changes"));
+    }
 
     void statusLineOfAFreshEditor()
     {
