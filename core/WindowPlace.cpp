@@ -10,15 +10,18 @@ namespace {
 long long overlap(int from1, int length1, int from2, int length2)
 {
     const long long start = std::max<long long>(from1, from2);
-    const long long end = std::min<long long>((long long)from1 + length1, (long long)from2 + length2);
+    const long long end =
+        std::min<long long>((long long)from1 + length1, (long long)from2 + length2);
     return std::max(0LL, end - start);
 }
 
 // How far a point is from a rectangle, squared (0 inside it).
 long long distance(long long x, long long y, const Rect& r)
 {
-    const long long dx = x < r.left ? r.left - x : (x >= r.left + r.width ? x - (r.left + r.width - 1) : 0);
-    const long long dy = y < r.top ? r.top - y : (y >= r.top + r.height ? y - (r.top + r.height - 1) : 0);
+    const long long dx =
+        x < r.left ? r.left - x : (x >= r.left + r.width ? x - (r.left + r.width - 1) : 0);
+    const long long dy =
+        y < r.top ? r.top - y : (y >= r.top + r.height ? y - (r.top + r.height - 1) : 0);
     return dx * dx + dy * dy;
 }
 
@@ -28,16 +31,33 @@ int placed(int at, int length, int from, int room)
     return std::clamp(at, from, from + room - length);
 }
 
+// The screen that shows enough of the window's top band to grab it by.
+const Rect* grabbedOn(const Rect& window, const std::vector<Rect>& screens)
+{
+    for (const Rect& screen : screens) {
+        const long long wide = overlap(window.left, window.width, screen.left, screen.width);
+        const long long high =
+            overlap(window.top, std::min(window.height, kGrabBand), screen.top, screen.height);
+        if (wide >= std::min(kGrabWidth, window.width) &&
+            high >= std::min(kGrabBand, window.height) / 2)
+            return &screen;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens)
 {
     if (screens.empty()) return window;
-    for (const Rect& screen : screens) {
-        const long long wide = overlap(window.left, window.width, screen.left, screen.width);
-        const long long high = overlap(window.top, std::min(window.height, kGrabBand), screen.top, screen.height);
-        if (wide >= std::min(kGrabWidth, window.width) && high >= std::min(kGrabBand, window.height) / 2)
-            return window;
+    if (const Rect* home = grabbedOn(window, screens)) {
+        if (window.width <= home->width && window.height <= home->height) return window;
+        Rect cut = window;
+        cut.width = std::min(window.width, home->width);
+        cut.height = std::min(window.height, home->height);
+        cut.left = placed(window.left, cut.width, home->left, home->width);
+        cut.top = placed(window.top, cut.height, home->top, home->height);
+        return cut;
     }
     const long long cx = (long long)window.left + window.width / 2;
     const long long cy = (long long)window.top + window.height / 2;
@@ -51,8 +71,10 @@ Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens)
         }
     }
     Rect moved = window;
-    moved.left = placed(window.left, window.width, nearest->left, nearest->width);
-    moved.top = placed(window.top, window.height, nearest->top, nearest->height);
+    moved.width = std::min(window.width, nearest->width);
+    moved.height = std::min(window.height, nearest->height);
+    moved.left = placed(window.left, moved.width, nearest->left, nearest->width);
+    moved.top = placed(window.top, moved.height, nearest->top, nearest->height);
     return moved;
 }
 

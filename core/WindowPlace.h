@@ -4,7 +4,9 @@
 
 // Where a window goes so that the user can reach it: a place saved on a
 // screen that is gone (two monitors before, a laptop now) would leave it off
-// every screen, running and invisible.
+// every screen, running and invisible, and a size larger than the screen
+// (a settings file edited by hand, a smaller screen now) would leave its
+// status line and its edges where nobody can reach them.
 namespace WindowPlace {
 
 struct Rect {
@@ -16,9 +18,10 @@ struct Rect {
 inline constexpr int kGrabBand = 40;
 inline constexpr int kGrabWidth = 100;
 
-// `window` itself when a screen shows enough of its top band to grab it by;
-// otherwise moved onto the screen nearest to it, wholly where it fits, else
-// to that screen's top left corner. Its size stays. No screens: as it is.
+// `window` itself when a screen shows enough of its top band to grab it by
+// and it is no larger than that screen; otherwise moved onto the screen
+// nearest to it (or the one it is on), cut to that screen's size where it is
+// larger, wholly on it. No screens: as it is.
 Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens);
 
 }  // namespace WindowPlace

@@ -38,7 +38,9 @@ void TForm1::keepOnScreen()
     const QSize outer = outerSize();
     const WindowPlace::Rect now{pos().x(), pos().y(), outer.width(), outer.height()};
     const WindowPlace::Rect placed = WindowPlace::ontoScreens(now, screens);
-    if (!(placed == now)) move(placed.left, placed.top);
+    if (placed.width != now.width || placed.height != now.height)
+        resizeOuter(QSize(placed.width, placed.height));
+    if (placed.left != now.left || placed.top != now.top) move(placed.left, placed.top);
 }
 
 void TForm1::placeBesideOpener()

@@ -12,8 +12,8 @@ void PrintTo(const Rect& r, std::ostream* out)
 }  // namespace WindowPlace
 
 // A window a user can grab stays; one off every screen comes onto the
-// nearest, wholly where it fits.
-TEST(WindowPlace, AWindowOffEveryScreenComesOntoTheNearest)
+// nearest, and one larger than its screen is cut to it, wholly on it.
+TEST(WindowPlace, AWindowOffEveryScreenComesOntoTheNearestAndOneLargerThanItsScreenIsCut)
 {
     const Rect laptop{0, 0, 1024, 768};
     const Rect right{1024, 0, 1920, 1080};
@@ -30,8 +30,19 @@ TEST(WindowPlace, AWindowOffEveryScreenComesOntoTheNearest)
         {{100, 760, 600, 600}, {laptop}, {100, 168, 600, 600}, "only its top pixels showing"},
         {{100, -500, 600, 600}, {laptop}, {100, 0, 600, 600}, "its title bar above the screen"},
         {{5000, 200, 880, 629}, {laptop, right}, {2064, 200, 880, 629}, "nearest of two"},
-        {{3000, 3000, 1200, 900}, {laptop}, {0, 0, 1200, 900}, "larger than the screen"},
+        {{3000, 3000, 1200, 900}, {laptop}, {0, 0, 1024, 768}, "off the screen and larger than it"},
+        {{100, 100, 100000, 100000}, {laptop}, {0, 0, 1024, 768}, "far larger than the screen"},
+        {{100, 50, 600, 900}, {laptop}, {100, 0, 600, 768}, "taller than the screen"},
+        {{1200, 100, 1920, 600},
+         {laptop, right},
+         {1200, 100, 1920, 600},
+         "as wide as the screen it is on"},
+        {{1200, 100, 2500, 600},
+         {laptop, right},
+         {1024, 100, 1920, 600},
+         "wider than the screen it is on"},
         {{3000, 3000, 600, 600}, {}, {3000, 3000, 600, 600}, "no screen known"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WindowPlace::ontoScreens(c.window, c.screens), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlace::ontoScreens(c.window, c.screens), c.expected) << c.what;
 }

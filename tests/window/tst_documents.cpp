@@ -329,6 +329,21 @@ private slots:
                      qPrintable(QString("%1,%2").arg(form->x()).arg(form->y())));
     }
 
+    void aSizeSavedLargerThanTheScreenIsCutToIt()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        startWindow("Top=100\r\nLeft=100\r\nWidth=100000\r\nHeight=100000");
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY2(screen.contains(form->frameGeometry()),
+                     qPrintable(QString("%1,%2 %3x%4")
+                                    .arg(form->x())
+                                    .arg(form->y())
+                                    .arg(form->frameGeometry().width())
+                                    .arg(form->frameGeometry().height())));
+        QCOMPARE(form->width(), screen.width());
+        QCOMPARE(form->height(), screen.height());
+    }
+
     void aSettingsFileThatCannotBeWrittenStillLetsTheWindowClose()
     {
         QFile::remove(QString::fromStdString(all->settingsPath()));
