@@ -2,7 +2,8 @@
 # Return on a file in the browser opens it in a second window, a step down
 # and right of the first one and on the screen, not on top of it; the second
 # window is told nothing else, and its settings file is the first one's. A
-# screen reader hears the second window by its document's name.
+# screen reader hears the second window by its document's name, and Save in
+# the second window writes its file.
 # Usage: second_window_beside_the_first.sh path/to/jovedit
 source "$(dirname "$0")/lib.sh"
 e2e_setup "${1:-}"
@@ -29,6 +30,13 @@ e2e_log "first at $x1,$y1 ${w1}x$h1, second at $x2,$y2 ${w2}x$h2"
 eval "$(xdotool getdisplaygeometry --shell)"
 ((x2 >= 0 && y2 >= 0 && x2 + w2 <= WIDTH && y2 + h2 <= HEIGHT)) ||
     e2e_fail "the second window is off the ${WIDTH}x$HEIGHT screen"
+
+# The second window's document is its file: typed into and saved, the file
+# holds the edit, and nothing is asked on close.
+e2e_type "$second" 'two '
+e2e_key "$second" ctrl+s
+printf 'two alpha\n' >"$WORK/expected.map"
+e2e_wait_bytes "$WORK/missions/a.map" "$WORK/expected.map"
 
 # Both close without a question; the first keeps its place.
 e2e_key "$second" ctrl+F12
