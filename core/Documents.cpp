@@ -39,9 +39,9 @@ void tellOddities(AllEdit& all, const DocumentCodec::Oddities& found)
         tell(all,
              std::string("This file mixes line breaks") +
                  (found.nul ? " and holds NUL bytes" : "") + ": saving writes CR LF throughout",
-             "Breaks");
+             "Mixed breaks");
     else if (found.nul)
-        tell(all, "This file holds NUL bytes: saving keeps them as they are", "NUL");
+        tell(all, "This file holds NUL bytes: saving keeps them as they are", "NUL bytes");
 }
 
 // The file as the unmodified document, its file watched. Reading comes first:
@@ -169,10 +169,10 @@ bool saveAs(AllEdit& all)
     else if (own.empty())
         tell(all,
              "Copy saved as " + fileNameOf(*path) + "; this document still has no file of its own",
-             "Copied");
+             "Copy saved");
     else
         tell(all, "Copy saved as " + fileNameOf(*path) + "; Save still writes " + fileNameOf(own),
-             "Copied");
+             "Copy saved");
     return true;
 }
 

@@ -268,6 +268,8 @@ private:
     // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;
     QTimer* noteClear_ = nullptr;
+    // The status line warns that unsaved text is not protected.
+    bool warningShown_ = false;
     bool clipboardHasText_ = false;  // what Paste can take, as the clipboard last said
     bool offeringReload_ = false;
     // Until the window manager has framed the window, the size given as the

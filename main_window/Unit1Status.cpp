@@ -55,10 +55,12 @@ void TForm1::tell(const std::string& text, const std::string& brief)
 {
     // A warning that unsaved text is not protected stays until it is safe
     // again: nothing said of the document takes its place.
-    if (!recoveryState->toolTip().isEmpty()) return;
+    if (warningShown_) return;
     // The fixed words are ASCII and the names are the system's bytes: the
-    // whole note reads as a path does.
-    recoveryState->setNote(shownPath(text, all_.codePage), shownPath(brief, all_.codePage));
+    // whole note reads as a path does. Where only the brief form fits, the
+    // whole text is the tooltip.
+    const QString whole = shownPath(text, all_.codePage);
+    recoveryState->setNote(whole, shownPath(brief, all_.codePage), whole);
     noteClear_->start(kDocumentNoteMs);
 }
 
@@ -72,8 +74,8 @@ void TForm1::showRecoveryState()
     // room for it: a warning no one can see warns no one.
     // The notes on the document share its place: their brief forms are no
     // wider than these.
-    state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copied", "Not saved",
-                          "No change", "Breaks", "NUL", "UTF-16"});
+    state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copy saved",
+                          "Not saved", "No change", "Mixed breaks", "NUL bytes", "UTF-16"});
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);
@@ -83,8 +85,9 @@ void TForm1::showRecoveryState()
     clear->setSingleShot(true);
     connect(clear, &QTimer::timeout, state, [state] { state->setNote({}, {}); });
     connect(journal_.get(), &RecoveryJournal::protectionChanged, state,
-            [state, clear](const QString& problem) {
+            [this, state, clear](const QString& problem) {
                 const bool wasShown = !state->note().isEmpty();
+                warningShown_ = !problem.isEmpty();
                 if (!problem.isEmpty()) {
                     clear->stop();
                     state->setNote(kUnprotectedText, kUnprotectedBrief, problem);
