@@ -11,11 +11,6 @@
 
 namespace {
 
-bool isExistingFile(const std::string& path)
-{
-    return Platform::isFile(path);
-}
-
 // A save written in place that a process did not finish: the file may hold
 // part of its new text, and its old text is in the backup. Said once.
 void reportInterruptedWrites(Dialogs& dialogs)
@@ -37,7 +32,10 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
 
     runGuarded(dialogs, [&] { all.LoadCodePage(); });
     runGuarded(dialogs, [&] {
-        if (arguments.empty() || !isExistingFile(arguments.front())) return;
+        // A name that is not there is the document's name to be; anything
+        // else that is there is read, and one that is no ordinary file (a
+        // folder, a FIFO, a device) is refused with its name.
+        if (arguments.empty() || !Platform::exists(arguments.front())) return;
         Documents::readDocument(all, arguments.front());
         window.setDocumentCaption(arguments.front());
     });
