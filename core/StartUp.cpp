@@ -32,9 +32,9 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
 
     runGuarded(dialogs, [&] { all.LoadCodePage(); });
     runGuarded(dialogs, [&] {
-        // A name that is not there is the document's name to be; anything
-        // else that is there is read, and one that is no ordinary file (a
-        // folder, a FIFO, a device) is refused with its name.
+        // A name that is not there is passed over; whatever is there is
+        // read, and what is no ordinary file (a folder, a FIFO, a device) is
+        // refused with its name.
         if (arguments.empty() || !Platform::exists(arguments.front())) return;
         Documents::readDocument(all, arguments.front());
         window.setDocumentCaption(arguments.front());
