@@ -66,15 +66,15 @@ std::filesystem::path fsPath(const QString& path)
 #ifdef _WIN32
     return std::filesystem::path(path.toStdWString());
 #else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(pathFromQt(path));
 #endif
 }
 
-// Qt and the standard library both asked, without opening anything: Qt sees
-// only files, folders and "other" (on POSIX hosts a FIFO, a device or a
-// socket; on Windows what the system calls neither), the library tells a
-// regular file from every other kind. Windows' device names come first: the
-// system answers for the device, and some say a device exists, some not.
+// Asked of the name, without opening anything. Qt tells files from folders
+// and from everything else (a FIFO, a device, a socket); the standard
+// library's regular file is the system's own word for an ordinary one. A
+// Windows device's name is refused first: the system answers for the device
+// there, and not alike in every version.
 bool ordinaryByName(const QString& path)
 {
     if (isDeviceName(pathFromQt(path))) return false;

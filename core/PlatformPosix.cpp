@@ -543,6 +543,7 @@ struct AppendFile::Handle {
 AppendFile::AppendFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
 {
     // A FIFO in its place (a hand-made record) would wait for a reader.
+    if (otherThanOrdinary(path)) cannot("Cannot create file", path, kNotOrdinaryFile);
     if (!openOrdinary(handle_->fd, path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600))
         cannot("Cannot create file", path, kNotOrdinaryFile);
     if (!handle_->fd) cannot("Cannot create file", path, reason());

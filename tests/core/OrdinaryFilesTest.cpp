@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -99,7 +100,10 @@ protected:
     std::vector<Special> specials;
     int socket_ = -1;
 
-    std::string at(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string at(const std::string& name) const
+    {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     void SetUp() override
     {

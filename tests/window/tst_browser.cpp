@@ -342,7 +342,8 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(fifo)});
         QWidget* target = form->SynEdit1->viewport();
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         dialogs->expect(SD::Error{notOrdinary(fifo)}).expect(SD::Error{notOrdinary(fifo)});
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
