@@ -2,19 +2,19 @@
 // is refused by every way a path reaches a read or a write, at once and with
 // its name, and is left as it was. Each step runs under a watch, so that one
 // that blocks or reads without end fails the run instead of hanging it.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -70,6 +70,7 @@ std::string writeRefusal(const std::string& path)
     return "Cannot write file \"" + path + "\". It is not an ordinary file.";
 }
 
+#ifndef _WIN32
 // The hidden names in a folder: a temporary file a save left behind.
 QStringList hiddenIn(const std::string& folder)
 {
@@ -142,7 +143,11 @@ protected:
     }
 };
 
+#endif
+
 }  // namespace
+
+#ifndef _WIN32
 
 TEST_F(SpecialFiles, ReadingAnythingButAnOrdinaryFileIsRefusedAtOnce)
 {
@@ -256,4 +261,24 @@ TEST_F(SpecialFiles, AnOrdinaryFileAndALinkToOneAreStillDocuments)
     EXPECT_EQ(refusalOf([&] { Platform::requireOrdinaryFile(at("missing.map")); }), "");
 }
 
+#endif
+
+#ifdef _WIN32
+// Windows opens a device by its name in any folder: such a name is refused
+// before anything is opened, and no file takes its place.
+TEST(DeviceFiles, ADevicesNameIsNeitherReadNorWritten)
+{
+    QTemporaryDir dir;
+    const std::string folder = QDir::toNativeSeparators(dir.path()).toStdString();
+    for (const std::string& path :
+         {std::string("NUL"), folder + "\\con.map", folder + "\\COM1", std::string("\\\\.\\NUL")}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(Platform::exists(path));
+        EXPECT_FALSE(Platform::isRegularFile(path));
+        EXPECT_EQ(refusalOf([path] { DocumentCodec::readFileBytes(path); }), readRefusal(path));
+        EXPECT_EQ(refusalOf([path] { Platform::writeFile(path, "new"); }), writeRefusal(path));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+}
 #endif
