@@ -431,6 +431,8 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     // One whose process is gone is stale and taken over. Age alone never
     // makes a lock stale here: a window may run for days.
     if (!create && !QFileInfo::exists(q(path))) return nullptr;
+    // Qt reads a lock file that is there: a FIFO in its place would wait.
+    if (otherThanOrdinary(q(path))) return nullptr;
     auto handle = std::make_unique<Handle>(q(path));
     handle->file.setStaleLockTime(0);
     if (!handle->file.tryLock(0)) {

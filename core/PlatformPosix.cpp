@@ -527,8 +527,9 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     // A lock of the open file: the system drops it with the last descriptor,
     // and the descriptor is closed on exec, so no started program holds it.
     auto handle = std::make_unique<Handle>();
-    handle->fd.reset(openFile(path, O_RDWR | (create ? O_CREAT : 0), 0600));
-    if (!handle->fd) return nullptr;
+    // A FIFO in its place (a hand-made record) is no lock anyone holds.
+    if (!openOrdinary(handle->fd, path, O_RDWR | (create ? O_CREAT : 0), 0600) || !handle->fd)
+        return nullptr;
     int result;
     do result = ::flock(handle->fd.get(), LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);

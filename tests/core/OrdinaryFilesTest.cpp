@@ -246,6 +246,50 @@ TEST_F(SpecialFiles, ARecordWhoseBaseIsNoOrdinaryFileIsDamagedAndTheScanGoesOn)
     }
 }
 
+// A record's own files are opened by their names: one that a FIFO took the
+// place of is as good as missing, and the scan goes on without waiting.
+TEST_F(SpecialFiles, ARecordWhoseOwnFilesAreFifosIsScannedWithoutWaiting)
+{
+    const std::string file = at("mission.map");
+    Platform::writeFile(file, "Ship(1);\r\n");
+    struct Case {
+        const char* name;
+        size_t found, damaged;
+    };
+    const Case cases[] = {
+        {"lock", 0, 0},       // no lock anyone holds: left alone
+        {"extent", 1, 0},     // no word of how far the journal reached
+        {"base-1", 1, 0},     // the file itself is still as it was
+        {"journal-1", 0, 1},  // nothing to bring back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = at(std::string("recovery-") + c.name);
+        std::string folder;
+        {
+            Recovery::Worker worker;
+            Recovery::Document document;
+            document.diskPath = file;
+            document.diskSeen = Platform::identityOf(file);
+            auto record = Recovery::Record::create(
+                root, worker, document, {Recovery::Base::Kind::File, 0, 0, 0, "windows-1252"});
+            record->change(0, 0, "typed");
+            record->sync();
+            worker.drain();
+            ASSERT_FALSE(record->broken()) << record->brokenReason();
+            folder = record->folder();
+        }
+        const std::string replaced = folder + "/" + c.name;
+        ASSERT_TRUE(Platform::isRegularFile(replaced));
+        ASSERT_TRUE(Platform::removeFile(replaced));
+        makeFifo(replaced);
+        Recovery::Scan scan;
+        EXPECT_EQ(refusalOf([&] { scan = Recovery::scan(root, 0); }), "");
+        EXPECT_EQ(scan.found.size(), c.found);
+        EXPECT_EQ(scan.damaged.size(), c.damaged);
+    }
+}
+
 TEST_F(SpecialFiles, AnOrdinaryFileAndALinkToOneAreStillDocuments)
 {
     const std::string file = at("mission.map");
