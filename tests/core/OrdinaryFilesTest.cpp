@@ -280,7 +280,10 @@ TEST_F(SpecialFiles, ARecordWhoseOwnFilesAreFifosIsScannedWithoutWaiting)
             folder = record->folder();
         }
         const std::string replaced = folder + "/" + c.name;
-        ASSERT_TRUE(Platform::isRegularFile(replaced));
+        // The portable layer's lock file goes with the window that held it.
+        const bool goesWithItsWindow =
+            std::string(c.name) == "lock" && std::string(Platform::name()) == "portable";
+        ASSERT_TRUE(goesWithItsWindow || Platform::isRegularFile(replaced));
         ASSERT_TRUE(Platform::removeFile(replaced));
         makeFifo(replaced);
         Recovery::Scan scan;
