@@ -168,7 +168,7 @@ std::string readFileBytes(const std::string& path)
     std::string bytes(size_t(file.size()), '\0');
     size_t filled = 0;
     for (;;) {
-        // Whatever the size did not tell (a file that grew, a device) comes
+        // Whatever the size did not tell (a file that grew meanwhile) comes
         // after it, a piece at a time.
         if (filled == bytes.size()) bytes.resize(bytes.size() + (size_t(64) << 10));
         const size_t got = file.read(bytes.data() + filled, bytes.size() - filled);

@@ -210,6 +210,8 @@ bool closeQuery(AllEdit& all)
 
 void fastView(AllEdit& all, const std::string& path, const std::string& fileName)
 {
+    // Something that can be no document is refused before anything is asked.
+    Platform::requireOrdinaryFile(path);
     // Loading over text the user asked to save happens only once it is saved.
     if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
     loadAsDocumentFile(all, path, fileName);

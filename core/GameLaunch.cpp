@@ -51,6 +51,8 @@ Command gameCommand(const std::string& gamePath, const std::string& coreName,
 
 Command secondWindowCommand(const AllEdit& all, const std::string& file)
 {
+    // Refused here, not by a window that would start only to say so.
+    Platform::requireOrdinaryFile(file);
     Command command;
     command.program = all.programPath();
     command.arguments = {file};

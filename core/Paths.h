@@ -86,6 +86,13 @@ inline std::string defaultDocumentPath(const std::string& gamePath, const std::s
     return gamePath + sep + "data" + sep + "MISSIONS" + sep + mapName;
 }
 
+// A path that names one of Windows' devices rather than a file: a reserved
+// name in any folder (NUL, con.map, "COM1 ", LPT with a superscript digit),
+// or a path into the device space (\\.\COM1, \\?\GLOBALROOT\Device\...).
+// Windows opens such a name as the device, so it is never a document. Nothing
+// is a device name elsewhere.
+bool isDeviceName(std::string_view path, bool windows = kWindowsHost);
+
 class CodePage;
 class QString;
 

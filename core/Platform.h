@@ -40,6 +40,16 @@ bool exists(const std::string& path);
 // An existing file that is no folder (links followed).
 bool isFile(const std::string& path);
 bool isFolder(const std::string& path);
+// An ordinary file (links followed): what a document is, and what a folder,
+// a FIFO, a device or a socket is not. A FIFO or a device opened as a
+// document would block the window or be read without end, and a save would
+// put a file in its place.
+bool isRegularFile(const std::string& path);
+// Throws AppError naming `path` when something is there that is no ordinary
+// file, as a read of it would; a missing file passes.
+void requireOrdinaryFile(const std::string& path);
+// Why such a file is refused, after "Cannot open file" or "Cannot write file".
+inline constexpr char kNotOrdinaryFile[] = "It is not an ordinary file.";
 
 // The process's current folder; false when it cannot be entered.
 bool setCurrentFolder(const std::string& path);
@@ -103,8 +113,8 @@ std::string stateFolder();
 // or the time.
 std::string uniqueName();
 
-// Reads a file a piece at a time. Opening and every read throw AppError
-// naming the file.
+// Reads an ordinary file a piece at a time. Opening (of anything else too)
+// and every read throw AppError naming the file.
 class FileReader {
 public:
     explicit FileReader(const std::string& path);
@@ -166,7 +176,9 @@ private:
 };
 
 // Replaces the file's contents with `bytes`, whole or not at all, and throws
-// AppError naming the file when it cannot.
+// AppError naming the file when it cannot. Only an ordinary file is written:
+// anything else at the path (a folder, a FIFO, a device) is refused before it
+// is opened, and never replaced.
 //
 // A new file is written beside the old one and renamed over it, with the old
 // file's mode, owner and group; a symbolic link stays a link and its target

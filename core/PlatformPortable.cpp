@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on what it defines.
 #include <windows.h>
@@ -26,6 +27,7 @@
 #endif
 
 #include "Error.h"
+#include "Paths.h"
 #include "Platform.h"
 
 namespace Platform {
@@ -59,6 +61,42 @@ std::string reasonOf(const QFileDevice& file)
                : file.errorString().toStdString();
 }
 
+std::filesystem::path fsPath(const QString& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(pathFromQt(path));
+#endif
+}
+
+// Asked of the name, without opening anything. Qt tells files from folders
+// and from everything else (a FIFO, a device, a socket); the standard
+// library's regular file is the system's own word for an ordinary one. A
+// Windows device's name is refused first: the system answers for the device
+// there, and not alike in every version.
+bool ordinaryByName(const QString& path)
+{
+    if (isDeviceName(pathFromQt(path))) return false;
+    std::error_code failed;
+    return QFileInfo(path).isFile() && std::filesystem::is_regular_file(fsPath(path), failed);
+}
+
+// Something is at `path` that is no ordinary file; a device's name on
+// Windows counts whether or not the system says it is there.
+bool otherThanOrdinary(const QString& path)
+{
+    return (isDeviceName(pathFromQt(path)) || QFileInfo::exists(path)) && !ordinaryByName(path);
+}
+
+// After the open, what was opened: Qt checks the handle (fstat on POSIX, the
+// handle's type on Windows), so that a FIFO or a device swapped in after the
+// look at the name is still told apart; it says so by being sequential.
+bool openedOrdinary(const QFile& file)
+{
+    return !file.isSequential();
+}
+
 bool writeAll(QFileDevice& file, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -85,7 +123,9 @@ namespace {
 void writeInPlace(const std::string& path, std::string_view bytes)
 {
     QFile file(q(path));
+    if (otherThanOrdinary(file.fileName())) cannot("Cannot write file", path, kNotOrdinaryFile);
     if (!file.open(QIODevice::ReadWrite)) cannot("Cannot write file", path, reasonOf(file));
+    if (!openedOrdinary(file)) cannot("Cannot write file", path, kNotOrdinaryFile);
     const QByteArray old = file.readAll();
     if (file.error() != QFileDevice::NoError)
         cannot("Cannot write file", path, "Its old text could not be read. " + reasonOf(file));
@@ -177,7 +217,7 @@ FileIdentity identityOf(const std::string& path)
 
 bool exists(const std::string& path)
 {
-    return QFileInfo::exists(q(path));
+    return isDeviceName(path) || QFileInfo::exists(q(path));
 }
 bool isFile(const std::string& path)
 {
@@ -187,6 +227,14 @@ bool isFile(const std::string& path)
 bool isFolder(const std::string& path)
 {
     return QFileInfo(q(path)).isDir();
+}
+bool isRegularFile(const std::string& path)
+{
+    return ordinaryByName(q(path));
+}
+void requireOrdinaryFile(const std::string& path)
+{
+    if (otherThanOrdinary(q(path))) cannot("Cannot open file", path, kNotOrdinaryFile);
 }
 
 bool setCurrentFolder(const std::string& path)
@@ -324,9 +372,11 @@ struct FileReader::Handle {
 FileReader::FileReader(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
 {
     handle_->file.setFileName(q(path));
-    if (QFileInfo(handle_->file).isDir()) cannot("Cannot read file", path, "Is a directory");
+    // Qt opens without a way not to wait: a FIFO must be refused before.
+    requireOrdinaryFile(path);
     if (!handle_->file.open(QIODevice::ReadOnly))
         cannot("Cannot open file", path, handle_->file.errorString().toStdString());
+    if (!openedOrdinary(handle_->file)) cannot("Cannot open file", path, kNotOrdinaryFile);
     size_ = std::max<qint64>(handle_->file.size(), 0);
 }
 
@@ -381,6 +431,8 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     // One whose process is gone is stale and taken over. Age alone never
     // makes a lock stale here: a window may run for days.
     if (!create && !QFileInfo::exists(q(path))) return nullptr;
+    // Qt reads a lock file that is there: a FIFO in its place would wait.
+    if (otherThanOrdinary(q(path))) return nullptr;
     auto handle = std::make_unique<Handle>(q(path));
     handle->file.setStaleLockTime(0);
     if (!handle->file.tryLock(0)) {
@@ -404,6 +456,7 @@ struct AppendFile::Handle {
 AppendFile::AppendFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
 {
     handle_->file.setFileName(q(path));
+    if (otherThanOrdinary(q(path))) cannot("Cannot create file", path, kNotOrdinaryFile);
     if (!handle_->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         cannot("Cannot create file", path, handle_->file.errorString().toStdString());
     handle_->file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -432,7 +485,8 @@ void writeFile(const std::string& path, std::string_view bytes)
     // bits say what this process may do, which is not the file's mode.
     const QFile::Permissions permissions =
         info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-    if (existed && info.isDir()) cannot("Cannot write file", path, "Is a directory");
+    // Before anything else: the in-place write would read it first.
+    if (otherThanOrdinary(q(path))) cannot("Cannot write file", path, kNotOrdinaryFile);
     if (existed && !info.isWritable())
         cannot("Cannot write file", path, "The file is not writable.");
     QSaveFile file(q(path));
@@ -445,6 +499,11 @@ void writeFile(const std::string& path, std::string_view bytes)
         const std::string why = reasonOf(file);
         file.cancelWriting();
         cannot(existed ? "Cannot write file" : "Cannot create file", path, why);
+    }
+    // A FIFO or a device put in the file's place meanwhile stays where it is.
+    if (otherThanOrdinary(q(path))) {
+        file.cancelWriting();
+        cannot(existed ? "Cannot write file" : "Cannot create file", path, kNotOrdinaryFile);
     }
     if (!file.commit()) {
 #ifdef _WIN32

@@ -72,6 +72,39 @@ int openFile(const std::string& path, int flags, mode_t mode = 0)
     return fd;
 }
 
+// Opens a file only if it is an ordinary one, and without waiting: opening a
+// FIFO waits for its other end, and a terminal would become the process's own.
+// The descriptor is what is checked, so that nothing put in the file's place
+// after a look at its name gets through. False (and `into` closed) for
+// anything else; otherwise `into` is the file, or closed with errno set.
+bool openOrdinary(Fd& into, const std::string& path, int flags, mode_t mode = 0)
+{
+    into.reset(openFile(path, flags | O_NONBLOCK | O_NOCTTY, mode));
+    if (!into) return true;
+    struct stat st;
+    if (::fstat(into.get(), &st) != 0) {
+        const int error = errno;
+        into.reset();
+        errno = error;
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        into.reset();
+        return false;
+    }
+    // Only what was opened waits as usual from here on.
+    const int status = ::fcntl(into.get(), F_GETFL);
+    if (status >= 0) ::fcntl(into.get(), F_SETFL, status & ~O_NONBLOCK);
+    return true;
+}
+
+// Something is at `path` (links followed) that is no ordinary file.
+bool otherThanOrdinary(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Writes every byte at `offset` on; false with errno set when the system
 // refuses one (a full disk, a size limit).
 bool writeAll(int fd, std::string_view bytes, off_t offset)
@@ -207,7 +240,8 @@ std::optional<std::string> readWhole(int fd)
 // other names, its mode and its owner.
 void writeInPlace(const std::string& path, std::string_view bytes)
 {
-    Fd fd(openFile(path, O_RDWR));
+    Fd fd;
+    if (!openOrdinary(fd, path, O_RDWR)) cannot("Cannot write file", path, kNotOrdinaryFile);
     if (!fd) cannot("Cannot write file", path, reason());
     const std::optional<std::string> read = readWhole(fd.get());
     if (!read) cannot("Cannot write file", path, "Its old text could not be read. " + reason());
@@ -265,6 +299,17 @@ bool isFolder(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void requireOrdinaryFile(const std::string& path)
+{
+    if (otherThanOrdinary(path)) cannot("Cannot open file", path, kNotOrdinaryFile);
 }
 
 bool setCurrentFolder(const std::string& path)
@@ -448,12 +493,15 @@ struct FileReader::Handle {
 
 FileReader::FileReader(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
 {
-    handle_->fd.reset(openFile(path, O_RDONLY));
+    // Something that is no ordinary file is not even opened (a device may act
+    // on being opened); the descriptor is checked again all the same.
+    requireOrdinaryFile(path);
+    if (!openOrdinary(handle_->fd, path, O_RDONLY))
+        cannot("Cannot open file", path, kNotOrdinaryFile);
     if (!handle_->fd) cannot("Cannot open file", path, reason());
     struct stat st;
     if (::fstat(handle_->fd.get(), &st) != 0) cannot("Cannot read file", path, reason());
-    if (S_ISDIR(st.st_mode)) cannot("Cannot read file", path, reason(EISDIR));
-    size_ = S_ISREG(st.st_mode) ? st.st_size : 0;
+    size_ = st.st_size;
 }
 
 FileReader::~FileReader() = default;
@@ -479,8 +527,9 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     // A lock of the open file: the system drops it with the last descriptor,
     // and the descriptor is closed on exec, so no started program holds it.
     auto handle = std::make_unique<Handle>();
-    handle->fd.reset(openFile(path, O_RDWR | (create ? O_CREAT : 0), 0600));
-    if (!handle->fd) return nullptr;
+    // A FIFO in its place (a hand-made record) is no lock anyone holds.
+    if (!openOrdinary(handle->fd, path, O_RDWR | (create ? O_CREAT : 0), 0600) || !handle->fd)
+        return nullptr;
     int result;
     do result = ::flock(handle->fd.get(), LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
@@ -494,7 +543,10 @@ struct AppendFile::Handle {
 
 AppendFile::AppendFile(const std::string& path) : path_(path), handle_(std::make_unique<Handle>())
 {
-    handle_->fd.reset(openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600));
+    // A FIFO in its place (a hand-made record) would wait for a reader.
+    if (otherThanOrdinary(path)) cannot("Cannot create file", path, kNotOrdinaryFile);
+    if (!openOrdinary(handle_->fd, path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600))
+        cannot("Cannot create file", path, kNotOrdinaryFile);
     if (!handle_->fd) cannot("Cannot create file", path, reason());
 }
 
@@ -561,7 +613,8 @@ void writeFile(const std::string& path, std::string_view bytes)
     const std::string target = followLinks(path);
     struct stat old;
     const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode)) cannot("Cannot write file", path, reason(EISDIR));
+    // Before anything else: the in-place write below would read it first.
+    if (existed && !S_ISREG(old.st_mode)) cannot("Cannot write file", path, kNotOrdinaryFile);
     // A file the user may not write stays as it is, though a new file could
     // take its place.
     if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
@@ -580,14 +633,17 @@ void writeFile(const std::string& path, std::string_view bytes)
             return writeInPlace(target, bytes);
         cannot(failed, path, reason(error));
     }
-    if ((existed && !takeOwnerAndMode(fd.get(), old)) ||
-        !fillReplacement(fd, unnamed, temporary, bytes) ||
-        ::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
+    const auto giveUp = [&](const std::string& why) {
         fd.reset();
         ::unlink(temporary.c_str());
-        cannot(failed, path, reason(error));
-    }
+        cannot(failed, path, why);
+    };
+    if ((existed && !takeOwnerAndMode(fd.get(), old)) ||
+        !fillReplacement(fd, unnamed, temporary, bytes))
+        giveUp(reason());
+    // A FIFO or a device put in the file's place meanwhile stays where it is.
+    if (otherThanOrdinary(target)) giveUp(kNotOrdinaryFile);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) giveUp(reason());
 }
 
 std::vector<InterruptedWrite> interruptedWrites()
@@ -604,8 +660,8 @@ std::vector<InterruptedWrite> interruptedWrites()
         const long pid = std::strtol(name.c_str(), nullptr, 10);
         if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) continue;
         const std::string note = folder + "/" + name;
-        const Fd fd(openFile(note, O_RDONLY));
-        if (!fd) continue;
+        Fd fd;
+        if (!openOrdinary(fd, note, O_RDONLY) || !fd) continue;
         const std::optional<std::string> read = readWhole(fd.get());
         if (!read) continue;
         if (auto write = readWriteNote(*read, note)) out.push_back(std::move(*write));

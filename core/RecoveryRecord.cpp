@@ -178,7 +178,7 @@ void Record::sync()
             // Another program may have taken the record's files away: what
             // goes on being written would go nowhere.
             const std::string path = joinPath(folder, journalName(extent.generation));
-            if (!Platform::isFile(path)) {
+            if (!Platform::isRegularFile(path)) {
                 shared->fail("The recovery file \"" + path + "\" is gone.");
                 if (callbacks.settled) callbacks.settled();
             } else if (whole && shared->read().empty()) {

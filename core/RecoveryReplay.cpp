@@ -89,6 +89,12 @@ std::optional<std::string> baseText(const std::string& folder, const JournalHead
     // as it was.
     std::optional<std::string> bytes =
         decodeBase(readOrEmpty(joinPath(folder, baseName(header.generation))));
+    if (!bytes && Platform::exists(path) && !Platform::isRegularFile(path)) {
+        // A FIFO or a device would never give the text back (a hand-made
+        // record may name one), and is not even opened.
+        *why = "its base file \"" + path + "\" is not an ordinary file.";
+        return std::nullopt;
+    }
     if (!bytes) {
         // Read as the copy is made: the same size, time and file number do
         // not make the same bytes where the window knew them.

@@ -39,9 +39,9 @@ bool SeenFile::worthReloading() const
 {
     if (path_.empty()) return false;
     const Platform::FileIdentity now = Platform::identityOf(path_);
-    // A path that is no longer a file (a folder in its place) is as good as
-    // deleted: nothing to reload.
-    return now.exists && now != seen_ && now != declined_ && Platform::isFile(path_);
+    // A path that is no longer an ordinary file (a folder or a FIFO in its
+    // place) is as good as deleted: nothing to reload.
+    return now.exists && now != seen_ && now != declined_ && Platform::isRegularFile(path_);
 }
 
 void SeenFile::decline()

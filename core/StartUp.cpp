@@ -11,11 +11,6 @@
 
 namespace {
 
-bool isExistingFile(const std::string& path)
-{
-    return Platform::isFile(path);
-}
-
 // A save written in place that a process did not finish: the file may hold
 // part of its new text, and its old text is in the backup. Said once.
 void reportInterruptedWrites(Dialogs& dialogs)
@@ -41,7 +36,10 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
     // Run map! starts the game on it. Its path is made absolute at once, as
     // the browser moves the current folder.
     runGuarded(dialogs, [&] {
-        if (arguments.empty() || !isExistingFile(arguments.front())) return;
+        // A name that is not there is passed over; whatever is there is
+        // read, and what is no ordinary file (a folder, a FIFO, a device) is
+        // refused with its name.
+        if (arguments.empty() || !Platform::exists(arguments.front())) return;
         const std::string path = Platform::absolutePath(arguments.front());
         Documents::loadAsDocumentFile(all, path, fileNameOf(path));
     });

@@ -48,3 +48,40 @@ TEST(HostPaths, WindowsAndPosixRulesBothHold)
     EXPECT_EQ(driveRoot("D:", true), "D:\\");
     EXPECT_EQ(driveRoot("/media/usb", false), "/media/usb");
 }
+
+// Windows opens a device wherever its name is given, whatever the folder or
+// the extension; elsewhere such names are ordinary.
+TEST(DeviceNames, AreWindowsReservedNamesAndTheDeviceSpace)
+{
+    struct Case {
+        const char* path;
+        bool device;
+    };
+    const Case cases[] = {
+        {"NUL", true},
+        {"C:\\JOV\\con", true},
+        {"C:/JOV/Aux.map", true},
+        {"prn.tar.gz", true},
+        {"COM1 ", true},
+        {"LPT9:", true},
+        {"com\xC2\xB9", true},
+        {"C:NUL", true},
+        {"CONOUT$", true},
+        {"\\\\.\\COM1", true},
+        {"//./PhysicalDrive0", true},
+        {"\\\\.\\pipe\\jov", true},
+        {"\\\\?\\GLOBALROOT\\Device\\Null", true},
+        {"\\\\?\\C:\\JOV\\a.map", false},
+        {"\\\\?\\UNC\\server\\share\\a.map", false},
+        {"\\\\server\\share\\a.map", false},
+        {"C:\\JOV\\console.map", false},
+        {"C:\\JOV\\COM10", false},
+        {"C:\\NUL\\a.map", false},
+        {"C:\\JOV\\mission.map", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isDeviceName(c.path, true), c.device) << c.path;
+        EXPECT_FALSE(isDeviceName(c.path, false)) << c.path;
+    }
+}

@@ -94,7 +94,6 @@ TEST(StartUp, CommandLineDocument)
         {"absolute path", {program.path("given.map")}, true},
         {"arguments after the first ignored", {"given.map", "missing.map", "x"}, true},
         {"missing file silently ignored", {"missing.map"}, false},
-        {"a folder is not a file", {"."}, false},
         {"only the first argument counts", {"missing.map", "given.map"}, false},
         {"a name that looks like an option", {"-reverse"}, true},
         {"a name that is not UTF-8", {"caf\xE9.map"}, bytesNames},

@@ -13,7 +13,14 @@
 #include <algorithm>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #endif
 
 #include "AllEdit.h"
@@ -74,6 +81,55 @@ QStringList shownNames(const std::vector<FileBrowser::Entry>& entries)
     QStringList names;
     for (const auto& entry : entries) names << entry.shown;
     return names;
+}
+#endif
+
+#ifndef _WIN32
+// Opens the writing end of a FIFO, and closes it again, if the test is still
+// running five seconds on: a read of the FIFO that blocks the window then
+// ends, and the test fails instead of hanging.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QString& fifo) : fifo_(QFile::encodeName(fifo))
+    {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (done_.wait_for(lock, std::chrono::seconds(5), [this] { return over_; })) return;
+            blocked_ = true;
+            const int end = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
+            if (end >= 0) ::close(end);
+        });
+    }
+    ~FifoWatch()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+    bool blocked() const { return blocked_; }
+
+private:
+    QByteArray fifo_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool over_ = false;
+    std::atomic<bool> blocked_{false};
+    std::thread thread_;
+};
+
+std::string notOrdinary(const QString& path)
+{
+    return "Cannot open file \"" + QDir::toNativeSeparators(path).toStdString() +
+           "\". It is not an ordinary file.";
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 #endif
 
@@ -258,6 +314,51 @@ private slots:
         QCOMPARE(all->MapName, std::string("a.map"));
         QCOMPARE(form->PageControl1->tabText(0), handed(missions() + "/a.map"));
     }
+
+#ifndef _WIN32
+    // A FIFO put in a listed file's place, or dropped on the editor, is no
+    // document: it is refused before the unsaved text is asked about, no
+    // second window starts for it, and the text and the FIFO stay as they were.
+    void aFifoChosenOrDroppedIsRefusedAndChangesNothing()
+    {
+        const QString stub = editorStub(dir);
+        makeStub(stub);
+        all->executablePath = stub.toStdString();
+        all->InitExeDir();
+        click("a.map");
+        change(form->SynEdit1, "edited");
+        const QString fifo = missions() + "/swapped.map";
+        write(fifo, "x");
+        form->showFolder(missions().toStdString());
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const FifoWatch watch(fifo);
+
+        dialogs->expect(SD::Error{notOrdinary(fifo)});
+        click("swapped.map");
+        dialogs->expect(SD::Error{notOrdinary(fifo)});
+        QTest::keyClick(form->FileListBox1, Qt::Key_Return);
+        // Dropped: the first would load here, the second open beside.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(fifo)});
+        QWidget* target = form->SynEdit1->viewport();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        dialogs->expect(SD::Error{notOrdinary(fifo)}).expect(SD::Error{notOrdinary(fifo)});
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+
+        QVERIFY2(!watch.blocked(), "the window waited on the FIFO");
+        QCOMPARE(dialogs->problems(), std::string());
+        QCOMPARE(text(), QString("edited"));
+        QVERIFY(form->SynEdit1->modified());
+        QCOMPARE(form->Label1->text(), handed(missions() + "/a.map"));
+        QCOMPARE(all->MapName, std::string("a.map"));
+        QVERIFY(isFifo(fifo));
+        QFile::remove(fifo);
+    }
+#endif
 
     void arrowKeysLoadEveryFilePassed()
     {

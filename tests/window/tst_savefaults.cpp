@@ -163,7 +163,7 @@ const char* reasonOf(Fault fault)
         case Fault::ReadOnlyFolder: return "No backup of it could be made";
         case Fault::ReadOnlyFile: return "is not writable";
         case Fault::RefusedRename: return "Operation not permitted";
-        case Fault::FolderInItsPlace: return "directory";
+        case Fault::FolderInItsPlace: return Platform::kNotOrdinaryFile;
         case Fault::SizeLimit: return "File too large";
         case Fault::FullDisk: return "No space left on device";
     }
