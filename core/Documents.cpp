@@ -150,14 +150,22 @@ bool closeQuery(AllEdit& all)
     return unsaved == Unsaved::None || unsaved == Unsaved::Dropped;
 }
 
-void fastView(AllEdit& all, const std::string& path, const std::string& fileName)
+bool mayLoadOver(AllEdit& all)
 {
     // Loading over text the user asked to save happens only once it is saved.
-    if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
+    // A Yes/No box cannot be cancelled; were it ever, the text stays too.
+    const Unsaved unsaved = confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs);
+    return unsaved != Unsaved::NotSaved && unsaved != Unsaved::Cancelled;
+}
+
+bool fastView(AllEdit& all, const std::string& path, const std::string& fileName)
+{
+    if (!mayLoadOver(all)) return false;
     loadDocument(all, path);
     all.window().setSavePath(path);
     all.MapName = fileName;
     all.window().setDocumentCaption(path);
+    return true;
 }
 
 }  // namespace Documents

@@ -56,6 +56,13 @@ void MemoryEditor::readFile(const std::string& path)
     isModified = false;
 }
 
+void MemoryEditor::replaceText(std::string_view bytes, BreakStyle breaks)
+{
+    recordChange();
+    lines = DocumentCodec::splitLines(bytes);
+    style = breaks;
+}
+
 void MemoryEditor::writeFile(const std::string& path)
 {
     Platform::writeFile(path, DocumentCodec::joinLines(lines, style));
