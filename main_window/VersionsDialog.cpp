@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -44,6 +45,9 @@ QThreadPool& workers()
     (void)sized;
     return pool;
 }
+
+// The version the user looks at goes before the counts still waiting.
+constexpr int kBeforeCounts = 1;
 
 QString savedText(long long timeNs)
 {
@@ -328,7 +332,8 @@ void VersionsDialog::previewChosen()
                 text->clear();
             }
             inbox->post([=](VersionsDialog& dialog) { dialog.takePreview(generation, text); });
-        });
+        },
+        kBeforeCounts);
 }
 
 void VersionsDialog::takePreview(unsigned generation, std::shared_ptr<std::string> text)
