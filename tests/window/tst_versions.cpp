@@ -116,6 +116,15 @@ private slots:
         dialog->fileBox->setCurrentIndex(1 - dialog->fileBox->currentIndex());
         QCOMPARE(list->topLevelItemCount(), 1);
         QTRY_COMPARE(dialog->preview->text(), QString("another file"));
+        QTRY_COMPARE(dialog->countsPending(), 0);
+        QCOMPARE(list->topLevelItem(0)->text(2), QString("3 lines changed"));
+        // Switched before a.map's counts came in: none of them lands on b.map's row.
+        dialog->fileBox->setCurrentIndex(1 - dialog->fileBox->currentIndex());
+        dialog->fileBox->setCurrentIndex(1 - dialog->fileBox->currentIndex());
+        QTRY_COMPARE(dialog->countsPending(), 0);
+        QTest::qWait(50);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(2), QString("3 lines changed"));
 
         // The keyboard goes through the controls in their order; Escape closes.
         QList<QWidget*> order;
