@@ -153,6 +153,7 @@ void VersionsDialog::createControls()
     versionList->setAllColumnsShowFocus(true);
     versionList->setSelectionMode(QAbstractItemView::SingleSelection);
     versionList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    versionList->header()->setStretchLastSection(false);
 
     preview = new ScintillaEditor;
     preview->setObjectName("VersionPreview");
@@ -267,7 +268,7 @@ void VersionsDialog::fillList()
                 {savedText(version.timeNs), sizeText(version.size), QString::fromUtf8("\u2026")});
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
             item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-            describeRow(item);
+            describeRow(item, {});
         }
     }
     preview->setReadOnly(false);
@@ -280,10 +281,10 @@ void VersionsDialog::fillList()
 }
 
 // A screen reader reads a row whole, whichever of its cells it is on.
-void VersionsDialog::describeRow(QTreeWidgetItem* item)
+void VersionsDialog::describeRow(QTreeWidgetItem* item, const QString& changed)
 {
     QString said = item->text(0) + ", " + item->text(1);
-    if (item->text(2) != QString::fromUtf8("\u2026")) said += ", " + item->text(2);
+    if (!changed.isEmpty()) said += ", " + changed;
     for (int column = 0; column < 3; ++column) item->setData(column, Qt::AccessibleTextRole, said);
 }
 
@@ -312,8 +313,9 @@ void VersionsDialog::takeCount(unsigned generation, int row, long long count)
     if (generation != listGeneration_) return;
     QTreeWidgetItem* item = versionList->topLevelItem(row);
     if (!item) return;
-    item->setText(2, count < 0 ? QString("cannot be read") : changedText(count));
-    describeRow(item);
+    const QString unreadable("cannot be read");
+    item->setText(2, count < 0 ? unreadable : QString::number(count));
+    describeRow(item, count < 0 ? unreadable : changedText(count));
     if (--countsPending_ == 0 && onCountsDone) onCountsDone();
 }
 

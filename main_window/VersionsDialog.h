@@ -66,7 +66,9 @@ private:
     void fillList();
     void startCounts();
     void takeCount(unsigned generation, int row, long long count);
-    void describeRow(QTreeWidgetItem* item);
+    // `changed`: the row's count as said ("2 lines changed"), empty while
+    // it is being made.
+    void describeRow(QTreeWidgetItem* item, const QString& changed);
     void previewChosen();
     void takePreview(unsigned generation, std::shared_ptr<std::string> text);
     void restoreChosen();

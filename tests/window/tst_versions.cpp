@@ -103,8 +103,10 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(1), QString("21 bytes"));
         // Against "one", "two", "three": TWO and four are new, two is gone.
         QTRY_COMPARE(dialog->countsPending(), 0);
-        QCOMPARE(list->topLevelItem(0)->text(2), QString("2 lines changed"));
-        QCOMPARE(list->topLevelItem(1)->text(2), QString("1 line changed"));
+        QCOMPARE(list->topLevelItem(0)->text(2), QString("2"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QString("1"));
+        QCOMPARE(list->topLevelItem(1)->data(2, Qt::AccessibleTextRole).toString(),
+                 saved(kOlder) + ", 7 bytes, 1 line changed");
         QCOMPARE(list->topLevelItem(0)->data(1, Qt::AccessibleTextRole).toString(),
                  saved(kNewer) + ", 21 bytes, 2 lines changed");
         // The chosen version's text, as the editor shows it.
@@ -117,14 +119,14 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), 1);
         QTRY_COMPARE(dialog->preview->text(), QString("another file"));
         QTRY_COMPARE(dialog->countsPending(), 0);
-        QCOMPARE(list->topLevelItem(0)->text(2), QString("3 lines changed"));
+        QCOMPARE(list->topLevelItem(0)->text(2), QString("3"));
         // Switched before a.map's counts came in: none of them lands on b.map's row.
         dialog->fileBox->setCurrentIndex(1 - dialog->fileBox->currentIndex());
         dialog->fileBox->setCurrentIndex(1 - dialog->fileBox->currentIndex());
         QTRY_COMPARE(dialog->countsPending(), 0);
         QTest::qWait(50);
         QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(2), QString("3 lines changed"));
+        QCOMPARE(list->topLevelItem(0)->text(2), QString("3"));
 
         // The keyboard goes through the controls in their order; Escape closes.
         QList<QWidget*> order;
