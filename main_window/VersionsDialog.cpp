@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QThread>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "AccessibleViews.h"
 #include "AllEdit.h"
 #include "CodePage.h"
 #include "Dialogs.h"
@@ -137,6 +139,8 @@ VersionsDialog::~VersionsDialog()
 void VersionsDialog::createControls()
 {
     fileBox = new QComboBox;
+    // Its rows as the window's own lists have them, for a screen reader.
+    AccessibleViews::manage(fileBox->view());
     fileBox->setAccessibleName("File");
     fileBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fileBox->setMinimumContentsLength(40);

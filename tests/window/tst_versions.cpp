@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -109,6 +110,10 @@ private slots:
                  saved(kOlder) + ", 7 bytes, 1 line changed");
         QCOMPARE(list->topLevelItem(0)->data(1, Qt::AccessibleTextRole).toString(),
                  saved(kNewer) + ", 21 bytes, 2 lines changed");
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(rows && rows->tableInterface());
+        QCOMPARE(rows->tableInterface()->cellAt(1, 0)->text(QAccessible::Name),
+                 saved(kOlder) + ", 7 bytes, 1 line changed");
         // The chosen version's text, as the editor shows it.
         QTRY_COMPARE(dialog->preview->text(), QString("one\nTWO\nthree\nfour"));
         list->setCurrentItem(list->topLevelItem(1));
