@@ -37,14 +37,14 @@ namespace {
 
 // A few workers for every dialog: each holds one version's bytes while it
 // counts, so twenty 20 MB versions are never all in memory at once.
+class Workers : public QThreadPool {
+public:
+    Workers() { setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4)); }
+};
+
 QThreadPool& workers()
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
-        return true;
-    }();
-    (void)sized;
+    static Workers pool;
     return pool;
 }
 
