@@ -39,7 +39,7 @@ echo "== building in $BUILD" >&2
 flock "$LOCK" cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DJOV_BUILD_BENCH=ON >/dev/null
 flock "$LOCK" ninja -C "$BUILD" jovedit_firstpaint jov_bench bare_window make_bench_files open_probe \
-    typing_probe >/dev/null
+    typing_probe versions_probe >/dev/null
 
 WORK=$(mktemp -d /tmp/jov-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -119,6 +119,11 @@ for i in 1 2 3; do
     "$BUILD/bench/open_probe" "$FILES/library" "$FILES/mission200.map" 2>/dev/null \
         >>"$OUT/probe200.txt"
 done
+
+# File > Earlier versions... with twenty kept versions of a 20 MB mission: the
+# probe writes its own files and prints its figures as they are.
+echo "== Earlier versions with twenty versions of a 20 MB file" >&2
+"$BUILD/bench/versions_probe" 5 2>/dev/null | tee "$OUT/versions.txt" >&2
 
 # A person typing into the 200 MB file: a key, a pause, again; the window's
 # thread is watched for the whole run.

@@ -119,6 +119,11 @@ void walkLines(std::string_view bytes, OnLine&& onLine)
 
 }  // namespace
 
+void forEachLine(std::string_view bytes, const std::function<void(std::string_view)>& visit)
+{
+    walkLines(bytes, visit);
+}
+
 std::vector<std::string> splitLines(std::string_view bytes)
 {
     std::vector<std::string> lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@ private:
 Oddities odditiesOf(std::string_view bytes);
 
 std::vector<std::string> splitLines(std::string_view bytes);
+// The lines splitLines would give, one at a time, none of them copied.
+void forEachLine(std::string_view bytes, const std::function<void(std::string_view)>& visit);
 
 // Every line followed by the break, except the last.
 std::string joinLines(const std::vector<std::string>& lines, BreakStyle style);

@@ -208,13 +208,21 @@ bool closeQuery(AllEdit& all)
     return unsaved == Unsaved::None || unsaved == Unsaved::Dropped;
 }
 
-void fastView(AllEdit& all, const std::string& path, const std::string& fileName)
+bool mayLoadOver(AllEdit& all)
+{
+    // Loading over text the user asked to save happens only once it is saved.
+    // A Yes/No box cannot be cancelled; were it ever, the text stays too.
+    const Unsaved unsaved = confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs);
+    return unsaved != Unsaved::NotSaved && unsaved != Unsaved::Cancelled;
+}
+
+bool fastView(AllEdit& all, const std::string& path, const std::string& fileName)
 {
     // Something that can be no document is refused before anything is asked.
     Platform::requireOrdinaryFile(path);
-    // Loading over text the user asked to save happens only once it is saved.
-    if (confirmDiscard(all, QuestionButtons::YesNo, SaveWith::SaveAs) == Unsaved::NotSaved) return;
+    if (!mayLoadOver(all)) return false;
     loadAsDocumentFile(all, path, fileName);
+    return true;
 }
 
 }  // namespace Documents

@@ -51,8 +51,13 @@ bool saveAs(AllEdit& all);
 // The close query: true lets the window close. Always writes the settings.
 bool closeQuery(AllEdit& all);
 
-// Loads a file chosen in the browser; see the browser panel.
-void fastView(AllEdit& all, const std::string& path, const std::string& fileName);
+// The gate as a load over the document asks it (Yes/No, Yes saves through
+// the save dialog): false when the text the user asked to keep is not saved.
+bool mayLoadOver(AllEdit& all);
+
+// Loads a file chosen in the browser; see the browser panel. True when the
+// file became the document.
+bool fastView(AllEdit& all, const std::string& path, const std::string& fileName);
 
 inline constexpr const char* kChangedOnDiskTitle = "Changed on disk";
 

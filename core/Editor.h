@@ -33,6 +33,10 @@ public:
     // Writes every line followed by the remembered break, except the last.
     virtual void writeFile(const std::string& path) = 0;
     virtual BreakStyle breakStyle() const = 0;
+    // Puts the lines of a document's bytes (any breaks) in place of the whole
+    // text as one undoable change, and writes with `breaks` from then on.
+    // Leaves the modified flag and the caret to the caller.
+    virtual void replaceText(std::string_view bytes, BreakStyle breaks) = 0;
 
     // 1-based; the column counts positions past the end of the line too.
     virtual int caretLine() const = 0;

@@ -10,6 +10,9 @@ const CommandRow kCommands[] = {
     {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute, &TForm1::FileNew1},
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
+    {"FileVersions1", "File", "Earlier versions\u2026",
+     "Earlier versions|Shows the versions of a file that its saves kept, to read or restore one", "",
+     &TForm1::FileVersions1Execute, &TForm1::FileVersions1},
     {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12",
      &TForm1::FileExit1Execute, &TForm1::FileExit1},
     {"Action31", "File", "Run map!", "", "F9", &TForm1::Action31Execute, &TForm1::Action31},
@@ -69,7 +72,8 @@ const TemplateRow kTemplates[] = {
 const std::string_view kMainToolBar[] = {
     "-",        "FileNew1",  "FileSave1",  "-", "EditUndo1", "Redo1",   "-",
     "EditCut1", "EditCopy1", "EditPaste1", "-", "Action33",  "Action34"};
-const std::string_view kFileMenu[] = {"FileNew1", "FileSave1", "FileSaveAS", "FileExit1"};
+const std::string_view kFileMenu[] = {"FileNew1", "FileSave1", "FileSaveAS", "FileVersions1",
+                                      "FileExit1"};
 const std::string_view kEditMenu[] = {"EditUndo1", "Redo1",     "SpellCheck1", "-",
                                       "EditCut1",  "EditCopy1", "EditPaste1",  "Action26",
                                       "-",         "Action33",  "Action34"};

@@ -494,6 +494,15 @@ DocumentCodec::Oddities ScintillaEditor::readFile(const std::string& path)
     return read.oddities;
 }
 
+void ScintillaEditor::replaceText(std::string_view bytes, BreakStyle breaks)
+{
+    // One replacement of the whole range, not one per line: a change of
+    // 400,000 lines stays one step of the component's undo history.
+    replaceRange(0, length(), EditorText::fromDocument(bytes, *codePage_));
+    hasNoLines_ = bytes.empty();
+    breakStyle_ = breaks;
+}
+
 std::string ScintillaEditor::documentBytes(const std::string& pathForMessages) const
 {
     return DocumentFile::bytesOf(rangeText(0, length()), *codePage_, breakStyle_, pathForMessages);

@@ -59,6 +59,7 @@ public:
     DocumentCodec::Oddities readFile(const std::string& path) override;
     void writeFile(const std::string& path) override;
     BreakStyle breakStyle() const override { return breakStyle_; }
+    void replaceText(std::string_view bytes, BreakStyle breaks) override;
     int caretLine() const override;
     int caretColumn() const override;
     void moveCaretToLine(int line) override;

@@ -51,6 +51,7 @@
 #include "Settings.h"
 #include "StartUp.h"
 #include "TextTools.h"
+#include "VersionsDialog.h"
 
 TForm1* Form1 = nullptr;
 
@@ -274,6 +275,13 @@ void TForm1::FileSave1Execute()
 void TForm1::FileSaveASExecute()
 {
     Documents::saveAs(all_);
+}
+void TForm1::FileVersions1Execute()
+{
+    // Window-modal, not a nested event loop: the dialog goes when it closes.
+    auto* dialog = new VersionsDialog(all_, SynEdit1->componentText(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 void TForm1::FileExit1Execute()
 {

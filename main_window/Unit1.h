@@ -59,6 +59,7 @@ public:
     void FileNew1Execute();    // New, Ctrl+N
     void FileSave1Execute();   // Save, Ctrl+S
     void FileSaveASExecute();  // Save as...
+    void FileVersions1Execute();  // Earlier versions...: the versions saves kept
     void FileExit1Execute();   // Exit, Ctrl+F12: closes the window
     void Action31Execute();    // "Run map!", F9: starts the game on the map
     void Action30Execute();    // "path up to JOV": picks the game folder
@@ -148,6 +149,7 @@ public:
     QAction* FileNew1 = nullptr;
     QAction* FileSave1 = nullptr;
     QAction* FileSaveAS = nullptr;
+    QAction* FileVersions1 = nullptr;  // Earlier versions...
     QAction* FileExit1 = nullptr;
     QAction* Action31 = nullptr;  // Run map!
     QAction* Action30 = nullptr;  // path up to JOV

@@ -75,7 +75,8 @@ void TForm1::showRecoveryState()
     // The notes on the document share its place: their brief forms are no
     // wider than these.
     state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copy saved",
-                          "Not saved", "No change", "Mixed breaks", "NUL bytes", "UTF-16"});
+                          "Not saved", "No change", "Mixed breaks", "NUL bytes", "UTF-16",
+                          "Restored"});
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);

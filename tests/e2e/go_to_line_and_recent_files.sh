@@ -26,7 +26,7 @@ e2e_expect_bytes "$WORK/saved.map" "$WORK/expected.map"
 e2e_start_app
 e2e_key "$MAIN" alt+f
 menu=$(e2e_wait_popup "the File menu")
-e2e_menu_key Down Down Down Right
+e2e_menu_key Down Down Down Down Right
 e2e_wait_popup "the Recent files menu" "$menu" >/dev/null
 # The keys wait in the queue behind the choice, which loads the file.
 e2e_menu_key Return

@@ -57,6 +57,13 @@ DocumentCodec::Oddities MemoryEditor::readFile(const std::string& path)
     return DocumentCodec::odditiesOf(bytes);
 }
 
+void MemoryEditor::replaceText(std::string_view bytes, BreakStyle breaks)
+{
+    recordChange();
+    lines = DocumentCodec::splitLines(bytes);
+    style = breaks;
+}
+
 void MemoryEditor::writeFile(const std::string& path)
 {
     Platform::writeFile(path, DocumentCodec::joinLines(lines, style));

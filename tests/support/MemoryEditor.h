@@ -33,6 +33,7 @@ public:
     DocumentCodec::Oddities readFile(const std::string& path) override;
     void writeFile(const std::string& path) override;
     BreakStyle breakStyle() const override { return style; }
+    void replaceText(std::string_view bytes, BreakStyle breaks) override;
     int caretLine() const override { return caretLineNumber; }
     int caretColumn() const override { return caretColumnNumber; }
     void moveCaretToLine(int line) override;
