@@ -4,7 +4,7 @@
 #include "DocumentCodec.h"
 #include "EditorText.h"
 #include "Error.h"
-#include "Platform.h"
+#include "Versions.h"
 
 namespace DocumentFile {
 
@@ -48,9 +48,9 @@ std::string bytesOf(std::string_view text, const CodePage& codePage, BreakStyle 
 {
     auto encoded = EditorText::toDocument(text, codePage, breaks);
     if (encoded.badLine >= 0)
-        throw AppError("Line " + std::to_string(encoded.badLine + 1) + " holds a character that the code page " +
-                       codePage.name() + " cannot store. Nothing was written to \"" + pathForMessages +
-                       "\".");
+        throw AppError("Line " + std::to_string(encoded.badLine + 1) +
+                       " holds a character that the code page " + codePage.name() +
+                       " cannot store. Nothing was written to \"" + pathForMessages + "\".");
     return std::move(encoded.bytes);
 }
 
@@ -58,8 +58,8 @@ Written write(const std::string& path, std::string_view text, const CodePage& co
               BreakStyle breaks)
 {
     const std::string bytes = bytesOf(text, codePage, breaks, path);
-    Platform::writeFile(path, bytes);
-    return {bytes.size(), ContentSum::of(bytes)};
+    Versions::Kept kept = Versions::writeOver(path, bytes);
+    return {bytes.size(), ContentSum::of(bytes), kept.kept, std::move(kept.problem)};
 }
 
 }  // namespace DocumentFile

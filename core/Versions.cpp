@@ -1,7 +1,12 @@
 #include "Versions.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "DocumentCodec.h"
 #include "Paths.h"
@@ -51,6 +56,149 @@ long long timeOf(const std::string& name)
     return ns;
 }
 
+// The versions in one file's folder, unsorted; none where it cannot be read.
+std::vector<Version> listVersions(const std::string& folder)
+{
+    std::vector<Version> out;
+    Platform::Listing listing;
+    try {
+        listing = Platform::listFolder(folder);
+    } catch (...) {
+        return out;
+    }
+    for (const std::string& name : listing.files) {
+        const long long ns = timeOf(name);
+        if (ns < 0) continue;
+        const std::string path = join(folder, name);
+        out.push_back({path, ns, Platform::identityOf(path).size});
+    }
+    return out;
+}
+
+long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Held by a keep from the moment its folder is found until its version is
+// in it, and by the removal while it takes away a folder left empty, so that
+// no version goes into a folder that is on its way out. (Another window does
+// not share it: a folder whose removal finds a version come in meanwhile gets
+// its "path" file back.)
+std::mutex folderMutex;
+
+// Takes away a folder with no versions left, with its "path" file.
+void removeEmptyFolder(const std::string& folder)
+{
+    const std::lock_guard lock(folderMutex);
+    if (!listVersions(folder).empty()) return;
+    const std::string path = pathIn(folder);
+    if (!Platform::removeFile(join(folder, kPathFile))) return;
+    if (Platform::removeFolder(folder) || path.empty()) return;
+    try {
+        Platform::writeFile(join(folder, kPathFile), path);
+    } catch (...) {
+    }
+}
+
+void removeBeyondLimitsIn(const std::string& root, const Limits& limits, long long now)
+{
+    Platform::Listing listing;
+    try {
+        listing = Platform::listFolder(root);
+    } catch (...) {
+        return;
+    }
+    std::vector<std::vector<Version>> perFile;
+    for (const std::string& name : listing.folders)
+        perFile.push_back(listVersions(join(root, name)));
+    for (const Version& version : beyondLimits(perFile, limits, now))
+        Platform::removeFile(version.path);
+    for (size_t i = 0; i < perFile.size(); ++i)
+        if (listVersions(join(root, listing.folders[i])).empty())
+            removeEmptyFolder(join(root, listing.folders[i]));
+}
+
+// The thread the removal after a keep runs on: one removal at a time, and a
+// keep during one asks for one more, with the limits of the latest ask.
+class Remover {
+public:
+    ~Remover()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void ask(const std::string& root, const Limits& limits)
+    {
+        const std::lock_guard lock(mutex_);
+        pending_ = Request{root, limits};
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        changed_.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !pending_ && !busy_; });
+    }
+
+    Limits limits()
+    {
+        const std::lock_guard lock(mutex_);
+        return limits_;
+    }
+    void setLimits(const Limits& limits)
+    {
+        const std::lock_guard lock(mutex_);
+        limits_ = limits;
+    }
+
+private:
+    // The folder is taken when the keep asks: the thread reads no
+    // environment of its own.
+    struct Request {
+        std::string root;
+        Limits limits;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || pending_; });
+            if (stop_) return;
+            const Request request = *pending_;
+            pending_.reset();
+            busy_ = true;
+            lock.unlock();
+            removeBeyondLimitsIn(request.root, request.limits, nowNs());
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Request> pending_;
+    bool busy_ = false, stop_ = false;
+    Limits limits_;
+    std::thread thread_;
+};
+
+Remover& remover()
+{
+    static Remover instance;
+    return instance;
+}
+
 }  // namespace
 
 std::string versionsFolder()
@@ -90,21 +238,9 @@ std::string versionName(long long timeNs)
 
 std::vector<Version> of(const std::string& file)
 {
-    std::vector<Version> out;
     const std::string folder = folderOf(file, false);
-    if (folder.empty()) return out;
-    Platform::Listing listing;
-    try {
-        listing = Platform::listFolder(folder);
-    } catch (...) {
-        return out;
-    }
-    for (const std::string& name : listing.files) {
-        const long long ns = timeOf(name);
-        if (ns < 0) continue;
-        const std::string path = join(folder, name);
-        out.push_back({path, ns, Platform::identityOf(path).size});
-    }
+    if (folder.empty()) return {};
+    std::vector<Version> out = listVersions(folder);
     std::sort(out.begin(), out.end(), [](const Version& a, const Version& b) {
         return a.timeNs != b.timeNs ? a.timeNs > b.timeNs : a.path > b.path;
     });
@@ -130,6 +266,78 @@ std::vector<std::string> files()
 std::string read(const Version& version)
 {
     return DocumentCodec::readFileBytes(version.path);
+}
+
+}  // namespace Versions
+
+namespace Versions {
+
+Kept writeOver(const std::string& file, std::string_view bytes)
+{
+    // A new file has nothing to keep (and gets no folder).
+    if (!Platform::isFile(file)) {
+        Platform::writeFile(file, bytes);
+        return {};
+    }
+    const long long replacedAt = nowNs();
+    Platform::KeptVersion kept;
+    {
+        const std::lock_guard lock(folderMutex);
+        const std::string folder = folderOf(file, true);
+        if (folder.empty()) {
+            Platform::writeFile(file, bytes);
+            return {false,
+                    "The old version could not be kept: no folder for it could be made in \"" +
+                        versionsFolder() + "\"."};
+        }
+        kept = Platform::writeFile(file, bytes, join(folder, versionName(replacedAt)));
+    }
+    if (kept.kept) remover().ask(versionsFolder(), remover().limits());
+    return {kept.kept, kept.problem};
+}
+
+void setLimits(const Limits& limits)
+{
+    remover().setLimits(limits);
+}
+
+std::vector<Version> beyondLimits(const std::vector<std::vector<Version>>& perFile,
+                                  const Limits& limits, long long nowNs)
+{
+    constexpr long long kDayNs = 86400LL * 1000000000LL;
+    const long long recent = nowNs - limits.days * kDayNs;
+    const auto newestFirst = [](const Version& a, const Version& b) {
+        return a.timeNs != b.timeNs ? a.timeNs > b.timeNs : a.path > b.path;
+    };
+    std::vector<Version> gone, staying;
+    for (std::vector<Version> versions : perFile) {
+        std::sort(versions.begin(), versions.end(), newestFirst);
+        for (size_t i = 0; i < versions.size(); ++i)
+            (i >= size_t(std::max(limits.count, 0)) && versions[i].timeNs < recent ? gone : staying)
+                .push_back(versions[i]);
+    }
+    long long total = 0;
+    for (const Version& version : staying) total += version.size;
+    // The total is a hard cap: within it nothing more goes, beyond it the
+    // oldest go first, whichever file they are of.
+    std::sort(staying.begin(), staying.end(),
+              [&](const Version& a, const Version& b) { return newestFirst(b, a); });
+    for (const Version& version : staying) {
+        if (total <= limits.totalBytes) break;
+        gone.push_back(version);
+        total -= version.size;
+    }
+    return gone;
+}
+
+void removeBeyondLimits(const Limits& limits, long long nowNs)
+{
+    removeBeyondLimitsIn(versionsFolder(), limits, nowNs);
+}
+
+void waitForRemoval()
+{
+    remover().wait();
 }
 
 }  // namespace Versions
