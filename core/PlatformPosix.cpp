@@ -629,7 +629,7 @@ bool linksFailedOn(dev_t disk)
 class VersionKeeper {
 public:
     VersionKeeper(const std::string& file, const struct stat& old, const std::string& versionPath)
-        : file_(file), version_(versionPath), disk_(old.st_dev)
+        : file_(file), version_(versionPath), disk_(old.st_dev), owned_(old.st_uid == ::geteuid())
     {
         if (version_.empty()) return;
         struct stat folder;
@@ -655,7 +655,10 @@ public:
         if (copier_.joinable()) copier_.join();
         if (!link_ || ::link(file_.c_str(), version_.c_str()) == 0) return;
         if (errno == EXDEV || errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
-            if (errno != EMLINK) {
+            // A file of another owner may be refused its link where the
+            // system protects links (fs.protected_hardlinks); that says
+            // nothing about the disk.
+            if (errno == EXDEV || errno == EOPNOTSUPP || (errno == EPERM && owned_)) {
                 const std::lock_guard lock(unlinkableMutex);
                 unlinkableDisks.insert(disk_);
             }
@@ -685,6 +688,7 @@ public:
 private:
     std::string file_, version_;
     dev_t disk_;
+    bool owned_;
     bool link_ = false;
     std::string problem_;
     std::thread copier_;

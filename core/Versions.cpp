@@ -199,6 +199,19 @@ Remover& remover()
     return instance;
 }
 
+// A save that died between its link and its rename left a version that is
+// the file itself: a second name that would have the next save write the
+// file in place, and change that version's bytes with it. The name goes (the
+// bytes are the file's). Only where the system gives file numbers; the same
+// number, size and time to the nanosecond is the same file.
+void dropVersionsThatAreTheFile(const std::string& folder, const std::string& file)
+{
+    const Platform::FileIdentity identity = Platform::identityOf(file);
+    if (!identity.exists || identity.inode == 0) return;
+    for (const Version& version : listVersions(folder))
+        if (Platform::identityOf(version.path) == identity) Platform::removeFile(version.path);
+}
+
 }  // namespace
 
 std::string versionsFolder()
@@ -290,6 +303,7 @@ Kept writeOver(const std::string& file, std::string_view bytes)
                     "The old version could not be kept: no folder for it could be made in \"" +
                         versionsFolder() + "\"."};
         }
+        dropVersionsThatAreTheFile(folder, file);
         kept = Platform::writeFile(file, bytes, join(folder, versionName(replacedAt)));
     }
     if (kept.kept) remover().ask(versionsFolder(), remover().limits());

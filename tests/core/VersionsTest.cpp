@@ -165,6 +165,24 @@ TEST_F(VersionsTest, ARenameOverKeepsTheOldFileItselfByALink)
     EXPECT_NE(inodeOf(path), old);
 }
 
+TEST_F(VersionsTest, AVersionLeftLinkedToTheFileByADeadSaveIsNotWrittenOver)
+{
+    const std::string path = at("m.map");
+    Platform::writeFile(path, everyByte());
+    const ino_t old = inodeOf(path);
+    // The link of a save that died before its rename.
+    const std::string stale = Versions::folderOf(path, true) + "/" + Versions::versionName(1);
+    ASSERT_EQ(::link(path.c_str(), stale.c_str()), 0);
+    EXPECT_TRUE(save(path, "new").versionKept);
+    EXPECT_EQ(read(path), "new");
+    // The portable layer sees no file numbers, and writes no file in place
+    // for its links: the stale name stays there, with the old bytes.
+    const std::vector<std::string> kept = keptBytes(path);
+    EXPECT_EQ(kept.size(), portable() ? 2u : 1u);
+    for (const std::string& bytes : kept) EXPECT_EQ(bytes, everyByte());
+    EXPECT_EQ(inodeOf(Versions::of(path)[0].path), old);
+}
+
 TEST_F(VersionsTest, AFileOnAnotherDiskIsKeptByACopy)
 {
     // The state folder on a memory file system, the document on the disk.
