@@ -48,9 +48,9 @@ std::string bytesOf(std::string_view text, const CodePage& codePage, BreakStyle 
 {
     auto encoded = EditorText::toDocument(text, codePage, breaks);
     if (encoded.badLine >= 0)
-        throw AppError("Line " + std::to_string(encoded.badLine + 1) +
-                       " holds a character that the code page " + codePage.name() +
-                       " cannot store. Nothing was written to \"" + pathForMessages + "\".");
+        throw AppError("Line " + std::to_string(encoded.badLine + 1) + " holds a character that the code page " +
+                       codePage.name() + " cannot store. Nothing was written to \"" + pathForMessages +
+                       "\".");
     return std::move(encoded.bytes);
 }
 

@@ -404,9 +404,9 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     auto handle = std::make_unique<Handle>();
     // Not inherited by programs started from this one: no security
     // attributes means an handle no child gets.
-    handle->file = CreateFileW(
-        reinterpret_cast<const wchar_t*>(q(path).utf16()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle->file = CreateFileW(reinterpret_cast<const wchar_t*>(q(path).utf16()),
+                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle->file == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
 }

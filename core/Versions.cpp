@@ -89,14 +89,21 @@ long long nowNs()
 // its "path" file back.)
 std::mutex folderMutex;
 
-// Takes away a folder with no versions left, with its "path" file.
+// Takes away a folder that holds its "path" file and nothing else. A folder
+// that cannot be read, or holds anything more, stays as it is.
 void removeEmptyFolder(const std::string& folder)
 {
     const std::lock_guard lock(folderMutex);
-    if (!listVersions(folder).empty()) return;
+    Platform::Listing listing;
+    try {
+        listing = Platform::listFolder(folder);
+    } catch (...) {
+        return;
+    }
+    if (!listing.folders.empty() || listing.files != std::vector<std::string>{kPathFile}) return;
     const std::string path = pathIn(folder);
-    if (!Platform::removeFile(join(folder, kPathFile))) return;
-    if (Platform::removeFolder(folder) || path.empty()) return;
+    if (path.empty() || !Platform::removeFile(join(folder, kPathFile))) return;
+    if (Platform::removeFolder(folder)) return;
     try {
         Platform::writeFile(join(folder, kPathFile), path);
     } catch (...) {
@@ -116,9 +123,7 @@ void removeBeyondLimitsIn(const std::string& root, const Limits& limits, long lo
         perFile.push_back(listVersions(join(root, name)));
     for (const Version& version : beyondLimits(perFile, limits, now))
         Platform::removeFile(version.path);
-    for (size_t i = 0; i < perFile.size(); ++i)
-        if (listVersions(join(root, listing.folders[i])).empty())
-            removeEmptyFolder(join(root, listing.folders[i]));
+    for (const std::string& name : listing.folders) removeEmptyFolder(join(root, name));
 }
 
 // The thread the removal after a keep runs on: one removal at a time, and a
