@@ -25,20 +25,20 @@
 
 #include "AllEdit.h"
 #include "Checks.h"
+#include "Platform.h"
+#include "Scheme.h"
+#include "TemplateLibrary.h"
+#include "Versions.h"
 #include "CompletionPopup.h"
 #include "Dialogs.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
 #include "FileBrowser.h"
-#include "Platform.h"
 #include "RecoveryJournal.h"
-#include "Scheme.h"
 #include "ScintillaEditor.h"
-#include "TemplateLibrary.h"
 #include "TextTools.h"
 #include "Unit1.h"
-#include "Versions.h"
 
 namespace {
 
@@ -298,8 +298,7 @@ void BM_FindLastLine(benchmark::State& state)
 {
     world().load("mission20.map");
     for (auto _ : state) {
-        const int hit = TextTools::FindLineFrom(world().all().editor(), world().all().codePage, 0,
-                                                kLastLinePhrase);
+        const int hit = TextTools::FindLineFrom(world().all().editor(), world().all().codePage, 0, kLastLinePhrase);
         if (hit != world().editor().lineCount() - 1) state.SkipWithError("phrase not found");
     }
 }
