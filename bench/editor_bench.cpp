@@ -28,6 +28,7 @@
 #include "Platform.h"
 #include "Scheme.h"
 #include "TemplateLibrary.h"
+#include "Versions.h"
 #include "CompletionPopup.h"
 #include "Dialogs.h"
 #include "DocumentCodec.h"
@@ -186,6 +187,55 @@ void BM_SavePart_AtomicWrite(benchmark::State& state)
     const std::string bytes = readWhole(filePath("mission20.map"));
     const std::string out = filePath("atomic.map");
     for (auto _ : state) Platform::writeFile(out, bytes);
+}
+
+// What keeping the version adds to a save of 200 MB whose old file can be
+// linked: argument 0 writes the bytes as Platform::writeFile does without
+// keeping, 1 as a document's save does (Versions::writeOver: the file's
+// version folder, then a hard link to the old file just before the rename).
+// A kept old file is freed by the removal thread, not by the rename; so that
+// the two differ by the keeping alone, the save without it holds the old file
+// open until after its timing, and the versions made are taken away outside
+// the timing too.
+void BM_SaveVersion200MB(benchmark::State& state)
+{
+    const std::string bytes = readWhole(filePath("mission200.map"));
+    const std::string out = filePath("versioned.map");
+    Platform::writeFile(out, bytes);
+    const bool keep = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int old = keep ? -1 : ::open(out.c_str(), O_RDONLY);
+        state.ResumeTiming();
+        if (!keep)
+            Platform::writeFile(out, bytes);
+        else if (!Versions::writeOver(out, bytes).kept)
+            state.SkipWithError("no version was kept");
+        state.PauseTiming();
+        if (old >= 0) ::close(old);
+        Versions::waitForRemoval();
+        const std::string folder = Versions::folderOf(out, false);
+        if (!folder.empty()) Platform::removeTree(folder);
+        state.ResumeTiming();
+    }
+    state.SetLabel(keep ? "keeping the version by a link" : "without keeping");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// The keeping's own steps, without the save around them: the file's version
+// folder and its name, and the hard link to the 200 MB file.
+void BM_SaveVersionPart_Link200MB(benchmark::State& state)
+{
+    const std::string file = filePath("mission200.map");
+    for (auto _ : state) {
+        const std::string version = Versions::folderOf(file, true) + "/" +
+                                    Versions::versionName(int64_t(state.iterations()));
+        if (::link(file.c_str(), version.c_str()) != 0) state.SkipWithError("no link");
+        state.PauseTiming();
+        ::unlink(version.c_str());
+        state.ResumeTiming();
+    }
+    Platform::removeTree(Versions::folderOf(file, false));
 }
 
 // ---------------------------------------------------------------- Bracket test
@@ -634,6 +684,8 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBaseline_WriteBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePart_Convert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePart_AtomicWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveVersion200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveVersionPart_Link200MB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BracketTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChecksWhole20MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BracketTestBaseline_OnePass)->Unit(benchmark::kMillisecond);
@@ -673,6 +725,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: jov_bench <folder of make_bench_files> [benchmark flags]\n");
         return 2;
     }
+    // The versions the saves keep and the recovery files go beside the test
+    // files, never among the user's own.
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(filePath("state")));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -128,6 +128,11 @@ def main():
         "ms", 10)
     row("200 MB: insertLine, middle", bench["BM_InsertLine200MB/0"], None, "ms", 10)
     row("200 MB: insertLine, end", bench["BM_InsertLine200MB/1"], None, "ms", 10)
+    kept, plain = bench["BM_SaveVersion200MB/1"], bench["BM_SaveVersion200MB/0"]
+    row("200 MB: save keeping the version by a link vs not", kept, plain, "ms", 1.05)
+    row("200 MB: save, time keeping the version adds", max(kept - plain, 0.0), None, "ms", 5)
+    row("200 MB: the keeping's own steps (folder, link)", bench["BM_SaveVersionPart_Link200MB"],
+        None, "ms", 5)
 
     rows.append(("-- typing into the 200 MB file, a key every "
                  f"{typing_pause_s(out)} s --", "", "", "", "", ""))

@@ -5,6 +5,7 @@
 
 #include "CodePage.h"
 #include "SeenFile.h"
+#include "Versions.h"
 
 class Dialogs;
 class Editor;
@@ -50,6 +51,8 @@ public:
     std::vector<std::string> RecentFiles;
     // The text's zoom, in points added to its size (0: as designed).
     int Zoom = 0;
+    // How many of the versions that saves replace are kept ([Versions]).
+    Versions::Limits versionLimits;
 
     void attach(Window& window, Editor& editor, Dialogs& dialogs);
     Window& window() const { return *window_; }

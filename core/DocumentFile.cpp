@@ -4,7 +4,7 @@
 #include "DocumentCodec.h"
 #include "EditorText.h"
 #include "Error.h"
-#include "Platform.h"
+#include "Versions.h"
 
 namespace DocumentFile {
 
@@ -61,8 +61,8 @@ Written write(const std::string& path, std::string_view text, const CodePage& co
               BreakStyle breaks)
 {
     const std::string bytes = bytesOf(text, codePage, breaks, path);
-    Platform::writeFile(path, bytes);
-    return {bytes.size(), ContentSum::of(bytes)};
+    Versions::Kept kept = Versions::writeOver(path, bytes);
+    return {bytes.size(), ContentSum::of(bytes), kept.kept, std::move(kept.problem)};
 }
 
 }  // namespace DocumentFile

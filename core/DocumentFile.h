@@ -45,13 +45,19 @@ Read read(const std::string& path, const CodePage& codePage, size_t pieceSize,
 std::string bytesOf(std::string_view text, const CodePage& codePage, BreakStyle breaks,
                     const std::string& pathForMessages);
 
-// What was written: the bytes' size and ContentSum.
+// What was written: the bytes' size and ContentSum, and whether the version
+// the write replaced is kept (Versions). `versionProblem` says why it is not,
+// for the user, when there was one to keep; it is empty for a new file.
 struct Written {
     unsigned long long size = 0, sum = 0;
+    bool versionKept = false;
+    std::string versionProblem;
 };
 
 // Writes the text as bytesOf makes it over `path`, whole or not at all; on
-// any failure the old bytes stay and AppError naming the file is thrown.
+// any failure the old bytes stay and AppError naming the file is thrown. The
+// file's old bytes are kept as a version first (Versions::writeOver); a
+// version that cannot be kept does not stop the write, and Written says so.
 Written write(const std::string& path, std::string_view text, const CodePage& codePage,
               BreakStyle breaks);
 

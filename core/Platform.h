@@ -91,6 +91,8 @@ bool makeFolders(const std::string& path);
 bool removeFile(const std::string& path);
 // Removes a folder and everything in it, as far as it can.
 void removeTree(const std::string& path);
+// Removes a folder that is empty; false when it is still there.
+bool removeFolder(const std::string& path);
 // Gives a file or folder another name on the same disk; false when it cannot.
 bool rename(const std::string& from, const std::string& to);
 
@@ -189,6 +191,33 @@ private:
 // dies part-way, the backup and a note naming the file stay there for the next
 // start to report (see interruptedWrites).
 void writeFile(const std::string& path, std::string_view bytes);
+
+// What a write did with the version of the file it replaced.
+struct KeptVersion {
+    // The old bytes are at the path asked for.
+    bool kept = false;
+    // Why they are not, in a sentence or two; empty when there was nothing to
+    // keep (a new file, or one that is not a regular file).
+    std::string problem;
+};
+
+// writeFile, keeping the bytes it replaces as `versionPath`: a name no file
+// has yet, in a folder that exists (see Versions). For a symbolic link the
+// version is of the file it points to, whose bytes are replaced.
+//
+// Where a new file is renamed over the old one, the old file takes the
+// version's name by a hard link made just before the rename, so that no byte
+// is copied; where it cannot be linked (another disk, a file system without
+// links) it is copied on a thread of its own while the new file is written,
+// and the copy is whole and on the disk before the old name is replaced.
+// Where the file is written in place, the backup of its old bytes becomes the
+// version once the write is done.
+//
+// A version that cannot be kept never stops the write: the reason comes
+// back instead. A write that fails throws as writeFile does and leaves no
+// version behind.
+KeptVersion writeFile(const std::string& path, std::string_view bytes,
+                      const std::string& versionPath);
 
 // In-place writes that a process did not finish: which file it was writing
 // and where the file's old bytes are. `forget` removes the note (the backup

@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <thread>
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on what it defines.
 #include <windows.h>
 
+#include <io.h>
 #include <shellapi.h>
 #endif
 
@@ -118,9 +120,38 @@ std::string uniqueName()
 
 namespace {
 
+// The standard library's name for a path: on Windows from its UTF-16.
+std::filesystem::path fsPath(const std::string& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(q(path).toStdWString());
+#else
+    return std::filesystem::path(path);
+#endif
+}
+
+std::string versionProblem(const std::string& versionPath, const std::string& why)
+{
+    return "The old version could not be kept in \"" + versionPath + "\". " + why;
+}
+
+// Puts what was written to the file on the disk. Qt has no call for it; a
+// Windows build asks the system, and the POSIX stand-in leaves it to the
+// system's own time.
+bool syncToDisk([[maybe_unused]] QFile& file)
+{
+#ifdef _WIN32
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != 0;
+#else
+    return true;
+#endif
+}
+
 // As the POSIX platform does it: the backup of the old bytes, then a note
-// that names the file; the note goes first once the write is done.
-void writeInPlace(const std::string& path, std::string_view bytes)
+// that names the file; the note goes first once the write is done, and the
+// backup then becomes the version at `versionPath` when one is asked for.
+KeptVersion writeInPlace(const std::string& path, std::string_view bytes,
+                         const std::string& versionPath)
 {
     QFile file(q(path));
     if (otherThanOrdinary(file.fileName())) cannot("Cannot write file", path, kNotOrdinaryFile);
@@ -153,8 +184,15 @@ void writeInPlace(const std::string& path, std::string_view bytes)
     if (file.resize(0) && file.seek(0) && writeAll(file, bytes)) {
         file.close();
         QFile::remove(note);
+        if (versionPath.empty()) {
+            QFile::remove(backup);
+            return {};
+        }
+        QFile kept(backup);
+        if (kept.rename(q(versionPath))) return {true, {}};
+        const std::string why = kept.errorString().toStdString();
         QFile::remove(backup);
-        return;
+        return {false, versionProblem(versionPath, why)};
     }
     const std::string why = reasonOf(file);
     if (file.resize(0) && file.seek(0) &&
@@ -310,6 +348,11 @@ bool removeFile(const std::string& path)
 void removeTree(const std::string& path)
 {
     QDir(q(path)).removeRecursively();
+}
+
+bool removeFolder(const std::string& path)
+{
+    return QDir().rmdir(q(path)) || !QFileInfo::exists(q(path));
 }
 
 bool rename(const std::string& from, const std::string& to)
@@ -477,7 +520,99 @@ void AppendFile::sync()
     // the system already, which keeps it when the process dies.
 }
 
+namespace {
+
+// Copies a file's bytes to a new file, on the disk before it returns; the
+// reason when it cannot, and then no copy is left.
+std::string copyWhole(const std::string& from, const std::string& to)
+{
+    QFile in(q(from)), out(q(to));
+    if (!in.open(QIODevice::ReadOnly)) return in.errorString().toStdString();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.errorString().toStdString();
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got == 0 && syncToDisk(out)) {
+            out.close();
+            if (out.error() == QFileDevice::NoError) return {};
+        }
+        if (got <= 0 || !writeAll(out, std::string_view(buffer.constData(), size_t(got)))) {
+            const std::string why = got < 0 ? in.errorString().toStdString() : reasonOf(out);
+            out.close();
+            out.remove();
+            return why.empty() ? std::string("The copy could not be made.") : why;
+        }
+    }
+}
+
+// Keeps the old file of a rename-over save as a version: by a hard link just
+// before the rename where the version's folder is on the file's volume, else
+// by a copy that a thread of its own makes while the new file is written.
+// `file` is the file itself, links followed: a link to a link would keep
+// nothing of the bytes replaced.
+class VersionKeeper {
+public:
+    VersionKeeper(const std::string& file, const std::string& versionPath)
+        : file_(file), version_(versionPath)
+    {
+        if (version_.empty()) return;
+        const QStorageInfo fileVolume(QFileInfo(q(file_)).absolutePath());
+        const QStorageInfo versionVolume(QFileInfo(q(version_)).absolutePath());
+        link_ = fileVolume.isValid() && fileVolume.rootPath() == versionVolume.rootPath();
+        if (!link_) copier_ = std::thread([this] { problem_ = copyWhole(file_, version_); });
+    }
+    ~VersionKeeper()
+    {
+        if (copier_.joinable()) copier_.join();
+    }
+    VersionKeeper(const VersionKeeper&) = delete;
+    VersionKeeper& operator=(const VersionKeeper&) = delete;
+
+    // The old file is about to lose its name: from here the version is
+    // whole, or there is none.
+    void beforeReplace()
+    {
+        if (version_.empty()) return;
+        if (copier_.joinable()) copier_.join();
+        if (!link_) return;
+        std::error_code error;
+        std::filesystem::create_hard_link(fsPath(file_), fsPath(version_), error);
+        // Off this thread as every copy is, though this one has to be waited
+        // for.
+        if (error) std::thread([this] { problem_ = copyWhole(file_, version_); }).join();
+    }
+    // The old file keeps its name after all: a version of it would stand for
+    // bytes that were never replaced, and a link would share the bytes an
+    // in-place write then changes.
+    void undo()
+    {
+        if (copier_.joinable()) copier_.join();
+        if (!version_.empty()) QFile::remove(q(version_));
+    }
+    KeptVersion result() const
+    {
+        if (version_.empty()) return {};
+        if (!problem_.empty()) return {false, versionProblem(version_, problem_)};
+        return {true, {}};
+    }
+
+private:
+    std::string file_, version_;
+    bool link_ = false;
+    std::string problem_;
+    std::thread copier_;
+};
+
+}  // namespace
+
 void writeFile(const std::string& path, std::string_view bytes)
+{
+    writeFile(path, bytes, std::string());
+}
+
+KeptVersion writeFile(const std::string& path, std::string_view bytes,
+                      const std::string& versionPath)
 {
     const QFileInfo info(q(path));
     const bool existed = info.exists();
@@ -489,34 +624,44 @@ void writeFile(const std::string& path, std::string_view bytes)
     if (otherThanOrdinary(q(path))) cannot("Cannot write file", path, kNotOrdinaryFile);
     if (existed && !info.isWritable())
         cannot("Cannot write file", path, "The file is not writable.");
+    // Only a regular file that is there has a version to keep.
+    const std::string keepAs = existed && info.isFile() ? versionPath : std::string();
     QSaveFile file(q(path));
     if (!file.open(QIODevice::WriteOnly)) {
         // No new file can be made beside it: the file is written over itself.
-        if (existed && info.isWritable()) return writeInPlace(path, bytes);
+        if (existed && info.isWritable()) return writeInPlace(path, bytes, keepAs);
         cannot(existed ? "Cannot write file" : "Cannot create file", path, reasonOf(file));
     }
+    // QSaveFile writes the file a link points to; so is its version kept.
+    const std::string replaced = info.isSymLink() ? pathFromQt(info.canonicalFilePath()) : path;
+    VersionKeeper version(replaced, keepAs);
     if (!writeAll(file, bytes)) {
         const std::string why = reasonOf(file);
         file.cancelWriting();
+        version.undo();
         cannot(existed ? "Cannot write file" : "Cannot create file", path, why);
     }
     // A FIFO or a device put in the file's place meanwhile stays where it is.
     if (otherThanOrdinary(q(path))) {
         file.cancelWriting();
+        version.undo();
         cannot(existed ? "Cannot write file" : "Cannot create file", path, kNotOrdinaryFile);
     }
+    version.beforeReplace();
     if (!file.commit()) {
+        version.undo();
 #ifdef _WIN32
         // Windows puts no new file in the place of one that is open, even
         // for reading (by the recovery copy, the game, a virus scanner);
         // the file is then written over itself, behind a backup.
         if (existed && file.error() == QFileDevice::RenameError && QFileInfo(q(path)).isWritable())
-            return writeInPlace(path, bytes);
+            return writeInPlace(path, bytes, keepAs);
 #endif
         cannot(existed ? "Cannot write file" : "Cannot create file", path, reasonOf(file));
     }
     // The new file takes the old one's permissions; its owner Qt cannot give.
     if (existed) QFile::setPermissions(q(path), permissions);
+    return version.result();
 }
 
 std::vector<InterruptedWrite> interruptedWrites()

@@ -22,8 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "Error.h"
 #include "Platform.h"
@@ -204,6 +207,21 @@ public:
         ::unlink(note_.c_str());
         ::unlink(backup_.c_str());
     }
+    // The write is done and the old bytes are wanted as a version: the
+    // backup, whole and on the disk already, takes the version's name, so
+    // that they are never written twice.
+    KeptVersion keepAs(const std::string& versionPath) const
+    {
+        ::unlink(note_.c_str());
+        if (::rename(backup_.c_str(), versionPath.c_str()) == 0) {
+            syncFolder(folderOf(versionPath));
+            return {true, {}};
+        }
+        const int error = errno;
+        ::unlink(backup_.c_str());
+        return {false,
+                "The old version could not be kept in \"" + versionPath + "\". " + reason(error)};
+    }
 
 private:
     static void writeWhole(const std::string& file, const std::string& path, std::string_view bytes)
@@ -237,8 +255,10 @@ std::optional<std::string> readWhole(int fd)
 }
 
 // Writes the file over its own bytes: the file keeps its inode, and so its
-// other names, its mode and its owner.
-void writeInPlace(const std::string& path, std::string_view bytes)
+// other names, its mode and its owner. The backup becomes the version at
+// `versionPath`, when one is asked for.
+KeptVersion writeInPlace(const std::string& path, std::string_view bytes,
+                         const std::string& versionPath)
 {
     Fd fd;
     if (!openOrdinary(fd, path, O_RDWR)) cannot("Cannot write file", path, kNotOrdinaryFile);
@@ -254,8 +274,9 @@ void writeInPlace(const std::string& path, std::string_view bytes)
     const Backup backup(path, old);
     if (::ftruncate(fd.get(), 0) == 0 && writeAll(fd.get(), bytes, 0) && ::fsync(fd.get()) == 0) {
         if (!fd.close()) cannot("Cannot write file", path, reason());
+        if (!versionPath.empty()) return backup.keepAs(versionPath);
         backup.remove();
-        return;
+        return {};
     }
     const int error = errno;
     // Back to what it was, from memory; the backup stays until that is done.
@@ -446,6 +467,11 @@ void removeTree(const std::string& path)
     std::filesystem::remove_all(std::filesystem::path(path), ignored);
 }
 
+bool removeFolder(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
+}
+
 bool rename(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0;
@@ -608,7 +634,127 @@ bool fillReplacement(Fd& fd, bool unnamed, const std::string& temporary, std::st
 
 }  // namespace
 
+namespace {
+
+// Copies a file's bytes to a new file, on the disk before it returns; the
+// reason when it cannot, and then no copy is left.
+std::string copyWhole(const std::string& from, const std::string& to)
+{
+    const Fd in(openFile(from, O_RDONLY));
+    if (!in) return reason();
+    Fd out(openFile(to, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    if (!out) return reason();
+    std::string buffer(size_t(1) << 20, '\0');
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0 && ::fsync(out.get()) == 0 && out.close()) break;
+        if (got <= 0 ||
+            !writeAll(out.get(), std::string_view(buffer.data(), size_t(got)), offset)) {
+            const int error = errno;
+            out.reset();
+            ::unlink(to.c_str());
+            return reason(error);
+        }
+        offset += got;
+    }
+    syncFolder(folderOf(to));
+    return {};
+}
+
+// The disks on which a link from a file into the versions' folder failed
+// though both were on it (a file system without links): the next saves there
+// copy from the start.
+std::mutex unlinkableMutex;
+std::set<dev_t> unlinkableDisks;
+
+bool linksFailedOn(dev_t disk)
+{
+    const std::lock_guard lock(unlinkableMutex);
+    return unlinkableDisks.count(disk) != 0;
+}
+
+// Keeps the old file of a rename-over save as a version: by a hard link just
+// before the rename where the version's folder is on the file's disk, else by
+// a copy that a thread of its own makes while the new file is written.
+class VersionKeeper {
+public:
+    VersionKeeper(const std::string& file, const struct stat& old, const std::string& versionPath)
+        : file_(file), version_(versionPath), disk_(old.st_dev), owned_(old.st_uid == ::geteuid())
+    {
+        if (version_.empty()) return;
+        struct stat folder;
+        if (::stat(folderOf(version_).c_str(), &folder) != 0) {
+            problem_ = reason();
+            return;
+        }
+        link_ = folder.st_dev == disk_ && !linksFailedOn(disk_);
+        if (!link_) copier_ = std::thread([this] { problem_ = copyWhole(file_, version_); });
+    }
+    ~VersionKeeper()
+    {
+        if (copier_.joinable()) copier_.join();
+    }
+    VersionKeeper(const VersionKeeper&) = delete;
+    VersionKeeper& operator=(const VersionKeeper&) = delete;
+
+    // The old file is about to lose its name: from here the version is
+    // whole, or there is none.
+    void beforeReplace()
+    {
+        if (version_.empty()) return;
+        if (copier_.joinable()) copier_.join();
+        if (!link_ || ::link(file_.c_str(), version_.c_str()) == 0) return;
+        if (errno == EXDEV || errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+            // A file of another owner may be refused its link where the
+            // system protects links (fs.protected_hardlinks); that says
+            // nothing about the disk.
+            if (errno == EXDEV || errno == EOPNOTSUPP || (errno == EPERM && owned_)) {
+                const std::lock_guard lock(unlinkableMutex);
+                unlinkableDisks.insert(disk_);
+            }
+            // Off this thread as every copy is, though this one has to be
+            // waited for.
+            std::thread([this] { problem_ = copyWhole(file_, version_); }).join();
+            return;
+        }
+        problem_ = reason();
+    }
+    // The old file keeps its name after all: a version of it would stand for
+    // bytes that were never replaced.
+    void undo()
+    {
+        if (copier_.joinable()) copier_.join();
+        if (!version_.empty()) ::unlink(version_.c_str());
+    }
+    KeptVersion result() const
+    {
+        if (version_.empty()) return {};
+        if (!problem_.empty())
+            return {false,
+                    "The old version could not be kept in \"" + version_ + "\". " + problem_};
+        return {true, {}};
+    }
+
+private:
+    std::string file_, version_;
+    dev_t disk_;
+    bool owned_;
+    bool link_ = false;
+    std::string problem_;
+    std::thread copier_;
+};
+
+}  // namespace
+
 void writeFile(const std::string& path, std::string_view bytes)
+{
+    writeFile(path, bytes, std::string());
+}
+
+KeptVersion writeFile(const std::string& path, std::string_view bytes,
+                      const std::string& versionPath)
 {
     const std::string target = followLinks(path);
     struct stat old;
@@ -619,8 +765,10 @@ void writeFile(const std::string& path, std::string_view bytes)
     // take its place.
     if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         cannot("Cannot write file", path, "The file is not writable.");
+    // Only a regular file that is there has a version to keep.
+    const std::string keepAs = existed && S_ISREG(old.st_mode) ? versionPath : std::string();
     // Several names share the file: a new file would leave the others behind.
-    if (existed && old.st_nlink > 1) return writeInPlace(target, bytes);
+    if (existed && old.st_nlink > 1) return writeInPlace(target, bytes, keepAs);
 
     const char* failed = existed ? "Cannot write file" : "Cannot create file";
     const std::string temporary = folderOf(target) + "/." + nameOf(target) + "." + uniqueName();
@@ -630,10 +778,12 @@ void writeFile(const std::string& path, std::string_view bytes)
         const int error = errno;
         // A folder that refuses new files: the file is written over itself.
         if (existed && (error == EACCES || error == EPERM || error == EROFS))
-            return writeInPlace(target, bytes);
+            return writeInPlace(target, bytes, keepAs);
         cannot(failed, path, reason(error));
     }
+    VersionKeeper version(target, old, keepAs);
     const auto giveUp = [&](const std::string& why) {
+        version.undo();
         fd.reset();
         ::unlink(temporary.c_str());
         cannot(failed, path, why);
@@ -643,7 +793,9 @@ void writeFile(const std::string& path, std::string_view bytes)
         giveUp(reason());
     // A FIFO or a device put in the file's place meanwhile stays where it is.
     if (otherThanOrdinary(target)) giveUp(kNotOrdinaryFile);
+    version.beforeReplace();
     if (::rename(temporary.c_str(), target.c_str()) != 0) giveUp(reason());
+    return version.result();
 }
 
 std::vector<InterruptedWrite> interruptedWrites()

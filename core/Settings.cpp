@@ -37,6 +37,9 @@ constexpr Key kShowProblems{"Editor", "ShowProblems"};
 constexpr Key kZoom{"Editor", "Zoom"};
 constexpr Key kFolding{"Editor", "Folding"};
 constexpr Key kShowBlocks{"Editor", "ShowBlocks"};
+constexpr Key kVersionCount{"Versions", "Count"};
+constexpr Key kVersionDays{"Versions", "Days"};
+constexpr Key kVersionMegabytes{"Versions", "Megabytes"};
 
 constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
@@ -63,6 +66,24 @@ int readInteger(const ProfileFile& file, Key key, int fallback)
 {
     const auto text = file.value(key.section, key.name);
     return text ? parseInteger(*text).value_or(fallback) : fallback;
+}
+
+// A value outside [low, high] reads as the default, as a missing key does.
+int readInteger(const ProfileFile& file, Key key, int fallback, int low, int high)
+{
+    const int value = readInteger(file, key, fallback);
+    return value < low || value > high ? fallback : value;
+}
+
+// The versions kept: at least the last one of each file, and at least a
+// megabyte in all.
+Versions::Limits readVersionLimits(const ProfileFile& file)
+{
+    const Versions::Limits defaults;
+    const int megabytes = int(defaults.totalBytes >> 20);
+    return {readInteger(file, kVersionCount, defaults.count, 1, 100000),
+            readInteger(file, kVersionDays, defaults.days, 0, 36500),
+            (long long)readInteger(file, kVersionMegabytes, megabytes, 1, 1 << 24) << 20};
 }
 
 // A key present with an empty value reads as empty: only a missing key gives
@@ -92,6 +113,21 @@ void write(ProfileFile& file, Key key, const std::string& value)
 void writeUnlessDefault(ProfileFile& file, Key key, bool value, bool fallback)
 {
     if (value != fallback || file.value(key.section, key.name)) write(file, key, value ? "1" : "0");
+}
+
+void writeNumberUnlessDefault(ProfileFile& file, Key key, long long value, long long fallback)
+{
+    if (value != fallback || file.value(key.section, key.name))
+        write(file, key, std::to_string(value));
+}
+
+void writeVersionLimits(ProfileFile& file, const Versions::Limits& limits)
+{
+    const Versions::Limits defaults;
+    writeNumberUnlessDefault(file, kVersionCount, limits.count, defaults.count);
+    writeNumberUnlessDefault(file, kVersionDays, limits.days, defaults.days);
+    writeNumberUnlessDefault(file, kVersionMegabytes, limits.totalBytes >> 20,
+                             defaults.totalBytes >> 20);
 }
 
 void writeWindowBounds(const Window& window, ProfileFile& file)
@@ -132,6 +168,9 @@ void Settings::load(AllEdit& all)
     all.ShowBlocks = readInteger(file, kShowBlocks, 0) != 0;
     all.Zoom = std::clamp(readInteger(file, kZoom, 0), -10, 20);
     all.RecentFiles = RecentFiles::read(file);
+    all.versionLimits = readVersionLimits(file);
+    // The saves from here on keep to them.
+    Versions::setLimits(all.versionLimits);
     if (readError) throw *readError;
 
     all.settingsLoaded = true;
@@ -175,6 +214,7 @@ void Settings::save(const AllEdit& all)
         if (all.Zoom != 0 || file.value(kZoom.section, kZoom.name))
             write(file, kZoom, std::to_string(all.Zoom));
         RecentFiles::write(file, all.RecentFiles);
+        writeVersionLimits(file, all.versionLimits);
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.
@@ -191,7 +231,8 @@ void Settings::saveAtClose(AllEdit& all)
 void Settings::chooseGameFolder(AllEdit& all)
 {
     if (!Platform::isFolder(all.GamePath)) all.GamePath.clear();
-    if (const auto folder = all.dialogs().pickFolder("Indicate a path up to a folder JOV", all.GamePath))
+    if (const auto folder =
+            all.dialogs().pickFolder("Indicate a path up to a folder JOV", all.GamePath))
         all.GamePath = *folder;
 }
 
