@@ -50,7 +50,7 @@ e2e_type "$MAIN" 'ONE '
 e2e_save_as_new_file "$WORK/missions/b.map"
 e2e_type "$MAIN" 'TWO '
 e2e_key "$MAIN" ctrl+s
-printf 'TWO ONE a original\n' >"$WORK/expected-a.map"
+printf 'ONE TWO a original\n' >"$WORK/expected-a.map"
 e2e_wait_bytes "$WORK/missions/a.map" "$WORK/expected-a.map"
 printf 'ONE a original\n' >"$WORK/expected-b.map"
 e2e_expect_bytes "$WORK/missions/b.map" "$WORK/expected-b.map"
