@@ -36,7 +36,7 @@ std::string moveAside(Found& found, const std::string& root, long long nowNs)
     const size_t separator = found.folder.find_last_of(kPathSeparator);
     const std::string target = joinPath(
         aside, std::to_string(nowNs / kSecondNs) + "-" + found.folder.substr(separator + 1));
-    const bool made = Platform::makeFolders(aside);
+    const bool made = Platform::makeOwnFolder(aside, nullptr);
     bool moved = made && Platform::rename(found.folder, target);
     found.lock.reset();
     if (made && !moved) moved = Platform::rename(found.folder, target);
@@ -47,7 +47,8 @@ std::string moveAside(Found& found, const std::string& root, long long nowNs)
 void pruneDiscarded(const std::string& root, long long nowNs)
 {
     const std::string aside = discardedFolder(root);
-    if (!Platform::isFolder(aside)) return;
+    // Through a link, the removal would reach what it points to.
+    if (!Platform::isOwnFolder(aside, nullptr)) return;
     for (const std::string& name : Platform::listFolder(aside).folders) {
         const long long seconds = secondsOf(name);
         if (seconds != 0 && nowNs - seconds * kSecondNs > kKeepDiscardedNs)
@@ -69,7 +70,9 @@ std::string documentOf(const Found& found)
 Scan scan(const std::string& root, long long nowNs)
 {
     Scan out;
-    if (!Platform::isFolder(root)) return out;
+    // A lock taken is a file made: records are looked for only in a folder
+    // of the program's own.
+    if (!Platform::isFolder(root) || !Platform::makeOwnFolder(root, nullptr)) return out;
     pruneDiscarded(root, nowNs);
     for (const std::string& name : Platform::listFolder(root).folders) {
         if (name == kDiscardedName) continue;

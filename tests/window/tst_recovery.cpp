@@ -372,10 +372,9 @@ private slots:
         firstForm.reset();
         const QString secondFolder = crashWithRecord();
 
-        // Oldest first: No sets the first aside, Yes takes the second.
+        // One box, oldest first: the second chosen, the first set aside.
         Opening again = opening(true);
-        again.script = {recoverQuestion(firstFolder, defaultShown(), Answer::No),
-                        recoverQuestion(secondFolder, defaultShown(), Answer::Yes)};
+        again.script = {SD::ChooseRecords{{defaultShown(), defaultShown()}, {}, {1}}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("second window"));
         QVERIFY(!QDir(firstFolder).exists());
@@ -393,13 +392,18 @@ private slots:
         journalFile.write("garbage");
         journalFile.close();
 
+        // The box lists it with its reason and where it went, and asks
+        // nothing.
         Opening again = opening(true);
-        again.script = {SD::Message{"The recovery file of \"" + folder.toStdString() +
-                                        "\" is damaged and cannot be read: it holds no text "
-                                        "that can be read. It was moved to \"" +
-                                        joinPath(discarded().toStdString(), ""),
-                                    true}};
+        std::string where;
+        again.script = {SD::ChooseRecords{
+            {},
+            {{folder.toStdString(), "it holds no text that can be read."}},
+            {},
+            [&](const RecordsFound& found) { where = found.damaged.front().where; }}};
         openWindow(again);
+        QVERIFY2(where.rfind("It was moved to \"" + joinPath(discarded().toStdString(), ""), 0) == 0,
+                 where.c_str());
         QCOMPARE(editor()->text(), QString());
         openWindow(opening(true));  // said once
     }
@@ -475,7 +479,7 @@ private slots:
         }
 
         // The disk takes writes again: the record heals, and holds it all.
-        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 3 * RecoveryJournal::kRetryMs);
+        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 2 * RecoveryJournal::kProbeMs + 1000);
         QCOMPARE(form->recoveryState->note(), QString("Unsaved text is protected again"));
         QCOMPARE(QByteArray::fromStdString(recovered()),
                  QByteArray::fromStdString(editor()->componentText()));
