@@ -81,7 +81,8 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
     const std::string folder = joinPath(root, recordName());
     // Nothing is written through a link or into a folder of another user.
     std::string why;
-    if (!Platform::makeOwnFolder(folder, &why)) throw AppError(why);
+    if (!Platform::makeOwnFolder(root, &why) || !Platform::makeOwnFolder(folder, &why))
+        throw AppError(why);
     std::shared_ptr<Record> record(new Record(folder, worker, copier, std::move(callbacks)));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.

@@ -2,12 +2,16 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QAccessible>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -27,6 +31,7 @@
 #include "HostPaths.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "QtDialogs.h"
 #include "Recovery.h"
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
@@ -631,6 +636,137 @@ private slots:
             }
             QCOMPARE(note->visibleRegion().boundingRect(), note->rect());
         }
+    }
+
+    // The state folder refuses the record (a file in the recovery folder's
+    // place, a link where the state folder should be): the status line says
+    // the text is not protected and why, nothing is written through the
+    // link, and within two seconds of the fault going the record is made,
+    // whether the fault lasted or went at once.
+    void protectionComesBackWithinTwoSecondsOfTheDiskAllowingIt_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<int>("refusedMs");
+        QTest::newRow("a file in the recovery folder's place, for long") << false << 2500;
+        QTest::newRow("a file in the recovery folder's place, gone at once") << false << 0;
+#ifndef _WIN32
+        QTest::newRow("the state folder a link") << true << 2500;
+#endif
+    }
+    void protectionComesBackWithinTwoSecondsOfTheDiskAllowingIt()
+    {
+        QFETCH(bool, link);
+        QFETCH(int, refusedMs);
+        const QString state = QString::fromStdString(Platform::stateFolder());
+        const QString root = QString::fromStdString(RecoveryJournal::root());
+        const QString elsewhere = dir.filePath("elsewhere");
+        // The rows share the test's state folder: each starts without one.
+        QVERIFY(QDir(state).removeRecursively());
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (link) {
+            QVERIFY(QFile::link(elsewhere, state));
+        } else {
+            QVERIFY(QDir().mkpath(state));
+            Platform::writeFile(root.toStdString(), "not a folder");
+        }
+        type("unsaved");
+        const QString refused = link ? state : root;
+        const QString why = "\"" + refused + "\" is " + (link ? "a link" : "a file") +
+                            ", not a folder of this program's own.";
+        QCOMPARE(QString::fromStdString(journal().problem()), why);
+        QCOMPARE(form->recoveryState->note(), QString("Unsaved text is not protected"));
+        QCOMPARE(form->recoveryState->toolTip(), why);
+        QTest::qWait(refusedMs);
+        QCOMPARE(record(), QString());
+        QVERIFY(QDir(elsewhere).isEmpty());
+
+        QVERIFY(QFile::remove(refused));
+        QElapsedTimer sinceAllowed;
+        sinceAllowed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 4000);
+        QVERIFY2(sinceAllowed.elapsed() < 2000, qPrintable(QString::number(sinceAllowed.elapsed())));
+        QCOMPARE(form->recoveryState->note(), QString("Unsaved text is protected again"));
+        QVERIFY(record().startsWith(root + "/") || record().startsWith(root + "\\"));
+        QCOMPARE(recovered(), std::string("unsaved"));
+    }
+
+    // Three windows' records: one box lists them, the first and the third
+    // are chosen. The first comes back here, the second is set aside, and
+    // the third waits for the next start, which asks about it alone.
+    void oneBoxForManyRecordsAndTheChosenOnesAreNotLost()
+    {
+        std::vector<QString> folders;
+        for (const char* text : {"first", "second", "third"}) {
+            openPlain();
+            type(text);
+            folders.push_back(crashWithRecord());
+            // Records are told apart by their times: a second each.
+            QTest::qWait(1100);
+        }
+        Opening again = opening(true);
+        RecordsFound listed;
+        again.script = {
+            SD::ChooseRecords{{defaultShown(), defaultShown(), defaultShown()},
+                              {},
+                              {2, 0, 7},
+                              [&](const RecordsFound& found) { listed = found; }},
+            SD::Information{"\"" + defaultShown() +
+                            "\" is back in this window. The other record chosen is kept, to be "
+                            "offered again at the next start."}};
+        openWindow(again);
+        QCOMPARE(editor()->text(), QString("first"));
+        QCOMPARE(record(), folders[0]);
+        QCOMPARE(listed.records.size(), size_t(3));
+        QCOMPARE(listed.records[1].size, std::string("6 bytes"));
+        QVERIFY(listed.records[0].changedAt < listed.records[2].changedAt);
+        QVERIFY(!QDir(folders[1]).exists());
+        QCOMPARE(QDir(discarded()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        QVERIFY(QDir(folders[2]).exists());
+
+        Opening next = opening(true);
+        next.script = {recoverQuestion(folders[2], defaultShown(), Answer::Yes)};
+        openWindow(next);
+        QCOMPARE(editor()->text(), QString("third"));
+    }
+
+    // The real box: its lists named, each row read whole, check boxes
+    // reached and set by the keyboard, and Esc sets nothing aside.
+    void theRecordsBoxIsReadAndAnsweredByKeyboard()
+    {
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        RecordsFound found;
+        found.records = {{"/m/a.map", "2027-01-03 10:00:00", "12 bytes"},
+                         {"/m/b.map", "2027-01-03 11:00:00", "1.5 KB"}};
+        found.damaged = {{"/m/c.map", "it holds no text that can be read.", "It was left where it is."}};
+        QStringList names, rows;
+        bool stillShownAfterEscape = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QListWidget* list : box->findChildren<QListWidget*>()) {
+                names << list->accessibleName();
+                QVERIFY(list->focusPolicy() & Qt::TabFocus);
+                QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+                for (int i = 0; i < list->count(); ++i)
+                    rows << view->child(i)->text(QAccessible::Name);
+            }
+            auto* records = box->findChild<QListWidget*>();
+            QTRY_VERIFY(records->hasFocus());
+            QTest::keyClick(records, Qt::Key_Down);
+            QTest::keyClick(records, Qt::Key_Space);
+            QTest::keyClick(box, Qt::Key_Escape);
+            stillShownAfterEscape = box->isVisible();
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text() == "Recover &checked" && button->isEnabled()) button->click();
+            if (box->isVisible()) box->done(QDialog::Accepted);
+        });
+        QCOMPARE(real.chooseRecords(found), std::vector<size_t>{1});
+        QCOMPARE(names, QStringList({"Documents to recover", "Damaged records"}));
+        QCOMPARE(rows, QStringList({"/m/a.map (as it was at 2027-01-03 10:00:00, 12 bytes)",
+                                    "/m/b.map (as it was at 2027-01-03 11:00:00, 1.5 KB)",
+                                    "/m/c.map: it holds no text that can be read. It was left "
+                                    "where it is."}));
+        QVERIFY(stillShownAfterEscape);
     }
 
     void aTornLastChangeIsSaid()
