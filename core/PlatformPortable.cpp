@@ -293,7 +293,9 @@ bool makeOwnFolder(const std::string& folder, std::string* why)
     // place is never followed.
     for (const QString& step : chain) {
         const QFileInfo info(step);
-        if (!info.exists() && !info.isSymLink() && !QDir().mkdir(step) && !QFileInfo(step).isDir()) {
+        if (!info.exists() && !info.isSymLink() &&
+            !QDir().mkdir(step, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+            !QFileInfo(step).isDir()) {
             if (why) *why = "\"" + native(step) + "\" cannot be made.";
             return false;
         }

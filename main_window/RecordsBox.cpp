@@ -54,8 +54,8 @@ void RecordsBox::addRecords(const RecordsFound& found,
 {
     auto* intro = new QLabel(
         "Windows that ended without closing left unsaved text. The first document chosen "
-        "comes back in this window; the others chosen are kept and offered again at the next "
-        "start. Those not chosen are set aside.");
+        "comes back in this window, and each other one chosen in a window of its own. Those "
+        "not chosen are set aside.");
     intro->setWordWrap(true);
     layout()->addWidget(intro);
     auto* label = new QLabel("&Documents to recover:");

@@ -9,6 +9,7 @@
 #include "AllEdit.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "GameLaunch.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "RecentFiles.h"
@@ -43,6 +44,13 @@ std::string sizeText(long long bytes)
            (mega ? " MB" : " KB");
 }
 
+// The name of a record's folder, which a window started for it is given.
+std::string folderName(const std::string& folder)
+{
+    const size_t separator = folder.find_last_of("/\\");
+    return separator == std::string::npos ? folder : folder.substr(separator + 1);
+}
+
 std::string timeText(long long ns)
 {
     return QDateTime::fromMSecsSinceEpoch(ns / 1000000LL)
@@ -75,6 +83,9 @@ RecoveryJournal::RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject*
         if (!modified) QTimer::singleShot(0, this, [this] { settle(); });
     });
     editor_.setChangeWatcher(this);
+    startWindow_ = [this](const std::string& record, int step) {
+        GameLaunch::start(GameLaunch::recoveryWindowCommand(all_, record, step));
+    };
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -425,35 +436,61 @@ void RecoveryJournal::closed()
 
 void RecoveryJournal::offerRecovery()
 {
+    // A window started for a record that another window's start chose: that
+    // record alone, without asking again. The others are other windows'.
+    const QByteArray handed = qgetenv(GameLaunch::kRecoverVariable);
+    qunsetenv(GameLaunch::kRecoverVariable);
+    if (!handed.isEmpty()) {
+        bringBackHanded(handed.toStdString());
+        return;
+    }
     Recovery::Scan scan = Recovery::scan(root_, nowNs());
     if (scan.found.empty() && scan.damaged.empty()) return;
     const std::vector<size_t> chosen = chooseRecords(scan);
     // The window holds one document: the first one chosen comes back here,
-    // the other ones chosen wait for the next start, and the rest are set
+    // each other one chosen in a window of its own, and the rest are set
     // aside.
     std::vector<bool> isChosen(scan.found.size(), false);
     for (size_t index : chosen) isChosen[index] = true;
-    size_t kept = 0;
     std::optional<size_t> first;
+    int started = 0;
     for (size_t i = 0; i < scan.found.size(); ++i) {
-        if (!isChosen[i])
+        if (!isChosen[i]) {
             Recovery::setAside(scan.found[i], root_, nowNs());
-        else if (!first)
+        } else if (!first) {
             first = i;
-        else {
+        } else {
+            // Let go of, for the new window to take.
             scan.found[i].lock.reset();
-            ++kept;
+            startWindow_(folderName(scan.found[i].folder), ++started);
         }
     }
-    if (!first) return;
-    const std::string name = documentName(scan.found[*first].document);
-    bringBack(std::move(scan.found[*first]));
-    if (kept > 0)
-        all_.dialogs().information(
-            "\"" + name + "\" is back in this window. " +
-            (kept == 1 ? std::string("The other record chosen is")
-                       : "The " + std::to_string(kept) + " other records chosen are") +
-            " kept, to be offered again at the next start.");
+    if (first) bringBack(std::move(scan.found[*first]));
+}
+
+void RecoveryJournal::bringBackHanded(const std::string& name)
+{
+    // Recovery::take reads nothing but a record's own folder under the
+    // recovery folder, whatever the variable says.
+    Recovery::Scan scan = Recovery::take(root_, name, nowNs());
+    if (!scan.found.empty())
+        bringBack(std::move(scan.found.front()));
+    else if (!scan.damaged.empty())
+        all_.dialogs().chooseRecords(listOf(scan));
+}
+
+RecordsFound RecoveryJournal::listOf(const Recovery::Scan& scan)
+{
+    RecordsFound list;
+    for (const Recovery::Found& found : scan.found)
+        list.records.push_back({documentName(found.document), timeText(found.changedAtNs),
+                                sizeText((long long)found.document.text.size())});
+    for (const Recovery::Damaged& damaged : scan.damaged)
+        list.damaged.push_back(
+            {damaged.document.empty() ? damaged.folder : damaged.document, damaged.reason,
+             damaged.movedTo.empty() ? std::string("It was left where it is.")
+                                     : "It was moved to \"" + damaged.movedTo + "\"."});
+    return list;
 }
 
 std::vector<size_t> RecoveryJournal::chooseRecords(const Recovery::Scan& scan)
@@ -468,16 +505,7 @@ std::vector<size_t> RecoveryJournal::chooseRecords(const Recovery::Scan& scan)
             return {0};
         return {};
     }
-    RecordsFound list;
-    for (const Recovery::Found& found : scan.found)
-        list.records.push_back({documentName(found.document), timeText(found.changedAtNs),
-                                sizeText((long long)found.document.text.size())});
-    for (const Recovery::Damaged& damaged : scan.damaged)
-        list.damaged.push_back(
-            {damaged.document.empty() ? damaged.folder : damaged.document, damaged.reason,
-             damaged.movedTo.empty() ? std::string("It was left where it is.")
-                                     : "It was moved to \"" + damaged.movedTo + "\"."});
-    std::vector<size_t> chosen = dialogs.chooseRecords(list);
+    std::vector<size_t> chosen = dialogs.chooseRecords(listOf(scan));
     std::sort(chosen.begin(), chosen.end());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
     std::erase_if(chosen, [&](size_t index) { return index >= scan.found.size(); });

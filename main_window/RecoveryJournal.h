@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "Dialogs.h"
 #include "Recovery.h"
 #include "ScintillaEditor.h"
 
@@ -59,7 +61,9 @@ public:
     // and tells of damaged records. One record alone is a Yes/No question;
     // more, or damaged ones, are one box that lists them all. The first one
     // chosen becomes this window's document, with its record; the other ones
-    // chosen stay for the next start, and the rest are set aside.
+    // chosen come back each in a window of its own, started from this one
+    // with the record's name (see GameLaunch::kRecoverVariable), and the rest
+    // are set aside. A window started so brings back that record alone.
     void offerRecovery();
     // The window closes normally: nothing is left to recover.
     void closed();
@@ -86,6 +90,12 @@ public:
     // The thread that copies base files, and the one that syncs journals.
     Recovery::Worker& copier() { return copier_; }
     Recovery::Worker& syncer() { return worker_; }
+    // For tests: what starts a window for a record (its folder's name, the
+    // how-manyeth started), in place of the program.
+    void setWindowStarter(std::function<void(const std::string&, int)> start)
+    {
+        startWindow_ = std::move(start);
+    }
     // Why the unsaved text is not protected now; empty when it is.
     const std::string& problem() const { return problem_; }
 
@@ -117,6 +127,8 @@ private:
     void dropRecord();
     std::vector<size_t> chooseRecords(const Recovery::Scan& scan);
     void bringBack(Recovery::Found&& found);
+    void bringBackHanded(const std::string& name);
+    static RecordsFound listOf(const Recovery::Scan& scan);
     void restore(Recovery::Found&& found);
 
     AllEdit& all_;
@@ -146,4 +158,5 @@ private:
     std::string basePath_;
     Platform::FileIdentity baseSeen_;
     std::string problem_;
+    std::function<void(const std::string&, int)> startWindow_;
 };

@@ -254,7 +254,8 @@ TEST_F(RecoveryFolder, NothingIsWrittenThroughARecoveryFolderThatIsALink)
     ASSERT_TRUE(QDir().rename(QString::fromStdString(root), elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, QString::fromStdString(root)));
     const QString record = elsewhere + "/" + QFileInfo(QString::fromStdString(left)).fileName();
-    ASSERT_TRUE(QFile::remove(record + "/lock"));
+    // Where the system's locks leave a file, a start would take it again.
+    QFile::remove(record + "/lock");
     const QStringList before = filesOf(record.toStdString());
 
     std::string refusal;

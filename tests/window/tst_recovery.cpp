@@ -28,6 +28,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "GameLaunch.h"
 #include "HostPaths.h"
 #include "Paths.h"
 #include "Platform.h"
@@ -692,41 +693,58 @@ private slots:
 
     // Three windows' records: one box lists them, the first and the third
     // are chosen. The first comes back here, the second is set aside, and
-    // the third waits for the next start, which asks about it alone.
-    void oneBoxForManyRecordsAndTheChosenOnesAreNotLost()
+    // the third goes to a window of its own, which brings it back without
+    // asking; a name that is a path brings back nothing.
+    void oneBoxForManyRecordsAndEachChosenOneComesBack()
     {
         std::vector<QString> folders;
         for (const char* text : {"first", "second", "third"}) {
             openPlain();
             type(text);
             folders.push_back(crashWithRecord());
-            // Records are told apart by their times: a second each.
-            QTest::qWait(1100);
         }
-        Opening again = opening(true);
+        AllEdit starting;
+        opening().prepare(starting);
+        ScriptedDialogs asked;
         RecordsFound listed;
-        again.script = {
-            SD::ChooseRecords{{defaultShown(), defaultShown(), defaultShown()},
-                              {},
-                              {2, 0, 7},
-                              [&](const RecordsFound& found) { listed = found; }},
-            SD::Information{"\"" + defaultShown() +
-                            "\" is back in this window. The other record chosen is kept, to be "
-                            "offered again at the next start."}};
-        openWindow(again);
-        QCOMPARE(editor()->text(), QString("first"));
-        QCOMPARE(record(), folders[0]);
-        QCOMPARE(listed.records.size(), size_t(3));
-        QCOMPARE(listed.records[1].size, std::string("6 bytes"));
-        QVERIFY(listed.records[0].changedAt < listed.records[2].changedAt);
+        asked.expect(SD::ChooseRecords{{defaultShown(), defaultShown(), defaultShown()},
+                                       {},
+                                       {2, 0, 7},
+                                       [&](const RecordsFound& found) { listed = found; }});
+        std::vector<std::pair<std::string, int>> started;
+        {
+            TForm1 window(starting, &asked);
+            window.journal().setWindowStarter(
+                [&](const std::string& record, int step) { started.emplace_back(record, step); });
+            window.OnCreate({});
+            QCOMPARE(QString::fromStdString(asked.problems()), QString());
+            QCOMPARE(window.SynEdit1->text(), QString("first"));
+            QCOMPARE(QString::fromStdString(window.journal().recordFolder()), folders[0]);
+            window.journal().closed();
+        }
+        const auto sizes = {listed.records[0].size, listed.records[1].size, listed.records[2].size};
+        QCOMPARE(std::vector<std::string>(sizes), (std::vector<std::string>{"5 bytes", "6 bytes", "5 bytes"}));
+        QVERIFY(!listed.records[0].changedAt.empty());
         QVERIFY(!QDir(folders[1]).exists());
         QCOMPARE(QDir(discarded()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        const std::string third = QFileInfo(folders[2]).fileName().toStdString();
+        QCOMPARE(started, (std::vector<std::pair<std::string, int>>{{third, 1}}));
         QVERIFY(QDir(folders[2]).exists());
 
-        Opening next = opening(true);
-        next.script = {recoverQuestion(folders[2], defaultShown(), Answer::Yes)};
-        openWindow(next);
+        // Only a record's own name is taken, never a path to one.
+        const std::string root = RecoveryJournal::root();
+        for (const std::string& hostile : {"../recovery/" + third, root + "/" + third,
+                                           std::string("discarded"), std::string("..")}) {
+            qputenv(GameLaunch::kRecoverVariable, QByteArray::fromStdString(hostile));
+            openWindow(opening(true));
+            QCOMPARE(editor()->text(), QString());
+            QVERIFY(QDir(folders[2]).exists());
+        }
+        qputenv(GameLaunch::kRecoverVariable, QByteArray::fromStdString(third));
+        openWindow(opening(true));
         QCOMPARE(editor()->text(), QString("third"));
+        QCOMPARE(record(), folders[2]);
+        QVERIFY(qgetenv(GameLaunch::kRecoverVariable).isEmpty());
     }
 
     // The real box: its lists named, each row read whole, check boxes
