@@ -142,5 +142,4 @@ std::string setAside(Found& found, const std::string& root, long long nowNs)
     return moveAside(found, root, nowNs);
 }
 
-
 }  // namespace Recovery

@@ -304,7 +304,8 @@ std::optional<std::string> QtDialogs::saveFileName()
 
 std::vector<size_t> QtDialogs::chooseRecords(const RecordsFound& found)
 {
-    RecordsBox box(found, [this](const std::string& bytes) { return text(bytes); }, parent_);
+    const auto decode = [this](const std::string& bytes) { return text(bytes); };
+    RecordsBox box(found, decode, parent_);
     execBox(box, parent_);
     return box.chosen();
 }

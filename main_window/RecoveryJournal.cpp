@@ -336,8 +336,12 @@ void RecoveryJournal::probe()
         refusedSinceTry_ = true;
         return;
     }
-    const int wait = std::min(kProbeMs << std::min(std::max(failedTries_ - 1, 0), 4), kLongestWaitMs);
-    if (refusedSinceTry_ || !lastTry_.isValid() || lastTry_.hasExpired(wait)) heal();
+    // The wait ends a little before the tick that is due with it, lest a
+    // tick on time find it a hair short and the try come a second late.
+    const int wait =
+        std::min(kProbeMs << std::min(std::max(failedTries_ - 1, 0), 4), kLongestWaitMs);
+    if (refusedSinceTry_ || !lastTry_.isValid() || lastTry_.hasExpired(wait - kProbeMs / 4))
+        heal();
 }
 
 bool RecoveryJournal::diskTakesFiles() const

@@ -15,9 +15,9 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -415,9 +415,10 @@ TEST_F(PlatformTest, OnlyFoldersOfTheProgramsOwnAreWrittenIn)
                          [&] { return made(recovery) && ::chmod(recovery.c_str(), 0777) == 0; },
                          false, "\"" + recovery + "\" may be written by other users" + notOwn});
         if (isRoot())
-            cases.push_back({"another user's",
-                             [&] { return made(recovery) && ::chown(recovery.c_str(), 65534, 65534) == 0; },
-                             false, "\"" + recovery + "\" belongs to another user" + notOwn});
+            cases.push_back(
+                {"another user's",
+                 [&] { return made(recovery) && ::chown(recovery.c_str(), 65534, 65534) == 0; },
+                 false, "\"" + recovery + "\" belongs to another user" + notOwn});
     }
 #endif
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -408,8 +408,9 @@ private slots:
             {},
             [&](const RecordsFound& found) { where = found.damaged.front().where; }}};
         openWindow(again);
-        QVERIFY2(where.rfind("It was moved to \"" + joinPath(discarded().toStdString(), ""), 0) == 0,
-                 where.c_str());
+        QVERIFY2(
+            where.rfind("It was moved to \"" + joinPath(discarded().toStdString(), ""), 0) == 0,
+            where.c_str());
         QCOMPARE(editor()->text(), QString());
         openWindow(opening(true));  // said once
     }
@@ -685,7 +686,8 @@ private slots:
         QElapsedTimer sinceAllowed;
         sinceAllowed.start();
         QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 4000);
-        QVERIFY2(sinceAllowed.elapsed() < 2000, qPrintable(QString::number(sinceAllowed.elapsed())));
+        QVERIFY2(sinceAllowed.elapsed() < 2000,
+                 qPrintable(QString::number(sinceAllowed.elapsed())));
         QCOMPARE(form->recoveryState->note(), QString("Unsaved text is protected again"));
         QVERIFY(record().startsWith(root + "/") || record().startsWith(root + "\\"));
         QCOMPARE(recovered(), std::string("unsaved"));
@@ -723,7 +725,8 @@ private slots:
             window.journal().closed();
         }
         const auto sizes = {listed.records[0].size, listed.records[1].size, listed.records[2].size};
-        QCOMPARE(std::vector<std::string>(sizes), (std::vector<std::string>{"5 bytes", "6 bytes", "5 bytes"}));
+        QCOMPARE(std::vector<std::string>(sizes),
+                 (std::vector<std::string>{"5 bytes", "6 bytes", "5 bytes"}));
         QVERIFY(!listed.records[0].changedAt.empty());
         QVERIFY(!QDir(folders[1]).exists());
         QCOMPARE(QDir(discarded()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
@@ -755,7 +758,8 @@ private slots:
         RecordsFound found;
         found.records = {{"/m/a.map", "2027-01-03 10:00:00", "12 bytes"},
                          {"/m/b.map", "2027-01-03 11:00:00", "1.5 KB"}};
-        found.damaged = {{"/m/c.map", "it holds no text that can be read.", "It was left where it is."}};
+        found.damaged = {
+            {"/m/c.map", "it holds no text that can be read.", "It was left where it is."}};
         QStringList names, rows;
         bool stillShownAfterEscape = false;
         QTimer::singleShot(0, this, [&] {
