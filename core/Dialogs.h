@@ -1,10 +1,27 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class Answer { Yes, No, Cancel };
 enum class QuestionButtons { YesNo, YesNoCancel };
+
+// What a start found of the unsaved text that windows left when they ended
+// without closing, as one box lists it: the records that can be brought back
+// (oldest first) and the damaged ones, already set aside.
+struct RecordsFound {
+    struct Record {
+        std::string document, changedAt, size;
+    };
+    struct Damaged {
+        // `where`: where the record went, as a sentence.
+        std::string document, reason, where;
+    };
+    std::vector<Record> records;
+    std::vector<Damaged> damaged;
+};
 
 // The boxes the program asks and tells the user through. Texts are 8-bit in
 // the document's code page.
@@ -28,6 +45,11 @@ public:
                                                   const std::string& start) = 0;
     // The save dialog; nothing when cancelled or confirmed without a name.
     virtual std::optional<std::string> saveFileName() = 0;
+    // One box for every record a start found: the records to bring back, by
+    // their place in `found.records`; none when they are all set aside. It
+    // must be answered (Esc does not set them aside); a box that lists only
+    // damaged records is merely read.
+    virtual std::vector<size_t> chooseRecords(const RecordsFound& found) = 0;
     // The standard error box: application title as caption, error icon, OK.
     virtual void error(const std::string& message) = 0;
     // What the next box is about, for a screen reader (its description); the

@@ -124,16 +124,28 @@ bool mayOverwrite(AllEdit& all, const std::string& path)
 namespace {
 
 // Writes the document, unless the file changed on disk and the user keeps it.
-bool writeDocument(AllEdit& all, const std::string& path)
+// `versionProblem` says why the version it replaced could not be kept.
+bool writeDocument(AllEdit& all, const std::string& path, std::string& versionProblem)
 {
     if (!mayOverwrite(all, path)) {
         tell(all, "Nothing saved: " + fileNameOf(path) + " keeps what is on the disk", "Not saved");
         return false;
     }
-    all.editor().writeFile(path);
+    versionProblem = all.editor().writeFile(path);
     if (all.seenFile.watches(path)) all.seenFile.remember(path);
     RecentFiles::add(all.RecentFiles, Platform::absolutePath(path));
     return true;
+}
+
+// "Saved NAME", and what became of the version it replaced when it could not
+// be kept: the author should know that the old text is gone.
+void tellSaved(AllEdit& all, const std::string& said, const std::string& brief,
+               const std::string& versionProblem)
+{
+    if (versionProblem.empty())
+        tell(all, said, brief);
+    else
+        tell(all, said + ". " + versionProblem, "Old not kept");
 }
 
 }  // namespace
@@ -150,9 +162,10 @@ bool save(AllEdit& all)
         tell(all, "Nothing to save: " + fileNameOf(path) + " has no unsaved changes", "No change");
         return false;
     }
-    if (!writeDocument(all, path)) return false;
+    std::string versionProblem;
+    if (!writeDocument(all, path, versionProblem)) return false;
     all.editor().setModified(false);
-    tell(all, "Saved " + fileNameOf(path), "Saved");
+    tellSaved(all, "Saved " + fileNameOf(path), "Saved", versionProblem);
     return true;
 }
 
@@ -160,19 +173,22 @@ bool saveAs(AllEdit& all)
 {
     const auto path = all.dialogs().saveFileName();
     if (!path || path->empty()) return false;
-    if (!writeDocument(all, *path)) return false;
+    std::string versionProblem;
+    if (!writeDocument(all, *path, versionProblem)) return false;
     // Save as writes a copy: the document stays on its own file, which the
     // note names, so that nobody takes the copy for the file Save writes.
     const std::string own = all.window().savePath();
     if (!own.empty() && Platform::absolutePath(own) == Platform::absolutePath(*path))
-        tell(all, "Saved " + fileNameOf(*path), "Saved");
+        tellSaved(all, "Saved " + fileNameOf(*path), "Saved", versionProblem);
     else if (own.empty())
-        tell(all,
-             "Copy saved as " + fileNameOf(*path) + "; this document still has no file of its own",
-             "Copy saved");
+        tellSaved(
+            all,
+            "Copy saved as " + fileNameOf(*path) + "; this document still has no file of its own",
+            "Copy saved", versionProblem);
     else
-        tell(all, "Copy saved as " + fileNameOf(*path) + "; Save still writes " + fileNameOf(own),
-             "Copy saved");
+        tellSaved(all,
+                  "Copy saved as " + fileNameOf(*path) + "; Save still writes " + fileNameOf(own),
+                  "Copy saved", versionProblem);
     return true;
 }
 

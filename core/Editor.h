@@ -31,7 +31,10 @@ public:
     // file holds that a save of the unchanged text would not give back.
     virtual DocumentCodec::Oddities readFile(const std::string& path) = 0;
     // Writes every line followed by the remembered break, except the last.
-    virtual void writeFile(const std::string& path) = 0;
+    // Every save keeps the version of the file it replaces (Versions): the
+    // result says why it could not, and is empty when it was kept or there
+    // was nothing to keep. The save itself is done either way.
+    virtual std::string writeFile(const std::string& path) = 0;
     virtual BreakStyle breakStyle() const = 0;
     // Puts the lines of a document's bytes (any breaks) in place of the whole
     // text as one undoable change, and writes with `breaks` from then on.

@@ -63,6 +63,20 @@ Command secondWindowCommand(const AllEdit& all, const std::string& file)
     return command;
 }
 
+Command recoveryWindowCommand(const AllEdit& all, const std::string& record, int step)
+{
+    // Each window one step further, so that none stands on another.
+    constexpr int kCascadeStep = 30;
+    Command command;
+    command.program = all.programPath();
+    command.workingFolder = all.ExeDir;
+    command.environment = {std::string(kCascadeVariable) + "=" +
+                               std::to_string(all.window().left() + step * kCascadeStep) + "," +
+                               std::to_string(all.window().top() + step * kCascadeStep),
+                           std::string(kRecoverVariable) + "=" + record};
+    return command;
+}
+
 std::optional<std::pair<int, int>> cascadeOrigin(const std::string& text)
 {
     const auto comma = text.find(',');

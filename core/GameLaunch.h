@@ -29,6 +29,12 @@ struct Command {
 // and keeps the place the settings give.
 inline constexpr const char* kCascadeVariable = "JOVEDIT_CASCADE_FROM";
 
+// Where a window started for a record of unsaved text that another window's
+// start chose learns which record: the name of its folder under the recovery
+// folder. A variable, not an argument: the first argument is the document,
+// whatever it looks like.
+inline constexpr const char* kRecoverVariable = "JOVEDIT_RECOVER";
+
 // The "left,top" of kCascadeVariable, or nothing when the text is not two
 // integers in range.
 std::optional<std::pair<int, int>> cascadeOrigin(const std::string& text);
@@ -47,6 +53,10 @@ Command gameCommand(const std::string& gamePath, const std::string& coreName,
 // Our own executable with the file as its only argument, in the program
 // folder, told where this window stands so that it opens beside it.
 Command secondWindowCommand(const AllEdit& all, const std::string& file);
+// Another copy of this editor that brings back the record `record` (its
+// folder's name) without asking, `step` cascade steps further down and right
+// than a second window would stand.
+Command recoveryWindowCommand(const AllEdit& all, const std::string& record, int step);
 
 // Starts the program and returns at once; a failed start is not reported.
 void start(const Command& command);

@@ -87,6 +87,25 @@ bool isWritableFolder(const std::string& path);
 // Makes the folder and any missing parents (mode 0700 where new); false when
 // it cannot.
 bool makeFolders(const std::string& path);
+
+// The program writes in the state folder only where that folder, and each of
+// its own folders it writes in (recovery, backups, versions), is its own: a
+// folder of its own name, never a link (or a junction, a shortcut) that would
+// send the files somewhere else, never a file in the folder's place, and on
+// POSIX hosts one this user owns and no other user may write in. Anything
+// else is left untouched, lest the program write through it.
+//
+// Whether `path` itself is such a folder; otherwise `why` (when given) says
+// what it is, for the user, e.g. "\"PATH\" is a link, not a folder of this
+// program's own."
+bool isOwnFolder(const std::string& path, std::string* why);
+// Makes `folder` where it is missing and tells whether it may be written in:
+// every folder from the state folder down to it (or `folder` alone, when it
+// is not under the state folder) is made where missing (0700) and is the
+// program's own (isOwnFolder). The parents of the state folder are made as
+// makeFolders makes them, and may be what the user likes. Nothing is made
+// beneath a folder that is not the program's own; `why` says which one.
+bool makeOwnFolder(const std::string& folder, std::string* why);
 // Removes a file; false when it is still there.
 bool removeFile(const std::string& path);
 // Removes a folder and everything in it, as far as it can.
@@ -189,7 +208,8 @@ private:
 // written in place instead, behind a backup of the old bytes in the state
 // folder: if the write fails, the old bytes are put back; if the process
 // dies part-way, the backup and a note naming the file stay there for the next
-// start to report (see interruptedWrites).
+// start to report (see interruptedWrites). Where the backup folder is not the
+// program's own (makeOwnFolder), no backup is made and the write fails.
 void writeFile(const std::string& path, std::string_view bytes);
 
 // What a write did with the version of the file it replaced.

@@ -169,9 +169,13 @@ KeptVersion writeInPlace(const std::string& path, std::string_view bytes,
     const QString stem = folder + "/" + QString::fromStdString(uniqueName());
     const QString backup = stem + "-" + QFileInfo(file).fileName();
     const QString note = stem + QLatin1String(kWriteNoteEnding);
+    std::string notOwn;
+    if (!makeOwnFolder(native(folder), &notOwn))
+        cannot("Cannot write file", path,
+               "No backup of it could be made in \"" + native(folder) + "\": " + notOwn);
     const auto keep = [&](const QString& where, const QByteArray& content) {
         QFile out(where);
-        if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
             !writeAll(out, std::string_view(content.constData(), size_t(content.size())))) {
             out.remove();
             cannot("Cannot write file", path,
@@ -338,6 +342,52 @@ bool isWritableFolder(const std::string& path)
 bool makeFolders(const std::string& path)
 {
     return QDir().mkpath(q(path));
+}
+
+bool isOwnFolder(const std::string& path, std::string* why)
+{
+    const auto refuse = [&](const std::string& what) {
+        if (why) *why = "\"" + path + "\" " + what;
+        return false;
+    };
+    // The entry itself: a link, a junction or a shortcut at its place is
+    // told before what it points to. Who owns a folder Qt tells only
+    // through costly lookups on Windows, where the user's own profile holds
+    // the state folder.
+    const QFileInfo info(q(path));
+    if (info.isSymLink() || info.isJunction())
+        return refuse("is a link, not a folder of this program's own.");
+    if (!info.exists()) return refuse("cannot be used: it is not there.");
+    if (!info.isDir()) return refuse("is a file, not a folder of this program's own.");
+    return true;
+}
+
+bool makeOwnFolder(const std::string& folder, std::string* why)
+{
+    // The folders from the state folder down to `folder`, top first.
+    const QString state = QDir::cleanPath(q(stateFolder()));
+    QStringList chain{QDir::cleanPath(q(folder))};
+    if (chain.back().startsWith(state + "/"))
+        while (chain.back() != state) chain.push_back(QFileInfo(chain.back()).path());
+    std::reverse(chain.begin(), chain.end());
+    const QString above = QFileInfo(chain.front()).path();
+    if (!QDir().mkpath(above)) {
+        if (why) *why = "\"" + native(above) + "\" cannot be made.";
+        return false;
+    }
+    // Each one is looked at before anything is made in it: a link at its
+    // place is never followed.
+    for (const QString& step : chain) {
+        const QFileInfo info(step);
+        if (!info.exists() && !info.isSymLink() &&
+            !QDir().mkdir(step, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+            !QFileInfo(step).isDir()) {
+            if (why) *why = "\"" + native(step) + "\" cannot be made.";
+            return false;
+        }
+        if (!isOwnFolder(native(step), why)) return false;
+    }
+    return true;
 }
 
 bool removeFile(const std::string& path)
@@ -667,6 +717,8 @@ KeptVersion writeFile(const std::string& path, std::string_view bytes,
 std::vector<InterruptedWrite> interruptedWrites()
 {
     std::vector<InterruptedWrite> out;
+    // Notes found through a link are not this program's to report or remove.
+    if (!isOwnFolder(backupFolder(), nullptr)) return out;
     const QDir folder(q(backupFolder()));
     const QString pattern = "*" + QLatin1String(kWriteNoteEnding);
     for (const QFileInfo& entry : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {

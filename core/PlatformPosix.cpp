@@ -189,9 +189,10 @@ public:
     Backup(const std::string& file, std::string_view old)
     {
         const std::string folder = backupFolder();
-        if (!makeFolders(folder))
+        std::string why;
+        if (!makeOwnFolder(folder, &why))
             cannot("Cannot write file", file,
-                   "No backup of it could be made in \"" + folder + "\". " + reason());
+                   "No backup of it could be made in \"" + folder + "\": " + why);
         const std::string stem = folder + "/" + uniqueName();
         backup_ = stem + "-" + nameOf(file);
         note_ = stem + std::string(kWriteNoteEnding);
@@ -439,6 +440,51 @@ bool makeFolders(const std::string& folder)
     if (folder.empty() || isFolder(folder)) return true;
     if (!makeFolders(folderOf(folder))) return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool isOwnFolder(const std::string& path, std::string* why)
+{
+    const auto refuse = [&](const std::string& what) {
+        if (why) *why = "\"" + path + "\" " + what;
+        return false;
+    };
+    struct stat st;
+    // The entry itself, not what a link at its place points to.
+    if (::lstat(path.c_str(), &st) != 0) return refuse("cannot be used: " + reason() + ".");
+    if (S_ISLNK(st.st_mode)) return refuse("is a link, not a folder of this program's own.");
+    if (!S_ISDIR(st.st_mode)) return refuse("is a file, not a folder of this program's own.");
+    if (st.st_uid != ::geteuid())
+        return refuse("belongs to another user, not a folder of this program's own.");
+    // A folder others may write in (without the sticky bit, which keeps
+    // their hands off the owner's files) lets them put a link in a file's
+    // place.
+    if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+        return refuse("may be written by other users, not a folder of this program's own.");
+    return true;
+}
+
+bool makeOwnFolder(const std::string& folder, std::string* why)
+{
+    // The folders from the state folder down to `folder`, top first.
+    const std::string state = stateFolder();
+    std::vector<std::string> chain{folder};
+    if (folder.size() > state.size() && folder.starts_with(state + "/"))
+        while (chain.back() != state) chain.push_back(folderOf(chain.back()));
+    std::reverse(chain.begin(), chain.end());
+    if (!makeFolders(folderOf(chain.front()))) {
+        if (why) *why = "\"" + folderOf(chain.front()) + "\" cannot be made: " + reason() + ".";
+        return false;
+    }
+    // Each one is looked at before anything is made in it: a link at its
+    // place is never followed.
+    for (const std::string& step : chain) {
+        if (::mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (why) *why = "\"" + step + "\" cannot be made: " + reason() + ".";
+            return false;
+        }
+        if (!isOwnFolder(step, why)) return false;
+    }
+    return true;
 }
 
 QString pathToQt(std::string_view path)
@@ -802,6 +848,8 @@ std::vector<InterruptedWrite> interruptedWrites()
 {
     std::vector<InterruptedWrite> out;
     const std::string folder = backupFolder();
+    // Notes found through a link are not this program's to report or remove.
+    if (!isOwnFolder(folder, nullptr)) return out;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return out;
     while (const dirent* entry = ::readdir(dir)) {

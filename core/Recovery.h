@@ -290,6 +290,15 @@ struct Scan {
 // not touched.
 Scan scan(const std::string& root, long long nowNs);
 
+// Whether `name` may be the name of a record's folder under the recovery
+// folder: never a path, never the discarded folder.
+bool isRecordName(std::string_view name);
+// The one record `name` under `root`, as scan finds it: read back (found) or
+// set aside (damaged). Nothing when `name` is not a record's name (see
+// isRecordName), its folder is not a folder of the program's own, or a
+// running window holds it; nothing is read from any other place.
+Scan take(const std::string& root, const std::string& name, long long nowNs);
+
 // Moves a found record to the discarded folder and lets go of it; returns
 // where it went (empty when it could not be moved and was left).
 std::string setAside(Found& found, const std::string& root, long long nowNs);

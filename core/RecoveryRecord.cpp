@@ -79,7 +79,10 @@ std::shared_ptr<Record> Record::create(const std::string& root, Worker& worker, 
                                        Base base, Worker* copier, Callbacks callbacks)
 {
     const std::string folder = joinPath(root, recordName());
-    if (!Platform::makeFolders(folder)) throw AppError("Cannot create folder \"" + folder + "\".");
+    // Nothing is written through a link or into a folder of another user.
+    std::string why;
+    if (!Platform::makeOwnFolder(root, &why) || !Platform::makeOwnFolder(folder, &why))
+        throw AppError(why);
     std::shared_ptr<Record> record(new Record(folder, worker, copier, std::move(callbacks)));
     // Another window's start that finds the folder before it is locked
     // leaves it alone: it is empty and new.

@@ -232,11 +232,13 @@ std::string folderOf(const std::string& file, bool make)
         const std::string folder =
             join(versionsFolder(), n == 1 ? key : key + "-" + std::to_string(n));
         if (Platform::isFolder(folder)) {
-            if (pathIn(folder) == absolute) return folder;
-            continue;
+            if (pathIn(folder) != absolute) continue;
+            // Nothing is written through a link or into another's folder.
+            if (make && !Platform::makeOwnFolder(folder, nullptr)) return {};
+            return folder;
         }
         if (!make) return {};
-        if (!Platform::makeFolders(folder)) return {};
+        if (!Platform::makeOwnFolder(folder, nullptr)) return {};
         try {
             Platform::writeFile(join(folder, kPathFile), absolute);
         } catch (...) {

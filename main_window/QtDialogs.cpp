@@ -25,6 +25,7 @@
 #include "CodePage.h"
 #include "EditorText.h"
 #include "Platform.h"
+#include "RecordsBox.h"
 
 namespace {
 
@@ -299,6 +300,14 @@ std::optional<std::string> QtDialogs::saveFileName()
         }
         return Platform::pathFromQt(file);
     }
+}
+
+std::vector<size_t> QtDialogs::chooseRecords(const RecordsFound& found)
+{
+    const auto decode = [this](const std::string& bytes) { return text(bytes); };
+    RecordsBox box(found, decode, parent_);
+    execBox(box, parent_);
+    return box.chosen();
 }
 
 void QtDialogs::error(const std::string& message)

@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QStorageInfo>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "AllEdit.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "GameLaunch.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "RecentFiles.h"
@@ -31,6 +34,23 @@ std::string changesText(long long count)
     return std::to_string(count) + (count == 1 ? " change" : " changes");
 }
 
+// The size of the text a record brings back, as a person reads it.
+std::string sizeText(long long bytes)
+{
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const bool mega = bytes >= 1024 * 1024;
+    return QString::number(double(bytes) / (mega ? 1024.0 * 1024.0 : 1024.0), 'f', 1)
+               .toStdString() +
+           (mega ? " MB" : " KB");
+}
+
+// The name of a record's folder, which a window started for it is given.
+std::string folderName(const std::string& folder)
+{
+    const size_t separator = folder.find_last_of("/\\");
+    return separator == std::string::npos ? folder : folder.substr(separator + 1);
+}
+
 std::string timeText(long long ns)
 {
     return QDateTime::fromMSecsSinceEpoch(ns / 1000000LL)
@@ -53,16 +73,19 @@ RecoveryJournal::RecoveryJournal(AllEdit& all, ScintillaEditor& editor, QObject*
     connect(&flush_, &QTimer::timeout, this, [this] {
         if (record_) record_->sync();
     });
-    retry_.setInterval(kRetryMs);
-    // A coarse timer may come early, before the next try is due.
-    retry_.setTimerType(Qt::PreciseTimer);
-    connect(&retry_, &QTimer::timeout, this, &RecoveryJournal::heal);
+    probe_.setInterval(kProbeMs);
+    // A coarse timer may come a twentieth late: past the promised two seconds.
+    probe_.setTimerType(Qt::PreciseTimer);
+    connect(&probe_, &QTimer::timeout, this, &RecoveryJournal::probe);
     // Saved, loaded or undone to where it was saved: once the change is done,
     // a document that is not modified keeps no record.
     connect(&editor_, &QsciScintilla::modificationChanged, this, [this](bool modified) {
         if (!modified) QTimer::singleShot(0, this, [this] { settle(); });
     });
     editor_.setChangeWatcher(this);
+    startWindow_ = [this](const std::string& record, int step) {
+        GameLaunch::start(GameLaunch::recoveryWindowCommand(all_, record, step));
+    };
 }
 
 RecoveryJournal::~RecoveryJournal()
@@ -97,7 +120,10 @@ Recovery::Document RecoveryJournal::currentDocument(bool withText) const
 void RecoveryJournal::pauseReached()
 {
     if (!record_ || record_->broken() || !Platform::isFolder(record_->folder())) {
-        heal();
+        if (mayTry())
+            heal();
+        else
+            keepUp();
         return;
     }
     if (!record_->hasChanges()) return;
@@ -113,9 +139,11 @@ void RecoveryJournal::pauseReached()
 
 std::string RecoveryJournal::noRoomForText(long long freed) const
 {
-    // What a snapshot needs: a folder it can write in, with room for the text.
-    if (!Platform::makeFolders(root_) || !Platform::isWritableFolder(root_))
-        return "Cannot write in folder \"" + root_ + "\".";
+    // What a snapshot needs: a folder of the program's own that it can write
+    // in, with room for the text.
+    std::string notOwn;
+    if (!Platform::makeOwnFolder(root_, &notOwn)) return notOwn;
+    if (!Platform::isWritableFolder(root_)) return "Cannot write in folder \"" + root_ + "\".";
     const QStorageInfo disk(Platform::pathToQt(root_));
     if (disk.isValid() &&
         disk.bytesAvailable() + freed < qint64(editor_.length()) + (qint64(1) << 20))
@@ -148,10 +176,8 @@ void RecoveryJournal::takeSnapshot()
         record_->snapshot(currentDocument());
         basePath_.clear();
         sinceSnapshot_.start();
-        lastFailure_.invalidate();
     } catch (const AppError& error) {
         setProblem(error.what());
-        lastFailure_.start();
     }
     keepUp();
 }
@@ -201,13 +227,18 @@ void RecoveryJournal::changesDone()
 {
     if (restoring_) return;
     if (!record_) {
-        if (editor_.modified()) startRecord({}, true);
+        // While no record can be made, the probe tries again: a change
+        // does not copy the whole text only to fail once more.
+        if (editor_.modified() && mayTry())
+            startRecord({}, true);
+        else
+            keepUp();
         return;
     }
     record_->writeOut();
     // A folder taken away while typing is noticed at the next change (a file
     // written there would go nowhere), and made again at once.
-    if (record_->broken() || !Platform::isFolder(record_->folder())) heal();
+    if ((record_->broken() || !Platform::isFolder(record_->folder())) && mayTry()) heal();
     pause_.start();
     if (!flush_.isActive()) flush_.start();
     keepUp();
@@ -216,14 +247,12 @@ void RecoveryJournal::changesDone()
 void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
 {
     // A state folder that cannot be written leaves the program without
-    // recovery: the window says so, and it is tried again now and then. The
-    // text is copied only where it has somewhere to go.
-    if (lastFailure_.isValid() && !lastFailure_.hasExpired(kRetryMs)) return;
+    // recovery: the window says so, and the probe tries again. The text is
+    // copied only where it has somewhere to go.
     if (withText) {
         const std::string noRoom = noRoomForText();
         if (!noRoom.empty()) {
             setProblem(noRoom);
-            lastFailure_.start();
             keepUp();
             return;
         }
@@ -231,12 +260,10 @@ void RecoveryJournal::startRecord(Recovery::Base base, bool withText)
     try {
         record_ = Recovery::Record::create(root_, worker_, currentDocument(withText), base,
                                            &copier_, callbacks());
-        lastFailure_.invalidate();
         sinceSnapshot_.start();
         basePath_.clear();
     } catch (const AppError& error) {
         setProblem(error.what());
-        lastFailure_.start();
     }
     keepUp();
 }
@@ -256,7 +283,7 @@ Recovery::Callbacks RecoveryJournal::callbacks()
 // base that failed) is mended at once, not only at the next change.
 void RecoveryJournal::workerNews()
 {
-    if (record_ && record_->broken())
+    if (record_ && record_->broken() && mayTry())
         heal();
     else
         keepUp();
@@ -294,21 +321,55 @@ void RecoveryJournal::restartFromWrittenFile()
         sinceSnapshot_.start();
     } catch (const AppError& error) {
         setProblem(error.what());
-        lastFailure_.start();
     }
     keepUp();
 }
 
+// The probe's tick while the text is not protected: a file made and removed
+// in the recovery folder, and room for the text, tell whether a try has a
+// chance; only then is the text copied.
+void RecoveryJournal::probe()
+{
+    // A snapshot on its way says itself whether it landed.
+    if (!editor_.modified() || restoring_ || writing()) return;
+    if (!diskTakesFiles()) {
+        refusedSinceTry_ = true;
+        return;
+    }
+    // The wait ends a little before the tick that is due with it, lest a
+    // tick on time find it a hair short and the try come a second late.
+    const int wait =
+        std::min(kProbeMs << std::min(std::max(failedTries_ - 1, 0), 4), kLongestWaitMs);
+    if (refusedSinceTry_ || !lastTry_.isValid() || lastTry_.hasExpired(wait - kProbeMs / 4))
+        heal();
+}
+
+bool RecoveryJournal::diskTakesFiles() const
+{
+    // A broken record gives way to a new one where its files take the room
+    // (see takeSnapshot).
+    if (!noRoomForText(record_ && record_->broken() ? record_->diskBytes() : 0).empty())
+        return false;
+    // Hidden, so that no start takes it for a record.
+    const std::string probe = joinPath(root_, ".probe-" + Platform::uniqueName());
+    bool written = true;
+    try {
+        Platform::AppendFile file(probe);
+        file.append(std::string(4096, '\0'));
+    } catch (const AppError&) {
+        written = false;
+    }
+    return Platform::removeFile(probe) && written;
+}
+
 void RecoveryJournal::heal()
 {
-    // Each try may copy the whole text: tries come no more often than the
-    // retry interval.
-    if (!editor_.modified() || restoring_ ||
-        (lastHeal_.isValid() && !lastHeal_.hasExpired(kRetryMs))) {
+    if (!editor_.modified() || restoring_) {
         keepUp();
         return;
     }
-    lastHeal_.start();
+    lastTry_.start();
+    refusedSinceTry_ = false;
     if (record_ && !record_->intact()) {
         // Its folder or its lock was taken away: a record of its own again,
         // which no other window's start can take for a dead one's.
@@ -321,6 +382,7 @@ void RecoveryJournal::heal()
     else if (record_->broken())
         takeSnapshot();
     keepUp();
+    if (!problem_.empty()) ++failedTries_;
 }
 
 // Says whether the text is protected, when that changed, and keeps trying
@@ -336,10 +398,12 @@ void RecoveryJournal::keepUp()
             problem = record_->brokenReason();
     }
     setProblem(problem);
-    if (problem.empty())
-        retry_.stop();
-    else if (!retry_.isActive())
-        retry_.start();
+    if (problem.empty()) {
+        probe_.stop();
+        failedTries_ = 0;
+    } else if (!probe_.isActive()) {
+        probe_.start();
+    }
 }
 
 void RecoveryJournal::setProblem(const std::string& problem)
@@ -376,39 +440,93 @@ void RecoveryJournal::closed()
 
 void RecoveryJournal::offerRecovery()
 {
-    Dialogs& dialogs = all_.dialogs();
+    // A window started for a record that another window's start chose: that
+    // record alone, without asking again. The others are other windows'.
+    const QByteArray handed = qgetenv(GameLaunch::kRecoverVariable);
+    qunsetenv(GameLaunch::kRecoverVariable);
+    if (!handed.isEmpty()) {
+        bringBackHanded(handed.toStdString());
+        return;
+    }
     Recovery::Scan scan = Recovery::scan(root_, nowNs());
-    for (const Recovery::Damaged& damaged : scan.damaged)
-        dialogs.message("The recovery file of \"" +
-                        (damaged.document.empty() ? damaged.folder : damaged.document) +
-                        "\" is damaged and cannot be read: " + damaged.reason + " " +
-                        (damaged.movedTo.empty() ? std::string("It was left where it is.")
-                                                 : "It was moved to \"" + damaged.movedTo + "\"."));
-    bool taken = false;
-    for (Recovery::Found& found : scan.found) {
-        // The window holds one document: once one is back, the others wait
-        // for the next start.
-        if (taken) {
-            found.lock.reset();
-            continue;
-        }
-        const std::string name = documentName(found.document);
-        const std::string question =
-            "Recover \"" + name + "\" as it was at " + timeText(found.changedAtNs) + "?";
-        if (dialogs.question(question, "Recovery", QuestionButtons::YesNo) == Answer::Yes) {
-            // A torn entry hides how many more changes it held: at least one.
-            const long long lost = found.lostChanges + (found.lostMore ? 1 : 0);
-            const bool atLeast = found.lostMore;
-            restore(std::move(found));
-            taken = true;
-            if (lost > 0)
-                dialogs.message(std::string(atLeast ? "At least " : "") +
-                                (atLeast && lost == 1 ? "one change" : changesText(lost)) +
-                                " to \"" + name + "\" could not be recovered.");
+    if (scan.found.empty() && scan.damaged.empty()) return;
+    const std::vector<size_t> chosen = chooseRecords(scan);
+    // The window holds one document: the first one chosen comes back here,
+    // each other one chosen in a window of its own, and the rest are set
+    // aside.
+    std::vector<bool> isChosen(scan.found.size(), false);
+    for (size_t index : chosen) isChosen[index] = true;
+    std::optional<size_t> first;
+    int started = 0;
+    for (size_t i = 0; i < scan.found.size(); ++i) {
+        if (!isChosen[i]) {
+            Recovery::setAside(scan.found[i], root_, nowNs());
+        } else if (!first) {
+            first = i;
         } else {
-            Recovery::setAside(found, root_, nowNs());
+            // Let go of, for the new window to take.
+            scan.found[i].lock.reset();
+            startWindow_(folderName(scan.found[i].folder), ++started);
         }
     }
+    if (first) bringBack(std::move(scan.found[*first]));
+}
+
+void RecoveryJournal::bringBackHanded(const std::string& name)
+{
+    // Recovery::take reads nothing but a record's own folder under the
+    // recovery folder, whatever the variable says.
+    Recovery::Scan scan = Recovery::take(root_, name, nowNs());
+    if (!scan.found.empty())
+        bringBack(std::move(scan.found.front()));
+    else if (!scan.damaged.empty())
+        all_.dialogs().chooseRecords(listOf(scan));
+}
+
+RecordsFound RecoveryJournal::listOf(const Recovery::Scan& scan)
+{
+    RecordsFound list;
+    for (const Recovery::Found& found : scan.found)
+        list.records.push_back({documentName(found.document), timeText(found.changedAtNs),
+                                sizeText((long long)found.document.text.size())});
+    for (const Recovery::Damaged& damaged : scan.damaged)
+        list.damaged.push_back(
+            {damaged.document.empty() ? damaged.folder : damaged.document, damaged.reason,
+             damaged.movedTo.empty() ? std::string("It was left where it is.")
+                                     : "It was moved to \"" + damaged.movedTo + "\"."});
+    return list;
+}
+
+std::vector<size_t> RecoveryJournal::chooseRecords(const Recovery::Scan& scan)
+{
+    Dialogs& dialogs = all_.dialogs();
+    // One record alone is the question it always was.
+    if (scan.found.size() == 1 && scan.damaged.empty()) {
+        const Recovery::Found& found = scan.found.front();
+        const std::string question = "Recover \"" + documentName(found.document) +
+                                     "\" as it was at " + timeText(found.changedAtNs) + "?";
+        if (dialogs.question(question, "Recovery", QuestionButtons::YesNo) == Answer::Yes)
+            return {0};
+        return {};
+    }
+    std::vector<size_t> chosen = dialogs.chooseRecords(listOf(scan));
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    std::erase_if(chosen, [&](size_t index) { return index >= scan.found.size(); });
+    return chosen;
+}
+
+void RecoveryJournal::bringBack(Recovery::Found&& found)
+{
+    const std::string name = documentName(found.document);
+    // A torn entry hides how many more changes it held: at least one.
+    const long long lost = found.lostChanges + (found.lostMore ? 1 : 0);
+    const bool atLeast = found.lostMore;
+    restore(std::move(found));
+    if (lost > 0)
+        all_.dialogs().message(std::string(atLeast ? "At least " : "") +
+                               (atLeast && lost == 1 ? "one change" : changesText(lost)) +
+                               " to \"" + name + "\" could not be recovered.");
 }
 
 void RecoveryJournal::restore(Recovery::Found&& found)
@@ -436,7 +554,6 @@ void RecoveryJournal::restore(Recovery::Found&& found)
         sinceSnapshot_.start();
     } catch (const AppError& error) {
         setProblem(error.what());
-        lastFailure_.start();
     }
     keepUp();
 }

@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "Dialogs.h"
 #include "Recovery.h"
 #include "ScintillaEditor.h"
 
@@ -21,8 +23,11 @@ class AllEdit;
 // the journal has grown long against the text, or has gone on for long. The
 // record goes when the document is no longer modified (saved, New, a file
 // loaded) or the window closes normally. A record that cannot be kept (a
-// full or read-only disk, its folder deleted) is made again as soon as it can
-// be; meanwhile the window is told that the text is not protected.
+// full or read-only disk, its folder deleted, a state folder that is not the
+// program's own) is made again as soon as it can be: a cheap probe of the
+// disk every second, and the try that copies the text once the probe finds
+// the disk taking files again; meanwhile the window is told that the text is
+// not protected, and why.
 class RecoveryJournal : public QObject, public ChangeWatcher {
     Q_OBJECT
 public:
@@ -31,8 +36,13 @@ public:
     // fit in what is left of the two seconds.
     static constexpr int kPauseMs = 1500;
     static constexpr int kFlushMs = 1500;
-    // How long a record that could not be made waits before the next try.
-    static constexpr int kRetryMs = 10000;
+    // How often the disk is probed while the text is not protected. A try
+    // that fails though the probe found the disk willing (a quota, a size
+    // limit no probe sees) waits twice as long before the next, up to the
+    // longest wait; a disk the probe saw refusing and now taking files is
+    // tried at once.
+    static constexpr int kProbeMs = 1000;
+    static constexpr int kLongestWaitMs = 8000;
     // A snapshot is taken once the journal holds this share of the text's
     // size (and at least the floor), or has gone on for this long.
     static constexpr long long kSnapshotShare = 8;
@@ -47,9 +57,13 @@ public:
     // Where the records of every window are kept.
     static std::string root();
 
-    // At start-up: reports damaged records and offers, one after another, to
-    // bring back the text of a window that is gone. Yes makes that text this
-    // window's document and its record this window's; No sets it aside.
+    // At start-up: offers to bring back the text of windows that are gone,
+    // and tells of damaged records. One record alone is a Yes/No question;
+    // more, or damaged ones, are one box that lists them all. The first one
+    // chosen becomes this window's document, with its record; the other ones
+    // chosen come back each in a window of its own, started from this one
+    // with the record's name (see GameLaunch::kRecoverVariable), and the rest
+    // are set aside. A window started so brings back that record alone.
     void offerRecovery();
     // The window closes normally: nothing is left to recover.
     void closed();
@@ -76,6 +90,12 @@ public:
     // The thread that copies base files, and the one that syncs journals.
     Recovery::Worker& copier() { return copier_; }
     Recovery::Worker& syncer() { return worker_; }
+    // For tests: what starts a window for a record (its folder's name, the
+    // how-manyeth started), in place of the program.
+    void setWindowStarter(std::function<void(const std::string&, int)> start)
+    {
+        startWindow_ = std::move(start);
+    }
     // Why the unsaved text is not protected now; empty when it is.
     const std::string& problem() const { return problem_; }
 
@@ -97,9 +117,18 @@ private:
     void workerNews();
     void restartFromWrittenFile();
     void heal();
+    void probe();
+    bool diskTakesFiles() const;
+    // A try is made at once only while nothing is known to be wrong; after
+    // that, the probe decides.
+    bool mayTry() const { return problem_.empty(); }
     void setProblem(const std::string& problem);
     void settle();
     void dropRecord();
+    std::vector<size_t> chooseRecords(const Recovery::Scan& scan);
+    void bringBack(Recovery::Found&& found);
+    void bringBackHanded(const std::string& name);
+    static RecordsFound listOf(const Recovery::Scan& scan);
     void restore(Recovery::Found&& found);
 
     AllEdit& all_;
@@ -112,17 +141,22 @@ private:
     std::shared_ptr<std::atomic<int>> syncs_ = std::make_shared<std::atomic<int>>(0);
     QTimer pause_;
     QTimer flush_;
-    QTimer retry_;
+    QTimer probe_;
     bool restoring_ = false;
     // The document is unmodified, with no record yet: its first change can
     // start the journal from the file that holds the save point's text (or
     // from nothing).
     bool atBase_ = true;
-    QElapsedTimer lastFailure_;
-    QElapsedTimer lastHeal_;
+    // The last try, the tries that failed since the text was last
+    // protected, and whether the probe saw the disk refuse since the last
+    // try.
+    QElapsedTimer lastTry_;
+    int failedTries_ = 0;
+    bool refusedSinceTry_ = false;
     QElapsedTimer sinceSnapshot_;
     // The file the record's text starts from, while no snapshot replaces it.
     std::string basePath_;
     Platform::FileIdentity baseSeen_;
     std::string problem_;
+    std::function<void(const std::string&, int)> startWindow_;
 };

@@ -541,7 +541,7 @@ void ScintillaEditor::restoreText(std::string_view text, BreakStyle breaks, int 
     reportChange();
 }
 
-void ScintillaEditor::writeFile(const std::string& path)
+std::string ScintillaEditor::writeFile(const std::string& path)
 {
     const DocumentFile::Written written =
         DocumentFile::write(path, rangeText(0, length()), *codePage_, breakStyle_);
@@ -557,6 +557,7 @@ void ScintillaEditor::writeFile(const std::string& path)
         noSavedState_ = true;
     }
     tellWatchers([](ChangeWatcher& w) { w.documentWritten(); });
+    return written.versionProblem;
 }
 
 int ScintillaEditor::caretLine() const
@@ -732,9 +733,10 @@ void ScintillaEditor::keyPressEvent(QKeyEvent* event)
     // them. (Elsewhere Ctrl+Alt with a letter gives a control character or
     // none.)
     if ((mods & Qt::ControlModifier) && (mods & Qt::AltModifier) && isTypedText(event->text())) {
-        QKeyEvent typed(event->type(), event->key(), mods & ~(Qt::ControlModifier | Qt::AltModifier),
-                        event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
-                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QKeyEvent typed(event->type(), event->key(),
+                        mods & ~(Qt::ControlModifier | Qt::AltModifier), event->nativeScanCode(),
+                        event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
         keyPressEvent(&typed);
         event->setAccepted(typed.isAccepted());
         return;

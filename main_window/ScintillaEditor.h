@@ -57,7 +57,7 @@ public:
     void appendLine(std::string_view text) override;
     void clear() override;
     DocumentCodec::Oddities readFile(const std::string& path) override;
-    void writeFile(const std::string& path) override;
+    std::string writeFile(const std::string& path) override;
     BreakStyle breakStyle() const override { return breakStyle_; }
     void replaceText(std::string_view bytes, BreakStyle breaks) override;
     int caretLine() const override;

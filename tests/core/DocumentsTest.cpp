@@ -13,6 +13,7 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "RecordingWindow.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedDialogs.h"
 
 namespace {
@@ -130,6 +131,22 @@ TEST(Save, WritesOnlyWithASavePathAndChangesAndSaysWhatItDid)
         EXPECT_EQ(s.editor.modified(), c.modified && !c.written);
         EXPECT_EQ(s.window.notes, (std::vector<std::string>{c.note}));
     }
+}
+
+TEST(Save, SaysWhenTheVersionItReplacedCouldNotBeKept)
+{
+    Session s;
+    s.window.savePathValue = s.path("m.map");
+    Platform::writeFile(s.path("m.map"), "old");
+    s.editor.isModified = true;
+    // The state folder's place holds a file: no version can be kept there.
+    Platform::writeFile(s.path("state"), "");
+    const ScopedEnvironment nowhere("XDG_STATE_HOME", QByteArray::fromStdString(s.path("state")));
+    EXPECT_TRUE(Documents::save(s.all));
+    EXPECT_EQ(DocumentCodec::readFileBytes(s.path("m.map")), "text\r\nto keep");
+    ASSERT_EQ(s.window.notes.size(), 1u);
+    EXPECT_EQ(s.window.notes[0].rfind("Saved m.map. The old version could not be kept", 0), 0u)
+        << s.window.notes[0];
 }
 
 TEST(SaveAs, SaysItWroteACopyAndWhichFileSaveStillWrites)

@@ -16,10 +16,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CodePage.h"
 #include "DocumentCodec.h"
@@ -368,5 +371,105 @@ TEST_F(PlatformTest, AKilledInPlaceWriteLeavesTheOldOrNewBytesOrAWholeBackupThat
     EXPECT_GT(sawNew + sawBackup, 0);
     std::printf("in-place kills: %d old, %d new, %d with the backup named\n", sawOld, sawNew,
                 sawBackup);
+}
+#endif
+
+// The program writes in its state folder only where each folder on the way is
+// its own: a link, a file in a folder's place or (POSIX) another user's
+// folder is refused with the reason, and nothing is made through it.
+TEST_F(PlatformTest, OnlyFoldersOfTheProgramsOwnAreWrittenIn)
+{
+    namespace fs = std::filesystem;
+    const std::string stateFolder = Platform::stateFolder();
+    const std::string recovery = stateFolder + "/recovery";
+    const std::string elsewhere = at("elsewhere");
+    const auto linkTo = [&](const std::string& place) {
+        fs::create_directories(elsewhere);
+        fs::create_directories(fs::path(place).parent_path());
+        std::error_code error;
+        fs::create_directory_symlink(elsewhere, place, error);
+        return !error;
+    };
+    const auto made = [](const std::string& place) { return fs::create_directories(place), true; };
+    struct Case {
+        const char* what;
+        std::function<bool()> arrange;
+        bool own;
+        std::string why;
+    };
+    const std::string notOwn = ", not a folder of this program's own.";
+    std::vector<Case> cases = {
+        {"recovery is a link", [&] { return linkTo(recovery); }, false,
+         "\"" + recovery + "\" is a link" + notOwn},
+        {"the state folder is a link", [&] { return linkTo(stateFolder); }, false,
+         "\"" + stateFolder + "\" is a link" + notOwn},
+        {"a file in recovery's place",
+         [&] { return made(stateFolder) && (Platform::writeFile(recovery, "mine"), true); }, false,
+         "\"" + recovery + "\" is a file" + notOwn},
+        {"missing, made", [] { return true; }, true, ""},
+        {"its own folder", [&] { return made(recovery); }, true, ""},
+    };
+#ifndef _WIN32
+    if (!portable()) {
+        cases.push_back({"writable by others",
+                         [&] { return made(recovery) && ::chmod(recovery.c_str(), 0777) == 0; },
+                         false, "\"" + recovery + "\" may be written by other users" + notOwn});
+        if (isRoot())
+            cases.push_back(
+                {"another user's",
+                 [&] { return made(recovery) && ::chown(recovery.c_str(), 65534, 65534) == 0; },
+                 false, "\"" + recovery + "\" belongs to another user" + notOwn});
+    }
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(stateFolder);
+        fs::remove_all(elsewhere);
+        if (!c.arrange()) {
+            std::printf("skipped \"%s\": it cannot be arranged here\n", c.what);
+            continue;
+        }
+        std::string why;
+        EXPECT_EQ(Platform::makeOwnFolder(recovery + "/record", &why), c.own);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(Platform::isFolder(recovery + "/record"), c.own);
+        // What a link points to is left as it was.
+        EXPECT_TRUE(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
+        const std::string what = c.what;
+        if (what == "a file in recovery's place") {
+            EXPECT_EQ(read(recovery), "mine");
+        }
+#ifndef _WIN32
+        if (what == "missing, made") {
+            EXPECT_EQ(statOf(stateFolder).st_mode & 0777, 0700u);
+            EXPECT_EQ(statOf(recovery).st_mode & 0777, 0700u);
+        }
+#endif
+    }
+}
+
+#ifndef _WIN32
+// A write in place needs a backup in the state folder: where the backup
+// folder is a link, none is made through it, and the write fails whole.
+TEST_F(PlatformTest, AnInPlaceWriteWhoseBackupFolderIsALinkFailsAndKeepsTheFile)
+{
+    if (portable()) GTEST_SKIP() << "hard links are not seen by the portable layer";
+    const std::string path = at("a.map"), other = at("b.map"), elsewhere = at("elsewhere");
+    Platform::writeFile(path, "old text");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    ASSERT_TRUE(Platform::makeFolders(Platform::stateFolder()));
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), Platform::backupFolder().c_str()), 0);
+    std::string failure;
+    try {
+        Platform::writeFile(path, "new text");
+    } catch (const AppError& error) {
+        failure = error.what();
+    }
+    EXPECT_EQ(failure, "Cannot write file \"" + path + "\". No backup of it could be made in \"" +
+                           Platform::backupFolder() + "\": \"" + Platform::backupFolder() +
+                           "\" is a link, not a folder of this program's own.");
+    EXPECT_EQ(read(path), "old text");
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 #endif

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ContentSum.h"
+#include "Error.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "Recovery.h"
@@ -241,6 +242,36 @@ TEST_F(RecoveryFolder, ARecordKeepsTheTextAcrossSnapshotsAndGoesWhenDiscarded)
     worker.drain();
     EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
 }
+
+#ifndef _WIN32
+// A recovery folder that is a link to another folder: no record is made
+// there, and a start neither locks nor moves what it finds there.
+TEST_F(RecoveryFolder, NothingIsWrittenThroughARecoveryFolderThatIsALink)
+{
+    Document base = sample();
+    const std::string left = leftBehind(base, {{0, 0, "x"}});
+    const QString elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().rename(QString::fromStdString(root), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, QString::fromStdString(root)));
+    const QString record = elsewhere + "/" + QFileInfo(QString::fromStdString(left)).fileName();
+    // Where the system's locks leave a file, a start would take it again.
+    QFile::remove(record + "/lock");
+    const QStringList before = filesOf(record.toStdString());
+
+    std::string refusal;
+    try {
+        Record::create(root, worker, base, {});
+    } catch (const AppError& error) {
+        refusal = error.what();
+    }
+    EXPECT_EQ(refusal, "\"" + root + "\" is a link, not a folder of this program's own.");
+    const Scan found = scan(root, kNow);
+    EXPECT_TRUE(found.found.empty());
+    EXPECT_TRUE(found.damaged.empty());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(filesOf(record.toStdString()), before);
+}
+#endif
 
 TEST_F(RecoveryFolder, AGoneWindowsRecordIsFoundWithEveryChange)
 {

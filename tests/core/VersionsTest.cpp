@@ -6,6 +6,7 @@
 #endif
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
@@ -253,6 +254,23 @@ TEST_F(VersionsTest, AVersionThatCannotBeKeptIsReportedAndTheSaveIsDone)
         << written.versionProblem;
     EXPECT_EQ(read(at("m.map")), "new");
 }
+
+#ifndef _WIN32
+// A link in the place of the versions folder (or of one file's) is never
+// written through: the save is done and says that its version was not kept.
+TEST_F(VersionsTest, NothingIsKeptThroughALinkInTheVersionsPlace)
+{
+    QTemporaryDir elsewhere;
+    Platform::writeFile(at("m.map"), "old");
+    ASSERT_TRUE(Platform::makeFolders(Platform::stateFolder()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), QString::fromStdString(Versions::versionsFolder())));
+    const DocumentFile::Written written = save(at("m.map"), "new");
+    EXPECT_FALSE(written.versionKept);
+    EXPECT_FALSE(written.versionProblem.empty());
+    EXPECT_EQ(read(at("m.map")), "new");
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+#endif
 
 TEST_F(VersionsTest, TheLimitsRemoveTheOldestBeyondTheCountAndDaysThenBeyondTheTotal)
 {

@@ -3,6 +3,7 @@
 #include "DocumentCodec.h"
 #include "Error.h"
 #include "Platform.h"
+#include "Versions.h"
 
 std::string MemoryEditor::line(int index) const
 {
@@ -64,9 +65,9 @@ void MemoryEditor::replaceText(std::string_view bytes, BreakStyle breaks)
     style = breaks;
 }
 
-void MemoryEditor::writeFile(const std::string& path)
+std::string MemoryEditor::writeFile(const std::string& path)
 {
-    Platform::writeFile(path, DocumentCodec::joinLines(lines, style));
+    return Versions::writeOver(path, DocumentCodec::joinLines(lines, style)).problem;
 }
 
 void MemoryEditor::moveCaretToLine(int line)

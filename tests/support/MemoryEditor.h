@@ -31,7 +31,7 @@ public:
     void appendLine(std::string_view text) override { insertLine(lineCount(), text); }
     void clear() override;
     DocumentCodec::Oddities readFile(const std::string& path) override;
-    void writeFile(const std::string& path) override;
+    std::string writeFile(const std::string& path) override;
     BreakStyle breakStyle() const override { return style; }
     void replaceText(std::string_view bytes, BreakStyle breaks) override;
     int caretLine() const override { return caretLineNumber; }

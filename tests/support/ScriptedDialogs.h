@@ -46,8 +46,17 @@ public:
     struct Error {
         std::string containing;  // the message must contain this text
     };
-    using Step =
-        std::variant<Question, Message, Information, Input, PickFolder, SaveFileName, Error>;
+    // The box of records a start found: the documents it must list (and the
+    // damaged ones, with the start of their reasons), answered with `chosen`.
+    struct ChooseRecords {
+        std::vector<std::string> documents;
+        std::vector<std::pair<std::string, std::string>> damaged = {};
+        std::vector<size_t> chosen = {};
+        // Sees the whole list, times and sizes too.
+        std::function<void(const RecordsFound&)> whileShown = {};
+    };
+    using Step = std::variant<Question, Message, Information, Input, PickFolder, SaveFileName,
+                              Error, ChooseRecords>;
 
     std::deque<Step> script;
     std::vector<std::string> errorsShown;
@@ -117,6 +126,23 @@ public:
     {
         auto* step = next<SaveFileName>("save dialog");
         return step ? step->chosen : std::nullopt;
+    }
+    std::vector<size_t> chooseRecords(const RecordsFound& found) override
+    {
+        auto* step = next<ChooseRecords>("box of " + std::to_string(found.records.size()) +
+                                         " records and " + std::to_string(found.damaged.size()) +
+                                         " damaged ones");
+        if (!step) return {};
+        std::vector<std::string> documents;
+        for (const auto& record : found.records) documents.push_back(record.document);
+        check(documents == step->documents, "the box lists other records");
+        bool sameDamaged = found.damaged.size() == step->damaged.size();
+        for (size_t i = 0; sameDamaged && i < found.damaged.size(); ++i)
+            sameDamaged = found.damaged[i].document == step->damaged[i].first &&
+                          found.damaged[i].reason.rfind(step->damaged[i].second, 0) == 0;
+        check(sameDamaged, "the box lists other damaged records");
+        if (step->whileShown) step->whileShown(found);
+        return step->chosen;
     }
     void error(const std::string& message) override
     {

@@ -1,13 +1,17 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,9 +28,11 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "GameLaunch.h"
 #include "HostPaths.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "QtDialogs.h"
 #include "Recovery.h"
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
@@ -372,10 +378,9 @@ private slots:
         firstForm.reset();
         const QString secondFolder = crashWithRecord();
 
-        // Oldest first: No sets the first aside, Yes takes the second.
+        // One box, oldest first: the second chosen, the first set aside.
         Opening again = opening(true);
-        again.script = {recoverQuestion(firstFolder, defaultShown(), Answer::No),
-                        recoverQuestion(secondFolder, defaultShown(), Answer::Yes)};
+        again.script = {SD::ChooseRecords{{defaultShown(), defaultShown()}, {}, {1}}};
         openWindow(again);
         QCOMPARE(editor()->text(), QString("second window"));
         QVERIFY(!QDir(firstFolder).exists());
@@ -393,13 +398,19 @@ private slots:
         journalFile.write("garbage");
         journalFile.close();
 
+        // The box lists it with its reason and where it went, and asks
+        // nothing.
         Opening again = opening(true);
-        again.script = {SD::Message{"The recovery file of \"" + folder.toStdString() +
-                                        "\" is damaged and cannot be read: it holds no text "
-                                        "that can be read. It was moved to \"" +
-                                        joinPath(discarded().toStdString(), ""),
-                                    true}};
+        std::string where;
+        again.script = {SD::ChooseRecords{
+            {},
+            {{folder.toStdString(), "it holds no text that can be read."}},
+            {},
+            [&](const RecordsFound& found) { where = found.damaged.front().where; }}};
         openWindow(again);
+        QVERIFY2(
+            where.rfind("It was moved to \"" + joinPath(discarded().toStdString(), ""), 0) == 0,
+            where.c_str());
         QCOMPARE(editor()->text(), QString());
         openWindow(opening(true));  // said once
     }
@@ -475,7 +486,7 @@ private slots:
         }
 
         // The disk takes writes again: the record heals, and holds it all.
-        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 3 * RecoveryJournal::kRetryMs);
+        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 2 * RecoveryJournal::kProbeMs + 1000);
         QCOMPARE(form->recoveryState->note(), QString("Unsaved text is protected again"));
         QCOMPARE(QByteArray::fromStdString(recovered()),
                  QByteArray::fromStdString(editor()->componentText()));
@@ -627,6 +638,157 @@ private slots:
             }
             QCOMPARE(note->visibleRegion().boundingRect(), note->rect());
         }
+    }
+
+    // The state folder refuses the record (a file in the recovery folder's
+    // place, a link where the state folder should be): the status line says
+    // the text is not protected and why, nothing is written through the
+    // link, and within two seconds of the fault going the record is made,
+    // whether the fault lasted or went at once.
+    void protectionComesBackWithinTwoSecondsOfTheDiskAllowingIt_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<int>("refusedMs");
+        QTest::newRow("a file in the recovery folder's place, for long") << false << 2500;
+        QTest::newRow("a file in the recovery folder's place, gone at once") << false << 0;
+#ifndef _WIN32
+        QTest::newRow("the state folder a link") << true << 2500;
+#endif
+    }
+    void protectionComesBackWithinTwoSecondsOfTheDiskAllowingIt()
+    {
+        QFETCH(bool, link);
+        QFETCH(int, refusedMs);
+        const QString state = QString::fromStdString(Platform::stateFolder());
+        const QString root = QString::fromStdString(RecoveryJournal::root());
+        const QString elsewhere = dir.filePath("elsewhere");
+        // The rows share the test's state folder: each starts without one.
+        QVERIFY(QDir(state).removeRecursively());
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (link) {
+            QVERIFY(QFile::link(elsewhere, state));
+        } else {
+            QVERIFY(QDir().mkpath(state));
+            Platform::writeFile(root.toStdString(), "not a folder");
+        }
+        type("unsaved");
+        const QString refused = link ? state : root;
+        const QString why = "\"" + refused + "\" is " + (link ? "a link" : "a file") +
+                            ", not a folder of this program's own.";
+        QCOMPARE(QString::fromStdString(journal().problem()), why);
+        QCOMPARE(form->recoveryState->note(), QString("Unsaved text is not protected"));
+        QCOMPARE(form->recoveryState->toolTip(), why);
+        QTest::qWait(refusedMs);
+        QCOMPARE(record(), QString());
+        QVERIFY(QDir(elsewhere).isEmpty());
+
+        QVERIFY(QFile::remove(refused));
+        QElapsedTimer sinceAllowed;
+        sinceAllowed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(journal().problem().empty(), 4000);
+        QVERIFY2(sinceAllowed.elapsed() < 2000,
+                 qPrintable(QString::number(sinceAllowed.elapsed())));
+        QCOMPARE(form->recoveryState->note(), QString("Unsaved text is protected again"));
+        QVERIFY(record().startsWith(root + "/") || record().startsWith(root + "\\"));
+        QCOMPARE(recovered(), std::string("unsaved"));
+    }
+
+    // Three windows' records: one box lists them, the first and the third
+    // are chosen. The first comes back here, the second is set aside, and
+    // the third goes to a window of its own, which brings it back without
+    // asking; a name that is a path brings back nothing.
+    void oneBoxForManyRecordsAndEachChosenOneComesBack()
+    {
+        std::vector<QString> folders;
+        for (const char* text : {"first", "second", "third"}) {
+            openPlain();
+            type(text);
+            folders.push_back(crashWithRecord());
+        }
+        AllEdit starting;
+        opening().prepare(starting);
+        ScriptedDialogs asked;
+        RecordsFound listed;
+        asked.expect(SD::ChooseRecords{{defaultShown(), defaultShown(), defaultShown()},
+                                       {},
+                                       {2, 0, 7},
+                                       [&](const RecordsFound& found) { listed = found; }});
+        std::vector<std::pair<std::string, int>> started;
+        {
+            TForm1 window(starting, &asked);
+            window.journal().setWindowStarter(
+                [&](const std::string& record, int step) { started.emplace_back(record, step); });
+            window.OnCreate({});
+            QCOMPARE(QString::fromStdString(asked.problems()), QString());
+            QCOMPARE(window.SynEdit1->text(), QString("first"));
+            QCOMPARE(QString::fromStdString(window.journal().recordFolder()), folders[0]);
+            window.journal().closed();
+        }
+        const auto sizes = {listed.records[0].size, listed.records[1].size, listed.records[2].size};
+        QCOMPARE(std::vector<std::string>(sizes),
+                 (std::vector<std::string>{"5 bytes", "6 bytes", "5 bytes"}));
+        QVERIFY(!listed.records[0].changedAt.empty());
+        QVERIFY(!QDir(folders[1]).exists());
+        QCOMPARE(QDir(discarded()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        const std::string third = QFileInfo(folders[2]).fileName().toStdString();
+        QCOMPARE(started, (std::vector<std::pair<std::string, int>>{{third, 1}}));
+        QVERIFY(QDir(folders[2]).exists());
+
+        // Only a record's own name is taken, never a path to one.
+        const std::string root = RecoveryJournal::root();
+        for (const std::string& hostile : {"../recovery/" + third, root + "/" + third,
+                                           std::string("discarded"), std::string("..")}) {
+            qputenv(GameLaunch::kRecoverVariable, QByteArray::fromStdString(hostile));
+            openWindow(opening(true));
+            QCOMPARE(editor()->text(), QString());
+            QVERIFY(QDir(folders[2]).exists());
+        }
+        qputenv(GameLaunch::kRecoverVariable, QByteArray::fromStdString(third));
+        openWindow(opening(true));
+        QCOMPARE(editor()->text(), QString("third"));
+        QCOMPARE(record(), folders[2]);
+        QVERIFY(qgetenv(GameLaunch::kRecoverVariable).isEmpty());
+    }
+
+    // The real box: its lists named, each row read whole, check boxes
+    // reached and set by the keyboard, and Esc sets nothing aside.
+    void theRecordsBoxIsReadAndAnsweredByKeyboard()
+    {
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        RecordsFound found;
+        found.records = {{"/m/a.map", "2027-01-03 10:00:00", "12 bytes"},
+                         {"/m/b.map", "2027-01-03 11:00:00", "1.5 KB"}};
+        found.damaged = {
+            {"/m/c.map", "it holds no text that can be read.", "It was left where it is."}};
+        QStringList names, rows;
+        bool stillShownAfterEscape = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QListWidget* list : box->findChildren<QListWidget*>()) {
+                names << list->accessibleName();
+                QVERIFY(list->focusPolicy() & Qt::TabFocus);
+                QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+                for (int i = 0; i < list->count(); ++i)
+                    rows << view->child(i)->text(QAccessible::Name);
+            }
+            auto* records = box->findChild<QListWidget*>();
+            QTRY_VERIFY(records->hasFocus());
+            QTest::keyClick(records, Qt::Key_Down);
+            QTest::keyClick(records, Qt::Key_Space);
+            QTest::keyClick(box, Qt::Key_Escape);
+            stillShownAfterEscape = box->isVisible();
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text() == "Recover &checked" && button->isEnabled()) button->click();
+            if (box->isVisible()) box->done(QDialog::Accepted);
+        });
+        QCOMPARE(real.chooseRecords(found), std::vector<size_t>{1});
+        QCOMPARE(names, QStringList({"Documents to recover", "Damaged records"}));
+        QCOMPARE(rows, QStringList({"/m/a.map (as it was at 2027-01-03 10:00:00, 12 bytes)",
+                                    "/m/b.map (as it was at 2027-01-03 11:00:00, 1.5 KB)",
+                                    "/m/c.map: it holds no text that can be read. It was left "
+                                    "where it is."}));
+        QVERIFY(stillShownAfterEscape);
     }
 
     void aTornLastChangeIsSaid()
