@@ -503,9 +503,9 @@ std::unique_ptr<OwnerLock> OwnerLock::take(const std::string& path, bool create)
     auto handle = std::make_unique<Handle>();
     // Not inherited by programs started from this one: no security
     // attributes means an handle no child gets.
-    handle->file = CreateFileW(reinterpret_cast<const wchar_t*>(q(path).utf16()),
-                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle->file = CreateFileW(
+        reinterpret_cast<const wchar_t*>(q(path).utf16()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle->file == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<OwnerLock>(new OwnerLock(std::move(handle)));
 }
@@ -574,9 +574,13 @@ namespace {
 
 // Copies a file's bytes to a new file, on the disk before it returns; the
 // reason when it cannot, and then no copy is left.
+// The copy is made under a hidden name and takes the version's only once it
+// is whole and on the disk: a process killed while copying leaves no part of
+// a file where a version is looked for.
 std::string copyWhole(const std::string& from, const std::string& to)
 {
-    QFile in(q(from)), out(q(to));
+    const QFileInfo target(q(to));
+    QFile in(q(from)), out(target.absolutePath() + "/." + target.fileName());
     if (!in.open(QIODevice::ReadOnly)) return in.errorString().toStdString();
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return out.errorString().toStdString();
@@ -585,7 +589,10 @@ std::string copyWhole(const std::string& from, const std::string& to)
         const qint64 got = in.read(buffer.data(), buffer.size());
         if (got == 0 && syncToDisk(out)) {
             out.close();
-            if (out.error() == QFileDevice::NoError) return {};
+            if (out.error() == QFileDevice::NoError && out.rename(q(to))) return {};
+            const std::string why = reasonOf(out);
+            out.remove();
+            return why.empty() ? std::string("The copy could not be made.") : why;
         }
         if (got <= 0 || !writeAll(out, std::string_view(buffer.constData(), size_t(got)))) {
             const std::string why = got < 0 ? in.errorString().toStdString() : reasonOf(out);

@@ -684,11 +684,15 @@ namespace {
 
 // Copies a file's bytes to a new file, on the disk before it returns; the
 // reason when it cannot, and then no copy is left.
+// The copy is made under a hidden name and takes the version's only once it
+// is whole and on the disk: a process killed while copying leaves no part of
+// a file where a version is looked for.
 std::string copyWhole(const std::string& from, const std::string& to)
 {
     const Fd in(openFile(from, O_RDONLY));
     if (!in) return reason();
-    Fd out(openFile(to, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    const std::string part = folderOf(to) + "/." + nameOf(to);
+    Fd out(openFile(part, O_WRONLY | O_CREAT | O_EXCL, 0600));
     if (!out) return reason();
     std::string buffer(size_t(1) << 20, '\0');
     off_t offset = 0;
@@ -700,10 +704,15 @@ std::string copyWhole(const std::string& from, const std::string& to)
             !writeAll(out.get(), std::string_view(buffer.data(), size_t(got)), offset)) {
             const int error = errno;
             out.reset();
-            ::unlink(to.c_str());
+            ::unlink(part.c_str());
             return reason(error);
         }
         offset += got;
+    }
+    if (::rename(part.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(part.c_str());
+        return reason(error);
     }
     syncFolder(folderOf(to));
     return {};

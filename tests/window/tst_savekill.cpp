@@ -17,12 +17,14 @@
 #include "Platform.h"
 #include "RecordingWindow.h"
 #include "ScriptedDialogs.h"
+#include "Versions.h"
 
 // A save killed at any moment leaves the file as it was or as it was meant to
-// be, whole: never a mix, never empty, never missing. Each round starts a child
-// that has loaded everything, lets it save, and kills it with SIGKILL at a
-// random moment between the start of the save and the time a whole save
-// takes; the seed is fixed, so a failing round comes back.
+// be, whole: never a mix, never empty, never missing; and a save that replaced
+// the file kept the text it replaced, whole, as the file's newest version. Each round starts a
+// child that has loaded everything, lets it save, and kills it with SIGKILL at a random moment
+// between the start of the save and the time a whole save takes; the seed is fixed, so a failing
+// round comes back.
 namespace {
 
 // The full count runs in the plain suite; the sanitizer and portable passes
@@ -59,8 +61,8 @@ std::string settingsWithNotes(int top, unsigned seed)
                        "\r\nLeft=10\r\nWidth=640\r\nHeight=480\r\n"
                        "[Path]\r\nJOV=/games/jov\r\nCore=corejov.exe\r\n[Notes]\r\n";
     for (int i = 0; text.size() < 6 * 1024 * 1024; ++i)
-        text += "Note" + std::to_string(i) + "=" + std::string(60, char('a' + random() % 26)) +
-                "\r\n";
+        text +=
+            "Note" + std::to_string(i) + "=" + std::string(60, char('a' + random() % 26)) + "\r\n";
     return text;
 }
 
@@ -193,16 +195,16 @@ private slots:
         const QString sources[2] = {path("sources/a.map"), path("sources/b.map")};
         const std::string contents[2] = {randomDocument(1, kDocumentBytes),
                                          randomDocument(2, kDocumentBytes)};
-        for (int i = 0; i < 2; ++i)
-            Platform::writeFile(sources[i].toStdString(), contents[i]);
+        for (int i = 0; i < 2; ++i) Platform::writeFile(sources[i].toStdString(), contents[i]);
         const QString target = path("work/mission.map");
         Platform::writeFile(target.toStdString(), contents[0]);
+        // The children keep their versions where this test reads them.
+        QVERIFY(QDir().mkpath(path("state")));
+        qputenv("XDG_STATE_HOME", path("state").toLocal8Bit());
 
         // Round r writes the other content than the one on disk.
         int onDisk = 0;
-        auto arguments = [&](int) {
-            return QStringList{"document", sources[1 - onDisk], target};
-        };
+        auto arguments = [&](int) { return QStringList{"document", sources[1 - onDisk], target}; };
         const qint64 wholeSave = measureWholeSave(arguments, [&](int) {
             onDisk = 1 - onDisk;
             return readBytes(target) == contents[onDisk];
@@ -219,12 +221,23 @@ private slots:
                 ++outcomes.old;
             } else if (now == contents[1 - onDisk]) {
                 ++outcomes.fresh;
+                const auto versions = Versions::of(target.toStdString());
+                QVERIFY2(!versions.empty() && Versions::read(versions.front()) == contents[onDisk],
+                         qPrintable(QString("kill %1 replaced the file and kept no whole version "
+                                            "of what it replaced")
+                                        .arg(kill)));
                 onDisk = 1 - onDisk;
             } else {
                 ++outcomes.other;
                 qWarning("kill %d left %zu bytes that are neither the old nor the new text", kill,
                          now.size());
             }
+        }
+        // Every version listed is one of the texts whole, never a part of one.
+        for (const Versions::Version& version : Versions::of(target.toStdString())) {
+            const std::string kept = Versions::read(version);
+            QVERIFY2(kept == contents[0] || kept == contents[1],
+                     qPrintable(QString::fromStdString(version.path)));
         }
         outcomes.stale = leftovers(path("work"), {"mission.map"});
         qInfo("%s", qPrintable(outcomes.summary("document", kDocumentKills)));
