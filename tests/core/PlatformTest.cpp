@@ -381,7 +381,7 @@ TEST_F(PlatformTest, OnlyFoldersOfTheProgramsOwnAreWrittenIn)
 {
     namespace fs = std::filesystem;
     const std::string stateFolder = Platform::stateFolder();
-    const std::string recovery = stateFolder + "/recovery";
+    const std::string recovery = joinPath(stateFolder, "recovery");
     const std::string elsewhere = at("elsewhere");
     const auto linkTo = [&](const std::string& place) {
         fs::create_directories(elsewhere);
@@ -430,9 +430,9 @@ TEST_F(PlatformTest, OnlyFoldersOfTheProgramsOwnAreWrittenIn)
             continue;
         }
         std::string why;
-        EXPECT_EQ(Platform::makeOwnFolder(recovery + "/record", &why), c.own);
+        EXPECT_EQ(Platform::makeOwnFolder(joinPath(recovery, "record"), &why), c.own);
         EXPECT_EQ(why, c.why);
-        EXPECT_EQ(Platform::isFolder(recovery + "/record"), c.own);
+        EXPECT_EQ(Platform::isFolder(joinPath(recovery, "record")), c.own);
         // What a link points to is left as it was.
         EXPECT_TRUE(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
         const std::string what = c.what;
