@@ -31,6 +31,18 @@ int placed(int at, int length, int from, int room)
     return std::clamp(at, from, from + room - length);
 }
 
+// The window cut to the screen's size where it is larger, and wholly on it,
+// as near to where it was as that allows.
+Rect wholeOn(const Rect& window, const Rect& screen)
+{
+    Rect out = window;
+    out.width = std::min(window.width, screen.width);
+    out.height = std::min(window.height, screen.height);
+    out.left = placed(window.left, out.width, screen.left, screen.width);
+    out.top = placed(window.top, out.height, screen.top, screen.height);
+    return out;
+}
+
 // The screen that shows enough of the window's top band to grab it by.
 const Rect* grabbedOn(const Rect& window, const std::vector<Rect>& screens)
 {
@@ -52,12 +64,7 @@ Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens)
     if (screens.empty()) return window;
     if (const Rect* home = grabbedOn(window, screens)) {
         if (window.width <= home->width && window.height <= home->height) return window;
-        Rect cut = window;
-        cut.width = std::min(window.width, home->width);
-        cut.height = std::min(window.height, home->height);
-        cut.left = placed(window.left, cut.width, home->left, home->width);
-        cut.top = placed(window.top, cut.height, home->top, home->height);
-        return cut;
+        return wholeOn(window, *home);
     }
     const long long cx = (long long)window.left + window.width / 2;
     const long long cy = (long long)window.top + window.height / 2;
@@ -70,12 +77,7 @@ Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens)
             nearest = &screen;
         }
     }
-    Rect moved = window;
-    moved.width = std::min(window.width, nearest->width);
-    moved.height = std::min(window.height, nearest->height);
-    moved.left = placed(window.left, moved.width, nearest->left, nearest->width);
-    moved.top = placed(window.top, moved.height, nearest->top, nearest->height);
-    return moved;
+    return wholeOn(window, *nearest);
 }
 
 }  // namespace WindowPlace
