@@ -62,6 +62,8 @@ wait "$probe" || e2e_fail "the free structure was not announced as one insertion
 e2e_probe part "combo box" "Free structures"
 
 e2e_save_on_close "$WORK/saved.map"
+# The status line says what the save wrote, in words a screen reader reads.
+e2e_probe labels "Copy saved as saved.map; Save still writes mission.map"
 e2e_key "$MAIN" ctrl+F12
 box=$(e2e_wait_window "Confirm termination")
 e2e_key "$box" n
