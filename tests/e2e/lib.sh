@@ -155,6 +155,9 @@ e2e_setup()
     chmod 700 "$WORK/runtime"
     cp "$binary" "$APP_DIR/jovedit"
     cp "$REPO_DIR/data/C.hgl" "$APP_DIR/C.hgl"
+    # Beside the scenario's files, so that a program run as another user
+    # reads it wherever the tree is.
+    cp "$E2E_DIR/lsan.supp" "$WORK/lsan.supp"
     e2e_write_library
     trap e2e_cleanup EXIT
     trap e2e_timed_out TERM INT
@@ -307,7 +310,7 @@ e2e_launch_app()
     (cd "$WORK" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u QT_QPA_PLATFORMTHEME \
         QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
         XDG_RUNTIME_DIR="$WORK/runtime" \
-        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp" \
         ${E2E_RUN_AS:-} "$APP_DIR/jovedit" "$@") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
 }
