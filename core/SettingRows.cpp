@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "AllEdit.h"
@@ -26,33 +27,41 @@ constexpr Row flag(std::string_view section, std::string_view key, bool fallback
             [](AllEdit& all, long long value) { all.*member = value != 0; }};
 }
 
-// The versions' limits are kept as Versions::Limits, which Versions::setLimits
-// takes whole; the total is in bytes there and in megabytes in the file.
+template <int AllEdit::*member>
+constexpr Row number(std::string_view section, std::string_view key, int fallback, int low,
+                     int high, OutOfRange outOfRange)
+{
+    return {section,
+            key,
+            Kind::Number,
+            fallback,
+            low,
+            high,
+            outOfRange,
+            [](const AllEdit& all) -> long long { return all.*member; },
+            [](AllEdit& all, long long value) { all.*member = int(value); }};
+}
+
+// The versions' limits are kept as one Versions::Limits, which
+// Versions::setLimits takes whole.
 constexpr Versions::Limits kVersionDefaults;
 
-constexpr Row kVersionCount{
-    "Versions",
-    "Count",
-    Kind::Number,
-    kVersionDefaults.count,
-    1,
-    100000,
-    OutOfRange::Default,
-    [](const AllEdit& all) -> long long { return all.versionLimits.count; },
-    [](AllEdit& all, long long value) { all.versionLimits.count = int(value); }};
+template <int Versions::Limits::*member>
+constexpr Row versionLimit(std::string_view key, int low, int high)
+{
+    return {"Versions",
+            key,
+            Kind::Number,
+            kVersionDefaults.*member,
+            low,
+            high,
+            OutOfRange::Default,
+            [](const AllEdit& all) -> long long { return all.versionLimits.*member; },
+            [](AllEdit& all, long long value) { all.versionLimits.*member = int(value); }};
+}
 
-constexpr Row kVersionDays{
-    "Versions",
-    "Days",
-    Kind::Number,
-    kVersionDefaults.days,
-    0,
-    36500,
-    OutOfRange::Default,
-    [](const AllEdit& all) -> long long { return all.versionLimits.days; },
-    [](AllEdit& all, long long value) { all.versionLimits.days = int(value); }};
-
-// At least the last version of each file, and at least a megabyte in all.
+// The total is in bytes in memory and in megabytes in the file; at least a
+// megabyte, so that the last version of a file always has room.
 constexpr Row kVersionMegabytes{
     "Versions",
     "Megabytes",
@@ -64,25 +73,16 @@ constexpr Row kVersionMegabytes{
     [](const AllEdit& all) -> long long { return all.versionLimits.totalBytes >> 20; },
     [](AllEdit& all, long long value) { all.versionLimits.totalBytes = value << 20; }};
 
-// A zoom past the window's limits is taken as far as they go, not dropped.
-constexpr Row kZoom{"Editor",
-                    "Zoom",
-                    Kind::Number,
-                    0,
-                    -10,
-                    20,
-                    OutOfRange::Nearest,
-                    [](const AllEdit& all) -> long long { return all.Zoom; },
-                    [](AllEdit& all, long long value) { all.Zoom = int(value); }};
-
 constexpr std::array kRows{
     flag<&AllEdit::CheckAsYouType>("Editor", "CheckAsIType", true),
     flag<&AllEdit::ShowProblems>("Editor", "ShowProblems", false),
     flag<&AllEdit::Folding>("Editor", "Folding", true),
     flag<&AllEdit::ShowBlocks>("Editor", "ShowBlocks", false),
-    kZoom,
-    kVersionCount,
-    kVersionDays,
+    // A zoom past the window's limits is taken as far as they go, not dropped.
+    number<&AllEdit::Zoom>("Editor", "Zoom", 0, -10, 20, OutOfRange::Nearest),
+    // At least the last version of each file is kept.
+    versionLimit<&Versions::Limits::count>("Count", 1, 100000),
+    versionLimit<&Versions::Limits::days>("Days", 0, 36500),
     kVersionMegabytes,
 };
 
@@ -90,11 +90,11 @@ constexpr std::array kRows{
 long long readValue(const ProfileFile& file, const Row& row)
 {
     const auto text = file.value(row.section, row.key);
-    const auto number = text ? parseInteger(*text) : std::nullopt;
-    if (!number) return row.fallback;
-    if (row.kind == Kind::Flag) return *number != 0;
-    if (*number >= row.low && *number <= row.high) return *number;
-    return row.outOfRange == OutOfRange::Nearest ? std::clamp<long long>(*number, row.low, row.high)
+    const auto parsed = text ? parseInteger(*text) : std::nullopt;
+    if (!parsed) return row.fallback;
+    if (row.kind == Kind::Flag) return *parsed != 0;
+    if (*parsed >= row.low && *parsed <= row.high) return *parsed;
+    return row.outOfRange == OutOfRange::Nearest ? std::clamp<long long>(*parsed, row.low, row.high)
                                                  : row.fallback;
 }
 
