@@ -41,6 +41,8 @@ public:
     // True once LoadSettings has read the file (or found none), so that
     // SaveSettings never writes values that were never loaded.
     bool settingsLoaded = false;
+    // The options, all but RecentFiles, are read and written as the rows of
+    // SettingRows, whose defaults are the values they start with here.
     // The Option menu's "Check as I type", and whether the Problems list shows.
     bool CheckAsYouType = true;
     bool ShowProblems = false;

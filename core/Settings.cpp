@@ -14,6 +14,7 @@
 #include "ProfileFile.h"
 #include "ProgramFiles.h"
 #include "RecentFiles.h"
+#include "SettingRows.h"
 #include "Window.h"
 
 // The settings file is read and written afresh on every call, so that changes
@@ -21,7 +22,8 @@
 
 namespace {
 
-// Each value's place in the file, the same for reading and for writing.
+// Each value's place in the file, the same for reading and for writing. The
+// options beyond these are SettingRows'.
 struct Key {
     std::string_view section, name;
 };
@@ -32,14 +34,6 @@ constexpr Key kHeight{"Form", "Height"};
 constexpr Key kGameFolder{"Path", "JOV"};
 constexpr Key kGameProgram{"Path", "Core"};
 constexpr Key kCodePage{"Editor", "CodePage"};
-constexpr Key kCheckAsYouType{"Editor", "CheckAsIType"};
-constexpr Key kShowProblems{"Editor", "ShowProblems"};
-constexpr Key kZoom{"Editor", "Zoom"};
-constexpr Key kFolding{"Editor", "Folding"};
-constexpr Key kShowBlocks{"Editor", "ShowBlocks"};
-constexpr Key kVersionCount{"Versions", "Count"};
-constexpr Key kVersionDays{"Versions", "Days"};
-constexpr Key kVersionMegabytes{"Versions", "Megabytes"};
 
 constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
@@ -68,24 +62,6 @@ int readInteger(const ProfileFile& file, Key key, int fallback)
     return text ? parseInteger(*text).value_or(fallback) : fallback;
 }
 
-// A value outside [low, high] reads as the default, as a missing key does.
-int readInteger(const ProfileFile& file, Key key, int fallback, int low, int high)
-{
-    const int value = readInteger(file, key, fallback);
-    return value < low || value > high ? fallback : value;
-}
-
-// The versions kept: at least the last one of each file, and at least a
-// megabyte in all.
-Versions::Limits readVersionLimits(const ProfileFile& file)
-{
-    const Versions::Limits defaults;
-    const int megabytes = int(defaults.totalBytes >> 20);
-    return {readInteger(file, kVersionCount, defaults.count, 1, 100000),
-            readInteger(file, kVersionDays, defaults.days, 0, 36500),
-            (long long)readInteger(file, kVersionMegabytes, megabytes, 1, 1 << 24) << 20};
-}
-
 // A key present with an empty value reads as empty: only a missing key gives
 // the default.
 std::string readString(const ProfileFile& file, Key key, const std::string& fallback)
@@ -108,26 +84,6 @@ void applyWindowBounds(Window& window, const ProfileFile& file)
 void write(ProfileFile& file, Key key, const std::string& value)
 {
     file.setValue(key.section, key.name, value);
-}
-
-void writeUnlessDefault(ProfileFile& file, Key key, bool value, bool fallback)
-{
-    if (value != fallback || file.value(key.section, key.name)) write(file, key, value ? "1" : "0");
-}
-
-void writeNumberUnlessDefault(ProfileFile& file, Key key, long long value, long long fallback)
-{
-    if (value != fallback || file.value(key.section, key.name))
-        write(file, key, std::to_string(value));
-}
-
-void writeVersionLimits(ProfileFile& file, const Versions::Limits& limits)
-{
-    const Versions::Limits defaults;
-    writeNumberUnlessDefault(file, kVersionCount, limits.count, defaults.count);
-    writeNumberUnlessDefault(file, kVersionDays, limits.days, defaults.days);
-    writeNumberUnlessDefault(file, kVersionMegabytes, limits.totalBytes >> 20,
-                             defaults.totalBytes >> 20);
 }
 
 void writeWindowBounds(const Window& window, ProfileFile& file)
@@ -162,13 +118,8 @@ void Settings::load(AllEdit& all)
     applyWindowBounds(all.window(), file);
     all.CoreName = readString(file, kGameProgram, Settings::kDefaultCoreName);
     all.GamePath = readString(file, kGameFolder, defaultGamePath());
-    all.CheckAsYouType = readInteger(file, kCheckAsYouType, 1) != 0;
-    all.ShowProblems = readInteger(file, kShowProblems, 0) != 0;
-    all.Folding = readInteger(file, kFolding, 1) != 0;
-    all.ShowBlocks = readInteger(file, kShowBlocks, 0) != 0;
-    all.Zoom = std::clamp(readInteger(file, kZoom, 0), -10, 20);
     all.RecentFiles = RecentFiles::read(file);
-    all.versionLimits = readVersionLimits(file);
+    SettingRows::read(file, all);
     // The saves from here on keep to them.
     Versions::setLimits(all.versionLimits);
     if (readError) throw *readError;
@@ -205,16 +156,11 @@ void Settings::save(const AllEdit& all)
         write(file, kGameFolder, all.GamePath);
         write(file, kGameProgram, all.CoreName);
         write(file, kCodePage, all.codePage.name());
-        // A file that never had these keys gets them only once they differ
-        // from what a missing key means.
-        writeUnlessDefault(file, kCheckAsYouType, all.CheckAsYouType, true);
-        writeUnlessDefault(file, kShowProblems, all.ShowProblems, false);
-        writeUnlessDefault(file, kFolding, all.Folding, true);
-        writeUnlessDefault(file, kShowBlocks, all.ShowBlocks, false);
-        if (all.Zoom != 0 || file.value(kZoom.section, kZoom.name))
-            write(file, kZoom, std::to_string(all.Zoom));
+        // The list before the rows: a file that has neither gets [Recent]
+        // ahead of [Versions], and the rows' [Editor] keys go into the
+        // section the code page has just made sure of.
         RecentFiles::write(file, all.RecentFiles);
-        writeVersionLimits(file, all.versionLimits);
+        SettingRows::write(file, all);
     }
     // An installed program keeps the file in the user's own folder, made on
     // the first save.

@@ -7,8 +7,9 @@ class AllEdit;
 // The settings file (where it is: ProgramFiles::settingsFile), with the
 // sections [Form] (the window's bounds), [Path] (JOV, the game folder, and
 // Core, the game's executable) and [Editor] (CodePage, the documents' code
-// page). It is read and written afresh on every call, so that changes made to
-// it by hand while the program runs are kept.
+// page), the list of recent files ([Recent]), and the options, which are
+// SettingRows' rows. It is read and written afresh on every call, so that
+// changes made to it by hand while the program runs are kept.
 namespace Settings {
 
 // The game's executable when the settings name none, and the name the
@@ -28,8 +29,9 @@ void readCodePage(AllEdit& all);
 // gives the default; a file that cannot be read still gives the defaults and
 // then throws, and save will not write the paths over it.
 void load(AllEdit& all);
-// Writes the window's bounds, and the paths and code page once load has read
-// them; every other line of the file stays as it is.
+// Writes the window's bounds, and the paths, code page, recent files and
+// options once load has read them; every other line of the file stays as it
+// is.
 void save(const AllEdit& all);
 
 // When the settings are written: once, as the window closes, after the

@@ -454,4 +454,109 @@ TEST_F(SettingsTest, ASaveCutShortKeepsTheOldFile)
 }
 #endif
 
+// The options as the window keeps them, each read as it always was.
+struct Options {
+    bool checkAsYouType = true, showProblems = false, folding = true, showBlocks = false;
+    int zoom = 0;
+    Versions::Limits versions;
+};
+
+Options optionsOf(const AllEdit& all)
+{
+    return {all.CheckAsYouType, all.ShowProblems, all.Folding,
+            all.ShowBlocks,     all.Zoom,         all.versionLimits};
+}
+
+void expectOptions(const Options& actual, const Options& expected)
+{
+    EXPECT_EQ(actual.checkAsYouType, expected.checkAsYouType);
+    EXPECT_EQ(actual.showProblems, expected.showProblems);
+    EXPECT_EQ(actual.folding, expected.folding);
+    EXPECT_EQ(actual.showBlocks, expected.showBlocks);
+    EXPECT_EQ(actual.zoom, expected.zoom);
+    EXPECT_EQ(actual.versions, expected.versions);
+}
+
+TEST_F(SettingsTest, LoadReadsEachOptionOrItsDefault)
+{
+    struct Case {
+        const char* file;
+        Options expected;
+    };
+    const Case cases[] = {
+        {"[Form]\nTop=1\n", {}},
+        {"[Editor]\nCheckAsIType=0\nShowProblems=1\nFolding=0\nShowBlocks=1\nZoom=-3\n"
+         "[Versions]\nCount=5\nDays=0\nMegabytes=2048\n",
+         {false, true, false, true, -3, {5, 0, 2048LL << 20}}},
+        {"[editor]\ncheckasitype=$0\nSHOWPROBLEMS=-7\nFolding=0x0\nShowBlocks=2\nZoom=$A\n",
+         {false, true, false, true, 10, {}}},
+        {"[Editor]\nCheckAsIType=off\nShowProblems=yes\nFolding=\nShowBlocks=1.0\nZoom=big\n"
+         "[Versions]\nCount=many\nDays=\nMegabytes=1e3\n",
+         {}},
+        {"[Editor]\nZoom=99\n[Versions]\nCount=100000\nDays=36500\nMegabytes=16777216\n",
+         {.zoom = 20, .versions = {100000, 36500, 16777216LL << 20}}},
+        {"[Editor]\nZoom=-99\n[Versions]\nCount=100001\nDays=36501\nMegabytes=16777217\n",
+         {.zoom = -10, .versions = {}}},
+        {"[Editor]\nZoom=99999999999\n[Versions]\nCount=0\nDays=-1\nMegabytes=0\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RecordingWindow caseWindow;
+        AllEdit caseAll;
+        attach(caseAll, caseWindow);
+        caseAll.CheckAsYouType = !Options().checkAsYouType;
+        caseAll.Zoom = 5;
+        caseAll.versionLimits = {3, 3, 3};
+        writeIni(c.file);
+        caseAll.LoadSettings();
+        expectOptions(optionsOf(caseAll), c.expected);
+    }
+    Versions::setLimits({});
+}
+
+TEST_F(SettingsTest, OptionsAreWrittenOnceTheyDifferAfterTheCodePageAndTheRecentFiles)
+{
+    window.topValue = 10;
+    window.leftValue = 20;
+    window.widthValue = 300;
+    window.heightValue = 400;
+    all.GamePath = "D:\\Games";
+    all.CoreName = "core.exe";
+    all.codePage = CodePage("windows-1251");
+    all.settingsLoaded = true;
+    all.SaveSettings();
+    const std::string atDefaults = "[Form]" + NL + "Top=10" + NL + "Left=20" + NL + "Width=300" +
+                                   NL + "Height=400" + NL + NL + "[Path]" + NL + "JOV=D:\\Games" +
+                                   NL + "Core=core.exe" + NL + NL + "[Editor]" + NL +
+                                   "CodePage=windows-1251" + NL;
+    EXPECT_EQ(readIni(), atDefaults);
+
+    all.CheckAsYouType = false;
+    all.ShowProblems = true;
+    all.Folding = false;
+    all.ShowBlocks = true;
+    all.Zoom = -3;
+    all.RecentFiles = {"/a b.map"};
+    all.versionLimits = {5, 0, 2048LL << 20};
+    all.SaveSettings();
+    EXPECT_EQ(readIni(), atDefaults + "CheckAsIType=0" + NL + "ShowProblems=1" + NL + "Folding=0" +
+                             NL + "ShowBlocks=1" + NL + "Zoom=-3" + NL + NL + "[Recent]" + NL +
+                             "File1=/a b.map" + NL + NL + "[Versions]" + NL + "Count=5" + NL +
+                             "Days=0" + NL + "Megabytes=2048" + NL);
+
+    // Back at their defaults, the keys the file now has are kept up to date.
+    all.CheckAsYouType = true;
+    all.ShowProblems = false;
+    all.Folding = true;
+    all.ShowBlocks = false;
+    all.Zoom = 0;
+    all.RecentFiles.clear();
+    all.versionLimits = {};
+    all.SaveSettings();
+    EXPECT_EQ(readIni(), atDefaults + "CheckAsIType=1" + NL + "ShowProblems=0" + NL + "Folding=1" +
+                             NL + "ShowBlocks=0" + NL + "Zoom=0" + NL + NL + "[Recent]" + NL +
+                             "File1=" + NL + NL + "[Versions]" + NL + "Count=20" + NL + "Days=7" +
+                             NL + "Megabytes=1024" + NL);
+}
+
 }  // namespace
