@@ -169,8 +169,9 @@ private slots:
     }
 
     // The keys written as text in the table are the keys the commands had
-    // when they were built from key codes: several keys and chords included.
-    void commandKeysAreTheKnownOnes()
+    // when they were built from key codes, several keys and chords included;
+    // and the switches are the ones the Option menu had.
+    void commandKeysAndSwitchesAreTheKnownOnes()
     {
         const struct {
             QAction* action;
@@ -198,6 +199,13 @@ private slots:
             QCOMPARE(c.action->shortcuts(), c.keys);
             QCOMPARE(c.action->shortcutContext(), Qt::WindowShortcut);
         }
+        // The Option menu's four switches are the window's only ones.
+        QList<QAction*> switches;
+        for (const CommandRow& row : commandTable())
+            if (QAction* act = form->action(fromUtf8(row.name)); act->isCheckable())
+                switches << act;
+        QCOMPARE(switches, (QList<QAction*>{form->CheckAsIType1, form->ShowProblems1,
+                                            form->Folding1, form->ShowBlocks1}));
     }
 
     // Every entry of every menu and of the main tool bar stands where its
