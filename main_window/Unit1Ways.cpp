@@ -31,9 +31,8 @@
 // The window's ways through a long document, beside what the design's
 // commands do: the checks as you type, go to line, the matching bracket,
 // folding, the outline of blocks, the text's size, the recent files and
-// files dropped on the window.
-
-// The commands themselves are rows of the command table (CommandTable.cpp).
+// files dropped on the window. Here are their handlers; the commands
+// themselves are rows of the command table (CommandTable.cpp).
 
 void TForm1::CheckAsIType1Toggled(bool on)
 {
