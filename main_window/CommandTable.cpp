@@ -11,8 +11,8 @@ const CommandRow kCommands[] = {
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
     {"FileVersions1", "File", "Earlier versions\u2026",
-     "Earlier versions|Shows the versions of a file that its saves kept, to read or restore one", "",
-     &TForm1::FileVersions1Execute, &TForm1::FileVersions1},
+     "Earlier versions|Shows the versions of a file that its saves kept, to read or restore one",
+     "", &TForm1::FileVersions1Execute, &TForm1::FileVersions1},
     {"FileExit1", "File", "Exit", "Exit|Quits the application", "Ctrl+F12",
      &TForm1::FileExit1Execute, &TForm1::FileExit1},
     {"Action31", "File", "Run map!", "", "F9", &TForm1::Action31Execute, &TForm1::Action31},
@@ -35,9 +35,42 @@ const CommandRow kCommands[] = {
     {"HelpIndex1", "Help", "", "", "", nullptr, &TForm1::HelpIndex1},
     {"HelpCommands", "Help", "", "", "", nullptr, &TForm1::HelpCommands},
     // Menu items that are not actions of the action list.
-    {"SpellCheck1", "", "To test brackets", "", "", &TForm1::SpellCheck1Click, &TForm1::SpellCheck1},
+    {"SpellCheck1", "", "To test brackets", "", "", &TForm1::SpellCheck1Click,
+     &TForm1::SpellCheck1},
     {"Index1", "", "&Index", "", "F1", nullptr, &TForm1::Index1},
     {"About1", "", "&About...", "", "", &TForm1::About1Click, &TForm1::About1},
+    // Added since the design: finding one's way through a long document,
+    // the checks as one types, folding and the text's size. They are of no
+    // group of the action list.
+    {"GoToLine1", "", "Go to line...", "", "Ctrl+G", &TForm1::goToLine, &TForm1::GoToLine1},
+    {"MatchBracket1", "", "Matching bracket", "", "Ctrl+B", &TForm1::MatchBracket1Execute,
+     &TForm1::MatchBracket1},
+    {"SelectToBracket1", "", "Select to matching bracket", "", "Ctrl+Shift+B",
+     &TForm1::SelectToBracket1Execute, &TForm1::SelectToBracket1},
+    {"NextProblem1", "", "Next problem", "", "F8", &TForm1::NextProblem1Execute,
+     &TForm1::NextProblem1},
+    {"PreviousProblem1", "", "Previous problem", "", "Shift+F8", &TForm1::PreviousProblem1Execute,
+     &TForm1::PreviousProblem1},
+    {"FoldBlock1", "", "Fold block", "", "Ctrl+Shift+[", &TForm1::FoldBlock1Execute,
+     &TForm1::FoldBlock1},
+    {"UnfoldBlock1", "", "Unfold block", "", "Ctrl+Shift+]", &TForm1::UnfoldBlock1Execute,
+     &TForm1::UnfoldBlock1},
+    {"FoldAll1", "", "Fold all", "", "Ctrl+K, Ctrl+0", &TForm1::FoldAll1Execute, &TForm1::FoldAll1},
+    {"UnfoldAll1", "", "Unfold all", "", "Ctrl+K, Ctrl+J", &TForm1::UnfoldAll1Execute,
+     &TForm1::UnfoldAll1},
+    {"CheckAsIType1", "", "Check as I type", "", "", nullptr, &TForm1::CheckAsIType1, Check::Off,
+     &TForm1::CheckAsIType1Toggled},
+    {"ShowProblems1", "", "Problems", "", "", nullptr, &TForm1::ShowProblems1, Check::Off,
+     &TForm1::ShowProblems1Toggled},
+    {"Folding1", "", "Fold blocks", "", "", nullptr, &TForm1::Folding1, Check::Off,
+     &TForm1::Folding1Toggled},
+    {"ShowBlocks1", "", "Blocks", "", "", nullptr, &TForm1::ShowBlocks1, Check::Off,
+     &TForm1::ShowBlocks1Toggled},
+    // Ctrl+= is Ctrl+plus without Shift, where plus is shifted.
+    {"ZoomIn1", "", "Larger text", "", "Ctrl++; Ctrl+=", &TForm1::ZoomIn1Execute, &TForm1::ZoomIn1},
+    {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", &TForm1::ZoomOut1Execute, &TForm1::ZoomOut1},
+    {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", &TForm1::ZoomNormal1Execute,
+     &TForm1::ZoomNormal1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -72,18 +105,45 @@ const TemplateRow kTemplates[] = {
 const std::string_view kMainToolBar[] = {
     "-",        "FileNew1",  "FileSave1",  "-", "EditUndo1", "Redo1",   "-",
     "EditCut1", "EditCopy1", "EditPaste1", "-", "Action33",  "Action34"};
-const std::string_view kFileMenu[] = {"FileNew1", "FileSave1", "FileSaveAS", "FileVersions1",
-                                      "FileExit1"};
-const std::string_view kEditMenu[] = {"EditUndo1", "Redo1",     "SpellCheck1", "-",
-                                      "EditCut1",  "EditCopy1", "EditPaste1",  "Action26",
-                                      "-",         "Action33",  "Action34"};
-const std::string_view kOptionMenu[] = {"Action30", "Action32"};
+const std::string_view kFileMenu[] = {"FileNew1",     "FileSave1", "FileSaveAS", "FileVersions1",
+                                      kRecentSubmenu, "-",         "FileExit1"};
+// The design's Edit menu, then the ways through a document.
+const std::string_view kEditMenu[] = {"EditUndo1",
+                                      "Redo1",
+                                      "SpellCheck1",
+                                      "-",
+                                      "EditCut1",
+                                      "EditCopy1",
+                                      "EditPaste1",
+                                      "Action26",
+                                      "-",
+                                      "Action33",
+                                      "Action34",
+                                      "-",
+                                      "GoToLine1",
+                                      "MatchBracket1",
+                                      "SelectToBracket1",
+                                      "NextProblem1",
+                                      "PreviousProblem1",
+                                      "-",
+                                      "FoldBlock1",
+                                      "UnfoldBlock1",
+                                      "FoldAll1",
+                                      "UnfoldAll1"};
+// The design's two, then the window's switches and the text's size.
+const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",
+                                        "ShowProblems1", "Folding1", "ShowBlocks1", "-",
+                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1"};
 const std::string_view kHelpMenu[] = {"Index1", "About1"};
-// The menu bar: its menus by title, and "Run map!" standing on it directly.
+// The menu bar: its menus, and "Run map!" standing on it directly.
 // Option has a letter too (Alt+O): the keyboard's only way to its commands.
-const std::string_view kMenuBar[] = {"&File", "Action31", "&Edit", "&Option", "&Help"};
-const std::string_view kPopup[] = {"EditCut1",    "EditCopy1", "EditPaste1",
-                                   "Template...", "Action26",  "Action29"};
+const MenuBarEntry kMenuBar[] = {
+    {"&File", kFileMenu, InFileMenu}, {"Action31", {}, OnMenuBar},
+    {"&Edit", kEditMenu, InEditMenu}, {"&Option", kOptionMenu, InOptionMenu},
+    {"&Help", kHelpMenu, InHelpMenu},
+};
+const std::string_view kPopup[] = {"EditCut1",       "EditCopy1", "EditPaste1",
+                                   kTemplateSubmenu, "Action26",  "Action29"};
 
 }  // namespace
 
@@ -108,38 +168,13 @@ std::span<const std::string_view> mainToolBarLayout()
 {
     return kMainToolBar;
 }
-std::span<const std::string_view> fileMenuLayout()
-{
-    return kFileMenu;
-}
-std::span<const std::string_view> editMenuLayout()
-{
-    return kEditMenu;
-}
-std::span<const std::string_view> optionMenuLayout()
-{
-    return kOptionMenu;
-}
-std::span<const std::string_view> helpMenuLayout()
-{
-    return kHelpMenu;
-}
 std::span<const std::string_view> popupLayout()
 {
     return kPopup;
 }
-std::span<const std::string_view> menuBarLayout()
+std::span<const MenuBarEntry> menuBarLayout()
 {
     return kMenuBar;
-}
-
-std::span<const std::string_view> menuLayout(std::string_view title)
-{
-    if (title == "&File") return kFileMenu;
-    if (title == "&Edit") return kEditMenu;
-    if (title == "&Option") return kOptionMenu;
-    if (title == "&Help") return kHelpMenu;
-    return {};
 }
 
 unsigned placementOf(std::string_view name)
@@ -148,11 +183,10 @@ unsigned placementOf(std::string_view name)
         return std::find(layout.begin(), layout.end(), name) != layout.end();
     };
     unsigned placement = 0;
-    if (in(kFileMenu)) placement |= InFileMenu;
-    if (in(kEditMenu)) placement |= InEditMenu;
-    if (in(kOptionMenu)) placement |= InOptionMenu;
-    if (in(kHelpMenu)) placement |= InHelpMenu;
-    if (in(kMenuBar)) placement |= OnMenuBar;
+    for (const MenuBarEntry& entry : kMenuBar) {
+        if (entry.items.empty() ? entry.name == name : in(entry.items))
+            placement |= entry.placement;
+    }
     if (in(kMainToolBar)) placement |= OnToolBar;
     if (in(kPopup)) placement |= InPopup;
     return placement;

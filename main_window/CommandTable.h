@@ -20,7 +20,12 @@ enum Placement : unsigned {
 };
 
 using Handler = void (TForm1::*)();
+using Toggle = void (TForm1::*)(bool);
 using ActionMember = QAction* TForm1::*;
+
+// Whether a command is a switch, and how it stands before the settings are
+// read (they set every switch the window keeps).
+enum class Check { None, Off, On };
 
 // One command of the main window. Rows without a handler exist and do
 // nothing, and their keys are still the window's: the editor never gets them
@@ -34,9 +39,15 @@ struct CommandRow {
     std::string_view category;
     std::string_view caption;
     std::string_view hint;
-    std::string_view shortcut;  // in QKeySequence's portable text
+    // In QKeySequence's portable text: several keys are parted by "; "
+    // ("Ctrl++; Ctrl+="), the two strokes of a chord by ", " ("Ctrl+K, Ctrl+0").
+    std::string_view shortcut;
     Handler handler;
     ActionMember member;
+    Check check = Check::None;
+    // A switch's handler: it runs whenever the switch turns, by the user or
+    // by the settings, and is given the new state.
+    Toggle toggled = nullptr;
 };
 
 // One template command: a library block inserted below the caret.
@@ -54,17 +65,23 @@ std::span<const TemplateRow> templateTable();
 // (&TemplateRow::toolBarPosition or &TemplateRow::submenuPosition).
 std::vector<const TemplateRow*> templatesInOrder(int TemplateRow::*position);
 
+// In a layout, the place of a submenu, by its title: the templates (built
+// from their table) and the recent files (filled as the menu opens).
+inline constexpr std::string_view kTemplateSubmenu = "Template...";
+inline constexpr std::string_view kRecentSubmenu = "Recent files";
+
 // The order of items in each container, by command name; "-" is a separator.
 std::span<const std::string_view> mainToolBarLayout();
-std::span<const std::string_view> fileMenuLayout();
-std::span<const std::string_view> editMenuLayout();
-std::span<const std::string_view> optionMenuLayout();
-std::span<const std::string_view> helpMenuLayout();
-// "Template..." stands for the template submenu.
 std::span<const std::string_view> popupLayout();
-// The menu bar: menu titles, and commands that stand on it directly.
-std::span<const std::string_view> menuBarLayout();
-// The layout of the menu with that title (empty for a command).
-std::span<const std::string_view> menuLayout(std::string_view title);
+
+// One entry of the menu bar: a menu with its title and layout, or (with no
+// items) a command that stands on the bar itself.
+struct MenuBarEntry {
+    std::string_view name;  // the menu's title, or the command's name
+    std::span<const std::string_view> items;
+    Placement placement;
+};
+std::span<const MenuBarEntry> menuBarLayout();
+
 // Where the layouts place a command: the Placement bits.
 unsigned placementOf(std::string_view name);

@@ -75,6 +75,24 @@ public:
     void Action29Execute();   // "counterpart", Ctrl+D: duplicates the line above the caret
     void SpellCheck1Click();  // "To test brackets": the bracket test
     void About1Click();
+    // Handlers of the commands added since the design (Unit1Ways.cpp).
+    void goToLine();                 // "Go to line...", Ctrl+G
+    void MatchBracket1Execute();     // Ctrl+B: the caret to the partner bracket
+    void SelectToBracket1Execute();  // Ctrl+Shift+B: the same, selecting
+    void NextProblem1Execute();      // F8
+    void PreviousProblem1Execute();  // Shift+F8
+    void FoldBlock1Execute();        // Ctrl+Shift+[: the innermost block at the caret
+    void UnfoldBlock1Execute();      // Ctrl+Shift+]
+    void FoldAll1Execute();          // Ctrl+K Ctrl+0
+    void UnfoldAll1Execute();        // Ctrl+K Ctrl+J
+    void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
+    void ZoomOut1Execute();          // Ctrl+minus
+    void ZoomNormal1Execute();       // Ctrl+0
+    // The Option menu's switches, given their new state.
+    void CheckAsIType1Toggled(bool on);
+    void ShowProblems1Toggled(bool on);
+    void Folding1Toggled(bool on);
+    void ShowBlocks1Toggled(bool on);
     // Panels 0 and 1 of the status line from the editor.
     void UpdateStatus();
     // The user moved the free-structure list's (ComboBox1) selection.
@@ -240,12 +258,12 @@ private:
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
-    void createCheckActions(QList<QKeySequence>& keys);
-    void createWayActions(QList<QKeySequence>& keys);
-    void createFoldActions();
+    // The editor's own zoom and the files dropped on the window.
+    void followZoomAndDrops();
+    void createTemplateMenu();
+    QMenu* createRecentMenu(QMenu* parent);
     void fillRecentMenu();
     void openRecent(const std::string& path);
-    void goToLine();
     void applyZoom();
     bool dropFiles(const QMimeData* data, bool drop);
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -31,132 +31,116 @@
 // The window's ways through a long document, beside what the design's
 // commands do: the checks as you type, go to line, the matching bracket,
 // folding, the outline of blocks, the text's size, the recent files and
-// files dropped on the window.
+// files dropped on the window. Here are their handlers; the commands
+// themselves are rows of the command table (CommandTable.cpp).
 
-void TForm1::createCheckActions(QList<QKeySequence>& keys)
+void TForm1::CheckAsIType1Toggled(bool on)
 {
-    CheckAsIType1 = makeAction("CheckAsIType1");
-    CheckAsIType1->setText("Check as I type");
-    CheckAsIType1->setCheckable(true);
-    connect(CheckAsIType1, &QAction::toggled, this, [this](bool on) {
-        all_.CheckAsYouType = on;
-        Problems1->setChecking(on);
-    });
-    ShowProblems1 = makeAction("ShowProblems1");
-    ShowProblems1->setText("Problems");
-    ShowProblems1->setCheckable(true);
-    connect(ShowProblems1, &QAction::toggled, this, [this](bool on) {
-        all_.ShowProblems = on;
-        Problems1->setVisible(on);
-    });
-    NextProblem1 = makeAction("NextProblem1");
-    NextProblem1->setText("Next problem");
-    NextProblem1->setShortcut(QKeySequence(Qt::Key_F8));
-    PreviousProblem1 = makeAction("PreviousProblem1");
-    PreviousProblem1->setText("Previous problem");
-    PreviousProblem1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    for (QAction* act : {NextProblem1, PreviousProblem1}) {
-        act->setShortcutContext(Qt::WindowShortcut);
-        keys << act->shortcut();
-        addAction(act);
-    }
-    connect(NextProblem1, &QAction::triggered, this, [this] { Problems1->goToNext(); });
-    connect(PreviousProblem1, &QAction::triggered, this, [this] { Problems1->goToPrevious(); });
+    all_.CheckAsYouType = on;
+    Problems1->setChecking(on);
 }
 
-void TForm1::createWayActions(QList<QKeySequence>& keys)
+void TForm1::ShowProblems1Toggled(bool on)
 {
-    GoToLine1 = makeAction("GoToLine1");
-    GoToLine1->setText("Go to line...");
-    GoToLine1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(GoToLine1, &QAction::triggered, this, [this] { runGuarded(*dialogs_, [this] { goToLine(); }); });
-    ZoomIn1 = makeAction("ZoomIn1");
-    ZoomIn1->setText("Larger text");
-    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    ZoomOut1 = makeAction("ZoomOut1");
-    ZoomOut1->setText("Smaller text");
-    ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    MatchBracket1 = makeAction("MatchBracket1");
-    MatchBracket1->setText("Matching bracket");
-    MatchBracket1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    connect(MatchBracket1, &QAction::triggered, this, [this] {
-        bracketMatch_->goToPartner(false);
-        UpdateStatus();
-    });
-    SelectToBracket1 = makeAction("SelectToBracket1");
-    SelectToBracket1->setText("Select to matching bracket");
-    SelectToBracket1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
-    connect(SelectToBracket1, &QAction::triggered, this, [this] {
-        bracketMatch_->goToPartner(true);
-        UpdateStatus();
-    });
-    ZoomNormal1 = makeAction("ZoomNormal1");
-    ZoomNormal1->setText("Normal text size");
-    ZoomNormal1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(ZoomIn1, &QAction::triggered, this, [this] { SynEdit1->zoomIn(); });
-    connect(ZoomOut1, &QAction::triggered, this, [this] { SynEdit1->zoomOut(); });
-    connect(ZoomNormal1, &QAction::triggered, this, [this] { SynEdit1->zoomTo(0); });
+    all_.ShowProblems = on;
+    Problems1->setVisible(on);
+}
+
+void TForm1::NextProblem1Execute()
+{
+    Problems1->goToNext();
+}
+
+void TForm1::PreviousProblem1Execute()
+{
+    Problems1->goToPrevious();
+}
+
+void TForm1::MatchBracket1Execute()
+{
+    bracketMatch_->goToPartner(false);
+    UpdateStatus();
+}
+
+void TForm1::SelectToBracket1Execute()
+{
+    bracketMatch_->goToPartner(true);
+    UpdateStatus();
+}
+
+void TForm1::ZoomIn1Execute()
+{
+    SynEdit1->zoomIn();
+}
+
+void TForm1::ZoomOut1Execute()
+{
+    SynEdit1->zoomOut();
+}
+
+void TForm1::ZoomNormal1Execute()
+{
+    SynEdit1->zoomTo(0);
+}
+
+void TForm1::followZoomAndDrops()
+{
     // Ctrl+wheel zooms in the component itself; every way ends here.
     connect(SynEdit1, &QsciScintillaBase::SCN_ZOOM, this, [this] {
         all_.Zoom = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM));
         applyZoom();
     });
-    createFoldActions();
-    for (QAction* act : {GoToLine1, MatchBracket1, SelectToBracket1, ZoomIn1, ZoomOut1, ZoomNormal1,
-                         FoldBlock1, UnfoldBlock1, FoldAll1, UnfoldAll1}) {
-        act->setShortcutContext(Qt::WindowShortcut);
-        keys << act->shortcuts();
-        addAction(act);
-    }
     // Files dropped on the editor load as the browser loads them (see
     // eventFilter); text dragged within it is moved as before.
     setAcceptDrops(true);
 }
 
-void TForm1::createFoldActions()
+void TForm1::Folding1Toggled(bool on)
 {
-    Folding1 = makeAction("Folding1");
-    Folding1->setText("Fold blocks");
-    Folding1->setCheckable(true);
-    connect(Folding1, &QAction::toggled, this, [this](bool on) {
-        all_.Folding = on;
-        folding_->setFolding(on);
-        for (QAction* act : {FoldBlock1, UnfoldBlock1, FoldAll1, UnfoldAll1}) act->setEnabled(on);
-    });
-    ShowBlocks1 = makeAction("ShowBlocks1");
-    ShowBlocks1->setText("Blocks");
-    ShowBlocks1->setCheckable(true);
-    connect(ShowBlocks1, &QAction::toggled, this, [this](bool on) {
-        all_.ShowBlocks = on;
-        Blocks1->setShown(on);
-    });
-    // The four ways of folding: each hands its caret back to the editor.
-    const struct {
-        QAction*& action;
-        const char* name;
-        const char* text;
-        QKeySequence keys;
-        void (*fold)(BlockFolding&);
-    } ways[] = {
-        {FoldBlock1, "FoldBlock1", "Fold block", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft),
-         [](BlockFolding& f) { f.foldHere(true); }},
-        {UnfoldBlock1, "UnfoldBlock1", "Unfold block", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight),
-         [](BlockFolding& f) { f.foldHere(false); }},
-        {FoldAll1, "FoldAll1", "Fold all", QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_0),
-         [](BlockFolding& f) { f.foldAll(true); }},
-        {UnfoldAll1, "UnfoldAll1", "Unfold all", QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_J),
-         [](BlockFolding& f) { f.foldAll(false); }},
-    };
-    for (const auto& way : ways) {
-        way.action = makeAction(way.name);
-        way.action->setText(way.text);
-        way.action->setShortcut(way.keys);
-        connect(way.action, &QAction::triggered, this, [this, fold = way.fold] {
-            fold(*folding_);
-            UpdateStatus();
-            SynEdit1->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    all_.Folding = on;
+    folding_->setFolding(on);
+    for (QAction* act : {FoldBlock1, UnfoldBlock1, FoldAll1, UnfoldAll1}) act->setEnabled(on);
+}
+
+void TForm1::ShowBlocks1Toggled(bool on)
+{
+    all_.ShowBlocks = on;
+    Blocks1->setShown(on);
+}
+
+// The four ways of folding: each hands its caret back to the editor.
+namespace {
+
+void handCaretBack(TForm1& form)
+{
+    form.UpdateStatus();
+    form.SynEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+void TForm1::FoldBlock1Execute()
+{
+    folding_->foldHere(true);
+    handCaretBack(*this);
+}
+
+void TForm1::UnfoldBlock1Execute()
+{
+    folding_->foldHere(false);
+    handCaretBack(*this);
+}
+
+void TForm1::FoldAll1Execute()
+{
+    folding_->foldAll(true);
+    handCaretBack(*this);
+}
+
+void TForm1::UnfoldAll1Execute()
+{
+    folding_->foldAll(false);
+    handCaretBack(*this);
 }
 
 void TForm1::applyZoom()

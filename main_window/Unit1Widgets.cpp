@@ -72,13 +72,22 @@ void TForm1::createActions()
         const QString hint = fromUtf8(row.hint);
         act->setToolTip(hint.section('|', 0, 0));
         act->setStatusTip(hint.section('|', -1));
-        act->setShortcut(QKeySequence(fromUtf8(row.shortcut), QKeySequence::PortableText));
+        if (!row.shortcut.empty())
+            act->setShortcuts(
+                QKeySequence::listFromString(fromUtf8(row.shortcut), QKeySequence::PortableText));
         act->setShortcutContext(Qt::WindowShortcut);
         act->setIcon(commandIcon(fromUtf8(row.name)));
-        if (!act->shortcut().isEmpty()) keys << act->shortcut();
+        act->setCheckable(row.check != Check::None);
+        act->setChecked(row.check == Check::On);
+        keys << act->shortcuts();
         if (row.handler) {
             const Handler handler = row.handler;
             connect(act, &QAction::triggered, this, [this, handler] { runHandler(handler); });
+        }
+        if (row.toggled) {
+            const Toggle toggled = row.toggled;
+            connect(act, &QAction::toggled, this,
+                    [this, toggled](bool on) { (this->*toggled)(on); });
         }
         addAction(act);
     }
@@ -92,72 +101,48 @@ void TForm1::createActions()
         connect(act, &QAction::triggered, this,
                 [this, id] { runGuarded(*dialogs_, [this, id] { all_.ApplyBlock(id); }); });
     }
-    createCheckActions(keys);
-    createWayActions(keys);
     // The component keeps none of the window's keys, nor the completion
     // list's, nor the case keys.
     keys << CompletionPopup::openKey() << CaseKeys::keys();
     SynEdit1->releaseKeys(keys);
 }
 
+void TForm1::createTemplateMenu()
+{
+    TemplateMenu = new QMenu(fromUtf8(kTemplateSubmenu), this);
+    for (const TemplateRow* row : templatesInOrder(&TemplateRow::submenuPosition))
+        TemplateMenu->addAction(action(fromUtf8(row->name)));
+}
+
+QMenu* TForm1::createRecentMenu(QMenu* parent)
+{
+    RecentMenu = new QMenu(fromUtf8(kRecentSubmenu), parent);
+    RecentMenu->setObjectName("RecentMenu");
+    connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
+    return RecentMenu;
+}
+
 void TForm1::createMenus()
 {
+    createTemplateMenu();
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")
                 menu->addSeparator();
-            else if (name == "Template...")
+            else if (name == kTemplateSubmenu)
                 menu->addMenu(TemplateMenu);
+            else if (name == kRecentSubmenu)
+                menu->addMenu(createRecentMenu(menu));
             else
                 menu->addAction(action(fromUtf8(name)));
         }
     };
-    for (const std::string_view entry : menuBarLayout()) {
-        const auto layout = menuLayout(entry);
-        if (layout.empty())
-            menuBar()->addAction(action(fromUtf8(entry)));
+    for (const MenuBarEntry& entry : menuBarLayout()) {
+        if (entry.items.empty())
+            menuBar()->addAction(action(fromUtf8(entry.name)));
         else
-            fill(menuBar()->addMenu(fromUtf8(entry)), layout);
+            fill(menuBar()->addMenu(fromUtf8(entry.name)), entry.items);
     }
-
-    for (QAction* entry : menuBar()->actions()) {
-        QMenu* menu = entry->menu();
-        if (!menu) continue;
-        if (entry->text() == "&Option") {
-            menu->addSeparator();
-            menu->addAction(CheckAsIType1);
-            menu->addAction(ShowProblems1);
-            menu->addAction(Folding1);
-            menu->addAction(ShowBlocks1);
-            menu->addSeparator();
-            menu->addAction(ZoomIn1);
-            menu->addAction(ZoomOut1);
-            menu->addAction(ZoomNormal1);
-        } else if (entry->text() == "&Edit") {
-            menu->addSeparator();
-            menu->addAction(GoToLine1);
-            menu->addAction(MatchBracket1);
-            menu->addAction(SelectToBracket1);
-            menu->addAction(NextProblem1);
-            menu->addAction(PreviousProblem1);
-            menu->addSeparator();
-            menu->addAction(FoldBlock1);
-            menu->addAction(UnfoldBlock1);
-            menu->addAction(FoldAll1);
-            menu->addAction(UnfoldAll1);
-        } else if (entry->text() == "&File") {
-            RecentMenu = new QMenu("Recent files", menu);
-            RecentMenu->setObjectName("RecentMenu");
-            connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
-            menu->insertMenu(FileExit1, RecentMenu);
-            menu->insertSeparator(FileExit1);
-        }
-    }
-
-    TemplateMenu = new QMenu("Template...", this);
-    for (const TemplateRow* row : templatesInOrder(&TemplateRow::submenuPosition))
-        TemplateMenu->addAction(action(fromUtf8(row->name)));
-
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     fill(PopupMenu1, popupLayout());
@@ -391,4 +376,5 @@ void TForm1::wireEditor()
     EditCut1->setEnabled(false);
     EditCopy1->setEnabled(false);
     clipboardChanged();
+    followZoomAndDrops();
 }

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -128,6 +129,8 @@ private slots:
     }
     void cleanup() { closeWindow(); }
 
+    // The window is opened without its start-up, so every switch still
+    // stands as its row has it.
     void everyCommandIsBuiltFromItsRow()
     {
         const QList<QAction*> toolBar = form->ToolBar1->actions();
@@ -144,9 +147,18 @@ private slots:
         for (const CommandRow& row : commandTable()) {
             QAction* act = form->action(fromUtf8(row.name));
             QVERIFY2(act, row.name.data());
+            QCOMPARE(act, form.get()->*row.member);
             QCOMPARE(act->text(), fromUtf8(row.caption));
-            QCOMPARE(act->shortcut(), QKeySequence(fromUtf8(row.shortcut)));
+            const QList<QKeySequence> keys =
+                row.shortcut.empty() ? QList<QKeySequence>{}
+                                     : QKeySequence::listFromString(fromUtf8(row.shortcut));
+            QCOMPARE(act->shortcuts(), keys);
             QCOMPARE(act->property("category").toString(), fromUtf8(row.category));
+            QCOMPARE(act->isCheckable(), row.check != Check::None);
+            QCOMPARE(act->isChecked(), row.check == Check::On);
+            // The window holds every command, so that its keys work wherever
+            // the focus is.
+            QVERIFY2(form->actions().contains(act), row.name.data());
             for (auto it = containers.begin(); it != containers.end(); ++it) {
                 const bool placed = it.value().contains(act);
                 QVERIFY2(placed == bool(placementOf(row.name) & it.key()),
@@ -154,25 +166,103 @@ private slots:
                              QString("%1 in container %2").arg(fromUtf8(row.name)).arg(it.key())));
             }
         }
-        QCOMPARE(names(toolBar).mid(0, int(mainToolBarLayout().size())),
-                 expectedNames(mainToolBarLayout()));
-        // The design's File menu, with Recent files before Exit.
-        QStringList fileMenu = expectedNames(fileMenuLayout());
-        fileMenu.insert(fileMenu.indexOf("FileExit1"), "Recent files");
-        fileMenu.insert(fileMenu.indexOf("FileExit1"), "-");
-        QCOMPARE(names(topMenu(bar, "&File")->actions()), fileMenu);
-        // The design's Edit menu, then the ways through a document.
-        const QStringList editMenu =
-            expectedNames(editMenuLayout()) +
-            QStringList{"-", "GoToLine1", "MatchBracket1", "SelectToBracket1", "NextProblem1",
-                        "PreviousProblem1", "-", "FoldBlock1", "UnfoldBlock1", "FoldAll1", "UnfoldAll1"};
-        QCOMPARE(names(topMenu(bar, "&Edit")->actions()), editMenu);
-        QCOMPARE(names(topMenu(bar, "&Help")->actions()), expectedNames(helpMenuLayout()));
-        QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));
+    }
+
+    // The keys written as text in the table are the keys the commands had
+    // when they were built from key codes, several keys and chords included;
+    // and the switches are the ones the Option menu had.
+    void commandKeysAndSwitchesAreTheKnownOnes()
+    {
+        const struct {
+            QAction* action;
+            QList<QKeySequence> keys;
+        } cases[] = {
+            {form->GoToLine1, {QKeySequence(Qt::CTRL | Qt::Key_G)}},
+            {form->MatchBracket1, {QKeySequence(Qt::CTRL | Qt::Key_B)}},
+            {form->SelectToBracket1, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)}},
+            {form->NextProblem1, {QKeySequence(Qt::Key_F8)}},
+            {form->PreviousProblem1, {QKeySequence(Qt::SHIFT | Qt::Key_F8)}},
+            {form->FoldBlock1, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)}},
+            {form->UnfoldBlock1, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight)}},
+            {form->FoldAll1, {QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_0)}},
+            {form->UnfoldAll1, {QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_J)}},
+            {form->ZoomIn1,
+             {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+            {form->ZoomOut1, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+            {form->ZoomNormal1, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+            {form->FileExit1, {QKeySequence(Qt::CTRL | Qt::Key_F12)}},
+            {form->Action27, {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+            {form->CheckAsIType1, {}},
+        };
+        for (const auto& c : cases) {
+            QVERIFY(c.action);
+            QCOMPARE(c.action->shortcuts(), c.keys);
+            QCOMPARE(c.action->shortcutContext(), Qt::WindowShortcut);
+        }
+        // The Option menu's four switches are the window's only ones.
+        QList<QAction*> switches;
+        for (const CommandRow& row : commandTable())
+            if (QAction* act = form->action(fromUtf8(row.name)); act->isCheckable())
+                switches << act;
+        QCOMPARE(switches, (QList<QAction*>{form->CheckAsIType1, form->ShowProblems1,
+                                            form->Folding1, form->ShowBlocks1}));
+    }
+
+    // Every entry of every menu and of the main tool bar stands where its
+    // layout puts it, and every entry a layout names is a row of the table:
+    // nothing is added beside them.
+    void everyMenuEntryIsARowOfTheTable()
+    {
+        QSet<QString> rows;
+        for (const CommandRow& row : commandTable()) rows << fromUtf8(row.name);
+        const auto checkLayout = [&rows](std::span<const std::string_view> layout) {
+            for (const std::string_view name : layout) {
+                if (name == "-" || name == kTemplateSubmenu || name == kRecentSubmenu) continue;
+                QVERIFY2(rows.contains(fromUtf8(name)), name.data());
+            }
+        };
+        QMenuBar* bar = form->menuBar();
+        const QList<QAction*> entries = bar->actions();
+        QCOMPARE(entries.size(), int(menuBarLayout().size()));
+        for (int i = 0; i < entries.size(); ++i) {
+            const MenuBarEntry& entry = menuBarLayout()[size_t(i)];
+            if (entry.items.empty()) {
+                QVERIFY(!entries[i]->menu());
+                QCOMPARE(entries[i]->objectName(), fromUtf8(entry.name));
+                QVERIFY(rows.contains(fromUtf8(entry.name)));
+                continue;
+            }
+            QMenu* menu = entries[i]->menu();
+            QVERIFY(menu);
+            QCOMPARE(menu->title(), fromUtf8(entry.name));
+            QCOMPARE(names(menu->actions()), expectedNames(entry.items));
+            checkLayout(entry.items);
+        }
         QStringList menuBarTitles;
-        for (QAction* a : bar->actions())
-            menuBarTitles << (a->menu() ? a->menu()->title() : a->text());
+        for (QAction* a : entries) menuBarTitles << (a->menu() ? a->menu()->title() : a->text());
         QCOMPARE(menuBarTitles, (QStringList{"&File", "Run map!", "&Edit", "&Option", "&Help"}));
+        QCOMPARE(names(form->PopupMenu1->actions()), expectedNames(popupLayout()));
+        checkLayout(popupLayout());
+        // The tool bar ends in the "Browser" box, which is no command.
+        const QList<QAction*> toolBar = form->ToolBar1->actions();
+        QCOMPARE(names(toolBar.mid(0, int(mainToolBarLayout().size()))),
+                 expectedNames(mainToolBarLayout()));
+        QCOMPARE(toolBar.size(), int(mainToolBarLayout().size()) + 1);
+        QCOMPARE(form->ToolBar1->widgetForAction(toolBar.last()), form->CheckBox2);
+        checkLayout(mainToolBarLayout());
+        // The window's own actions, whose keys work everywhere, are rows too.
+        for (QAction* act : form->actions())
+            QVERIFY2(rows.contains(act->objectName()), qPrintable(act->objectName()));
+        // The File menu keeps Recent files before Exit, and Option its
+        // switches, as the keys of the menus count on.
+        QCOMPARE(names(topMenu(bar, "&File")->actions()),
+                 (QStringList{"FileNew1", "FileSave1", "FileSaveAS", "FileVersions1",
+                              "Recent files", "-", "FileExit1"}));
+        QCOMPARE(
+            names(topMenu(bar, "&Option")->actions()),
+            (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1", "Folding1",
+                         "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1"}));
+        QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(), form->RecentMenu);
     }
 
     void templateCommandsStandInTheirOrders()
