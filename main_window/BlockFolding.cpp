@@ -34,8 +34,9 @@ int levelOfDepth(unsigned depth)
 }  // namespace
 
 BlockFolding::BlockFolding(ScintillaEditor& editor, DocumentScan& scan)
-    : QObject(&editor), editor_(editor), scan_(scan)
+    : QObject(&editor), editor_(editor), scan_(scan), margin_(editor.margin("folds"))
 {
+    Q_ASSERT(margin_ == kMargin);
     const int markers[][2] = {
         {Sci::SC_MARKNUM_FOLDEROPEN, Sci::SC_MARK_BOXMINUS},
         {Sci::SC_MARKNUM_FOLDER, Sci::SC_MARK_BOXPLUS},
@@ -46,23 +47,22 @@ BlockFolding::BlockFolding(ScintillaEditor& editor, DocumentScan& scan)
         {Sci::SC_MARKNUM_FOLDERMIDTAIL, Sci::SC_MARK_TCORNER},
     };
     for (const auto& [number, symbol] : markers) {
-        editor_.SendScintilla(Sci::SCI_MARKERDEFINE, (unsigned long)number, long(symbol));
-        editor_.SendScintilla(Sci::SCI_MARKERSETFORE, (unsigned long)number, 0xFFFFFFL);
-        editor_.SendScintilla(Sci::SCI_MARKERSETBACK, (unsigned long)number, 0x808080L);
+        editor_.defineMarker(number, symbol);
+        editor_.setMarkerFore(number, 0xFFFFFF);
+        editor_.setMarkerBack(number, 0x808080);
     }
-    editor_.SendScintilla(Sci::SCI_SETMARGINTYPEN, (unsigned long)kMargin, Sci::SC_MARGIN_SYMBOL);
-    editor_.SendScintilla(Sci::SCI_SETMARGINMASKN, (unsigned long)kMargin, Sci::SC_MASK_FOLDERS);
-    editor_.SendScintilla(Sci::SCI_SETMARGINSENSITIVEN, (unsigned long)kMargin, 1L);
-    editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, (unsigned long)kMargin, 0L);
-    editor_.SendScintilla(Sci::SCI_SETFOLDFLAGS, Sci::SC_FOLDFLAG_LINEAFTER_CONTRACTED);
+    editor_.setMarginTypeN(margin_, Sci::SC_MARGIN_SYMBOL);
+    editor_.setMarginMaskN(margin_, int(Sci::SC_MASK_FOLDERS));
+    editor_.setMarginSensitiveN(margin_, true);
+    editor_.setMarginWidthN(margin_, 0);
+    editor_.setFoldFlags(Sci::SC_FOLDFLAG_LINEAFTER_CONTRACTED);
     // A click on a block's mark folds it; lines the component must show (an
     // edit that reaches into a fold) are shown. The component's own care for
     // changed levels is not taken: it reads (and so styles) every line of a
     // block whose first line becomes one, which at a load is every line of
     // the document. applySlice opens a fold whose first line stops opening
     // a block instead.
-    editor_.SendScintilla(Sci::SCI_SETAUTOMATICFOLD,
-                          Sci::SC_AUTOMATICFOLD_SHOW | Sci::SC_AUTOMATICFOLD_CLICK);
+    editor_.setAutomaticFold(Sci::SC_AUTOMATICFOLD_SHOW | Sci::SC_AUTOMATICFOLD_CLICK);
 
     connect(&scan_, &DocumentScan::linesRead, this, &BlockFolding::linesRead);
     connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
@@ -74,8 +74,8 @@ void BlockFolding::setFolding(bool on)
 {
     if (on == on_) return;
     on_ = on;
-    editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, (unsigned long)kMargin, long(on ? kMarginWidth : 0));
-    if (!on) editor_.SendScintilla(Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_EXPAND);
+    editor_.setMarginWidthN(margin_, on ? kMarginWidth : 0);
+    if (!on) editor_.foldEveryLine(Sci::SC_FOLDACTION_EXPAND);
     scan_.setWanted(DocumentScan::ForFolding, on);
     // The levels of every line, from the top.
     if (on) scan_.rescan();
@@ -90,7 +90,7 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
                              const std::vector<Checks::BraceLine>& braces)
 {
     if (!on_) return;
-    const long lines = editor_.SendScintilla(Sci::SCI_GETLINECOUNT);
+    const long lines = editor_.documentLines();
     auto brace = braces.begin();
     // The lines above the change read as before and keep their levels: only
     // their braces are followed, for the depth below them.
@@ -105,12 +105,12 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
         } else {
             level = levelOfDepth(depth);
         }
-        const long before = editor_.SendScintilla(Sci::SCI_GETFOLDLEVEL, (unsigned long)line);
+        const long before = editor_.foldLevel(int(line));
         if (before == level) continue;
         if ((before & Sci::SC_FOLDLEVELHEADERFLAG) && !(level & Sci::SC_FOLDLEVELHEADERFLAG) &&
-            !editor_.SendScintilla(Sci::SCI_GETFOLDEXPANDED, (unsigned long)line))
-            editor_.SendScintilla(Sci::SCI_FOLDLINE, (unsigned long)line, Sci::SC_FOLDACTION_EXPAND);
-        editor_.SendScintilla(Sci::SCI_SETFOLDLEVEL, (unsigned long)line, level);
+            !editor_.foldExpanded(int(line)))
+            editor_.foldLineTo(int(line), Sci::SC_FOLDACTION_EXPAND);
+        editor_.setFoldLevel(int(line), level);
     }
 }
 
@@ -118,27 +118,20 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
 // above it that shows: the fold's own first line.
 void BlockFolding::caretToShownLine()
 {
-    const long caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret);
-    if (editor_.SendScintilla(Sci::SCI_GETLINEVISIBLE, (unsigned long)line)) return;
-    while (line > 0 && !editor_.SendScintilla(Sci::SCI_GETLINEVISIBLE, (unsigned long)line))
-        line = std::max(0L, long(editor_.SendScintilla(Sci::SCI_GETFOLDPARENT, (unsigned long)line)));
-    editor_.SendScintilla(Sci::SCI_GOTOPOS,
-                          editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line));
+    int line = editor_.lineFromPosition(editor_.currentPosition());
+    if (editor_.lineShown(line)) return;
+    while (line > 0 && !editor_.lineShown(line)) line = std::max(0, editor_.foldParent(line));
+    editor_.goToPosition(editor_.lineEndPosition(line));
 }
 
 bool BlockFolding::foldHere(bool fold)
 {
     if (!on_) return false;
-    const long caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret);
-    const long level = editor_.SendScintilla(Sci::SCI_GETFOLDLEVEL, (unsigned long)line);
-    const long header = (level & Sci::SC_FOLDLEVELHEADERFLAG)
-                            ? line
-                            : long(editor_.SendScintilla(Sci::SCI_GETFOLDPARENT, (unsigned long)line));
+    const int line = editor_.lineFromPosition(editor_.currentPosition());
+    const int header =
+        (editor_.foldLevel(line) & Sci::SC_FOLDLEVELHEADERFLAG) ? line : editor_.foldParent(line);
     if (header < 0) return false;
-    editor_.SendScintilla(Sci::SCI_FOLDLINE, (unsigned long)header,
-                          fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
+    editor_.foldLineTo(header, fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
     caretToShownLine();
     return true;
 }
@@ -146,6 +139,6 @@ bool BlockFolding::foldHere(bool fold)
 void BlockFolding::foldAll(bool fold)
 {
     if (!on_) return;
-    editor_.SendScintilla(Sci::SCI_FOLDALL, fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
+    editor_.foldEveryLine(fold ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
     caretToShownLine();
 }

@@ -33,6 +33,8 @@ public:
     // True once the levels are those of the text as it is.
     bool upToDate() const;
 
+    // The number the editor hands the folds' margin (it places that margin
+    // after the problems'), for the window's tests to look at.
     static constexpr int kMargin = 2;
 
 private:
@@ -42,5 +44,6 @@ private:
 
     ScintillaEditor& editor_;
     DocumentScan& scan_;
+    const int margin_;
     bool on_ = false;
 };

@@ -51,11 +51,11 @@ public:
 private:
     QString headingText(long line) const
     {
-        const long start = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line);
-        const long end = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line);
+        const long start = editor_.positionFromLine(line);
+        const long end = editor_.lineEndPosition(line);
         if (start < 0) return {};
         QByteArray bytes(int(std::min(end - start, kHeadingBytes)), '\0');
-        editor_.SendScintilla(Sci::SCI_GETTEXTRANGE, start, start + bytes.size(), bytes.data());
+        editor_.copyRange(start, start + bytes.size(), bytes.data());
         return QString::fromUtf8(bytes).simplified();
     }
 
@@ -105,7 +105,7 @@ void BlocksView::choose(int row)
 {
     if (row < 0 || row >= rows_->rowCount()) return;
     const long line = long(rows_->lineOf(row) - 1);
-    editor_.SendScintilla(Sci::SCI_GOTOLINE, (unsigned long)line);
+    editor_.goToLine(line);
     editor_.showCaret();
     editor_.setFocus(Qt::OtherFocusReason);
     emit wentToBlock();

@@ -63,14 +63,14 @@ std::vector<BracketMatch::Bracket> BracketMatch::codeBrackets(long first, long l
     const SchemeTokenizer* tokenizer = highlighter_.tokenizer();
     CarriedState state = tokenizer ? highlighter_.startStateOf(first) : CarriedState::Normal;
     for (long line = first; line <= last; ++line) {
-        const long from = editor_.SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line);
-        const long end = editor_.SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line);
-        const long gap = editor_.SendScintilla(Sci::SCI_GETGAPPOSITION);
+        const long from = editor_.positionFromLine(line);
+        const long end = editor_.lineEndPosition(line);
+        const long gap = editor_.gapPosition();
         std::string_view text;
         if (from < gap && end > gap) {
             // The line the gap stands in is copied, so that the gap stays.
             line_.assign(size_t(end - from) + 1, '\0');
-            editor_.SendScintilla(Sci::SCI_GETTEXTRANGE, from, end, line_.data());
+            editor_.copyRange(from, end, line_.data());
             text = std::string_view(line_.data(), size_t(end - from));
         } else {
             text = editor_.storedRange(from, end);
@@ -95,8 +95,8 @@ std::vector<BracketMatch::Bracket> BracketMatch::codeBrackets(long first, long l
 long BracketMatch::partnerOf(long position)
 {
     constexpr long kChunk = 64;
-    const long line = editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)position);
-    const long lines = editor_.SendScintilla(Sci::SCI_GETLINECOUNT);
+    const long line = editor_.lineFromPosition(position);
+    const long lines = editor_.documentLines();
     std::vector<Bracket> chunk = codeBrackets(line, line);
     const auto at = std::find_if(chunk.begin(), chunk.end(),
                                  [&](const Bracket& b) { return b.position == position; });
@@ -140,11 +140,11 @@ long BracketMatch::partnerOf(long position)
 
 long BracketMatch::bracketBesideCaret()
 {
-    const long caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
+    const long caret = editor_.currentPosition();
+    const long length = editor_.textLength();
     for (const long at : {caret - 1, caret}) {
         if (at < 0 || at >= length) continue;
-        const char c = char(editor_.SendScintilla(Sci::SCI_GETCHARAT, (unsigned long)at));
+        const char c = char(editor_.charAt(at));
         if (isOpener(c) || isCloser(c)) return at;
     }
     return -1;
@@ -155,11 +155,11 @@ void BracketMatch::update()
     const long at = bracketBesideCaret();
     const long partner = at < 0 ? -2 : partnerOf(at);
     if (partner >= 0)
-        editor_.SendScintilla(Sci::SCI_BRACEHIGHLIGHT, (unsigned long)at, partner);
+        editor_.highlightBraces(at, partner);
     else if (partner == -1)
-        editor_.SendScintilla(Sci::SCI_BRACEBADLIGHT, (unsigned long)at);
+        editor_.highlightBadBrace(at);
     else
-        editor_.SendScintilla(Sci::SCI_BRACEHIGHLIGHT, (unsigned long)-1, -1L);
+        editor_.highlightBraces(-1, -1);
 }
 
 bool BracketMatch::goToPartner(bool select)
@@ -168,17 +168,17 @@ bool BracketMatch::goToPartner(bool select)
     if (at < 0) return false;
     const long partner = partnerOf(at);
     if (partner < 0) return false;
-    const long caret = editor_.SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long caret = editor_.currentPosition();
     if (select) {
         // From the bracket beside the caret to just past its partner, or the
         // other way round: both brackets inside the selection.
         const long anchor = partner > at ? at : at + 1;
         const long to = partner > at ? partner + 1 : partner;
-        editor_.SendScintilla(Sci::SCI_SETSEL, (unsigned long)anchor, to);
+        editor_.selectFromTo(anchor, to);
     } else {
         // The caret keeps its side of the bracket.
         const long to = caret == at ? partner : partner + 1;
-        editor_.SendScintilla(Sci::SCI_GOTOPOS, (unsigned long)to);
+        editor_.goToPosition(to);
     }
     editor_.showCaret();
     return true;

@@ -327,53 +327,49 @@ std::string CompletionPopup::textBetween(long start, long end) const
 {
     if (end <= start) return {};
     std::string utf8(size_t(end - start) + 1, '\0');
-    editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, utf8.data());
+    editor_->copyRange(start, end, utf8.data());
     utf8.resize(size_t(end - start));
     return EditorText::lineToDocument(utf8, editor_->codePage());
 }
 
 long CompletionPopup::caretPosition() const
 {
-    return editor_->sci(Sci::SCI_GETCURRENTPOS);
+    return editor_->currentPosition();
 }
 
 long CompletionPopup::caretVirtualSpace() const
 {
-    return editor_->sci(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE,
-                        (unsigned long)editor_->sci(Sci::SCI_GETMAINSELECTION));
+    return editor_->caretVirtualSpace(editor_->mainSelection());
 }
 
 unsigned char CompletionPopup::byteAt(long position) const
 {
-    const std::string one =
-        textBetween(position, editor_->sci(Sci::SCI_POSITIONAFTER, (unsigned long)position));
+    const std::string one = textBetween(position, editor_->positionAfter(position));
     return one.empty() ? 0 : (unsigned char)one[0];
 }
 
 long CompletionPopup::wordStartPosition() const
 {
-    return editor_->sci(Sci::SCI_FINDCOLUMN, (unsigned long)startLine_, startColumn_);
+    return editor_->findColumn(startLine_, startColumn_);
 }
 
 bool CompletionPopup::openAtCaret()
 {
     if (open_ || display_.empty()) return false;
     const long caret = caretPosition();
-    const long line = editor_->sci(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret);
+    const long line = editor_->lineFromPosition(caret);
     std::string word;
     long start = caret;
     if (caretVirtualSpace() == 0) {
-        const std::string left =
-            textBetween(editor_->sci(Sci::SCI_POSITIONFROMLINE, (unsigned long)line), caret);
+        const std::string left = textBetween(editor_->positionFromLine(line), caret);
         word = CompletionRules::wordBefore(left);
-        start = editor_->sci(Sci::SCI_POSITIONRELATIVE, (unsigned long)caret, -long(word.size()));
+        start = editor_->positionRelative(caret, -long(word.size()));
     }
     showEntriesFor(word);
     if (model_->rows().empty()) return false;
 
     startLine_ = line;
-    startColumn_ = editor_->sci(Sci::SCI_GETCOLUMN, (unsigned long)start) +
-                   (start == caret ? caretVirtualSpace() : 0);
+    startColumn_ = editor_->columnOf(start) + (start == caret ? caretVirtualSpace() : 0);
     open_ = true;
     sizeOnFirstOpening();
     // Keep the sub-window type, which the size grip depends on.
@@ -424,10 +420,8 @@ void CompletionPopup::showEntriesFor(const std::string& word)
 void CompletionPopup::followCaret()
 {
     const long caret = caretPosition();
-    const long caretColumn =
-        editor_->sci(Sci::SCI_GETCOLUMN, (unsigned long)caret) + caretVirtualSpace();
-    if (editor_->sci(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret) != startLine_ ||
-        caretColumn < startColumn_) {
+    const long caretColumn = editor_->columnOf(caret) + caretVirtualSpace();
+    if (editor_->lineFromPosition(caret) != startLine_ || caretColumn < startColumn_) {
         close();
         return;
     }
@@ -462,16 +456,15 @@ void CompletionPopup::moveSelection(int key)
 long CompletionPopup::realiseWordStart()
 {
     const long start = wordStartPosition();
-    const long missing = startColumn_ - editor_->sci(Sci::SCI_GETCOLUMN, (unsigned long)start);
+    const long missing = startColumn_ - editor_->columnOf(start);
     if (missing <= 0) return start;
     const auto line = (unsigned long)startLine_;
-    if (editor_->sci(Sci::SCI_GETLINEINDENTPOSITION, line) == start) {
-        editor_->sci(Sci::SCI_SETLINEINDENTATION, line,
-                     editor_->sci(Sci::SCI_GETLINEINDENTATION, line) + missing);
-        return editor_->sci(Sci::SCI_GETLINEENDPOSITION, line);
+    if (editor_->lineIndentPosition(line) == start) {
+        editor_->setLineIndentation(line, editor_->lineIndentation(line) + missing);
+        return editor_->lineEndPosition(line);
     }
     const std::string blanks(size_t(missing), ' ');
-    editor_->SendScintilla(Sci::SCI_INSERTTEXT, (uintptr_t)start, blanks.c_str());
+    editor_->insertTextAt(start, blanks.c_str());
     return start + missing;
 }
 
@@ -490,12 +483,10 @@ void CompletionPopup::complete(QKeyEvent* blank)
     UndoStep step(*editor_);
     const long start = realiseWordStart();
     const long caret = caretPosition();
-    const long end = caretVirtualSpace() > 0
-                         ? start
-                         : editor_->sci(Sci::SCI_WORDENDPOSITION, (unsigned long)caret, 1);
-    editor_->sci(Sci::SCI_SETTARGETRANGE, (unsigned long)start, std::max(start, end));
-    editor_->SendScintilla(Sci::SCI_REPLACETARGET, text.size(), text.c_str());
-    editor_->sci(Sci::SCI_GOTOPOS, (unsigned long)(start + long(text.size())));
+    const long end = caretVirtualSpace() > 0 ? start : editor_->wordEndPosition(caret, true);
+    editor_->setTargetRange(start, std::max(start, end));
+    editor_->replaceTarget(text);
+    editor_->goToPosition(start + long(text.size()));
     close();
     if (blank) forwardToEditor(blank);
 }
@@ -512,13 +503,11 @@ void CompletionPopup::forwardToEditor(QKeyEvent* key)
 void CompletionPopup::placeBelowCaret()
 {
     const long caret = caretPosition();
-    const long line = editor_->sci(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret);
-    const long spaceWidth =
-        editor_->SendScintilla(Sci::SCI_TEXTWIDTH, uintptr_t(Sci::STYLE_DEFAULT), " ");
-    const int x =
-        int(editor_->sci(Sci::SCI_POINTXFROMPOSITION, 0, caret) + caretVirtualSpace() * spaceWidth);
-    const int y = int(editor_->sci(Sci::SCI_POINTYFROMPOSITION, 0, caret));
-    const int lineHeight = int(editor_->sci(Sci::SCI_TEXTHEIGHT, (unsigned long)line));
+    const long line = editor_->lineFromPosition(caret);
+    const long spaceWidth = editor_->textWidth(Sci::STYLE_DEFAULT, " ");
+    const int x = int(editor_->pointXOf(caret) + caretVirtualSpace() * spaceWidth);
+    const int y = editor_->pointYOf(caret);
+    const int lineHeight = editor_->lineHeightOf(line);
     const QPoint lineTop = editor_->viewport()->mapToGlobal(QPoint(x, y));
 
     QWidget* window = parentWidget();
@@ -587,9 +576,7 @@ bool CompletionPopup::openListKeyPress(QKeyEvent* key)
             return true;
         case Action::Take: {
             const long caret = caretPosition();
-            const long lineEnd = editor_->sci(
-                Sci::SCI_GETLINEENDPOSITION,
-                (unsigned long)editor_->sci(Sci::SCI_LINEFROMPOSITION, (unsigned long)caret));
+            const long lineEnd = editor_->lineEndPosition(editor_->lineFromPosition(caret));
             if (caretVirtualSpace() > 0 || caret >= lineEnd ||
                 CompletionRules::endsWord(byteAt(caret))) {
                 close();

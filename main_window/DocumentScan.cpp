@@ -129,11 +129,9 @@ void DocumentScan::start()
         checker_.emplace(checkpoints_.back().copy());
     // What the lines from here on held is read again.
     readTo_ = checker_->line();
-    const size_t length = size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
-    unchangedBefore_ = change == SIZE_MAX
-                           ? readTo_
-                           : 1 + editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION,
-                                                       (unsigned long)std::min(change, length));
+    const size_t length = size_t(editor_.textLength());
+    unchangedBefore_ =
+        change == SIZE_MAX ? readTo_ : 1 + editor_.lineFromPosition(long(std::min(change, length)));
     unchangedBefore_ = std::max(unchangedBefore_, readTo_);
     const auto blockEnd = std::lower_bound(
         outerBlocks_.begin(), outerBlocks_.end(), readTo_,
@@ -141,7 +139,7 @@ void DocumentScan::start()
     outerBlocks_.erase(blockEnd, outerBlocks_.end());
     depthAtRead_ = checker_->depth();
     position_ = checker_->fed();
-    length_ = size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH));
+    length_ = size_t(editor_.textLength());
     running_ = true;
     runSlice();
 }
@@ -173,7 +171,7 @@ void DocumentScan::runSlice()
     // A change not reported yet (made outside any event, told at the next
     // turn of the loop) leaves the text shorter or longer than the scan
     // began with: it starts again once the change is told.
-    if (size_t(editor_.SendScintilla(Sci::SCI_GETLENGTH)) != length_) {
+    if (size_t(editor_.textLength()) != length_) {
         running_ = false;
         checker_.reset();
         earliestChange_ = 0;
@@ -185,7 +183,7 @@ void DocumentScan::runSlice()
     clock.start();
     while (position_ < length_ && clock.elapsed() < kSliceMs) {
         size_t end = std::min(length_, position_ + kPiece);
-        const size_t gap = size_t(editor_.SendScintilla(Sci::SCI_GETGAPPOSITION));
+        const size_t gap = size_t(editor_.gapPosition());
         if (position_ < gap && end > gap) end = gap;
         checker_->feed(editor_.storedRange(long(position_), long(end)));
         position_ = end;

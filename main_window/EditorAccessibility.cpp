@@ -75,12 +75,12 @@ public:
     {
         *startOffset = *endOffset = 0;
         if (index != 0 || selectionCount() == 0) return;
-        *startOffset = int(text_.offsetOf(sci(Sci::SCI_GETSELECTIONSTART)));
-        *endOffset = int(text_.offsetOf(sci(Sci::SCI_GETSELECTIONEND)));
+        *startOffset = int(text_.offsetOf(component().selectionStartPosition()));
+        *endOffset = int(text_.offsetOf(component().selectionEndPosition()));
     }
     int selectionCount() const override
     {
-        return sci(Sci::SCI_GETSELECTIONSTART) != sci(Sci::SCI_GETSELECTIONEND) ? 1 : 0;
+        return component().selectionStartPosition() != component().selectionEndPosition() ? 1 : 0;
     }
     void addSelection(int startOffset, int endOffset) override
     {
@@ -88,18 +88,21 @@ public:
     }
     void removeSelection(int index) override
     {
-        if (index == 0) sci(Sci::SCI_SETEMPTYSELECTION, sci(Sci::SCI_GETCURRENTPOS));
+        if (index == 0) component().setEmptySelection(component().currentPosition());
     }
     void setSelection(int index, int startOffset, int endOffset) override
     {
         if (index != 0) return;
-        sci(Sci::SCI_SETSELECTION, text_.positionOf(endOffset), text_.positionOf(startOffset));
+        component().setSingleSelection(text_.positionOf(endOffset), text_.positionOf(startOffset));
         text_.editor().showCaret();
     }
-    int cursorPosition() const override { return int(text_.offsetOf(sci(Sci::SCI_GETCURRENTPOS))); }
+    int cursorPosition() const override
+    {
+        return int(text_.offsetOf(component().currentPosition()));
+    }
     void setCursorPosition(int position) override
     {
-        sci(Sci::SCI_GOTOPOS, text_.positionOf(position));
+        component().goToPosition(text_.positionOf(position));
     }
     QString text(int startOffset, int endOffset) const override
     {
@@ -130,28 +133,27 @@ public:
     QRect characterRect(int offset) const override
     {
         const long pos = text_.positionOf(offset);
-        const int x = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, pos));
-        const int y = int(sci(Sci::SCI_POINTYFROMPOSITION, 0, pos));
-        const long line = sci(Sci::SCI_LINEFROMPOSITION, pos);
-        const long next = sci(Sci::SCI_POSITIONAFTER, pos);
+        const int x = component().pointXOf(pos);
+        const int y = component().pointYOf(pos);
+        const long line = component().lineFromPosition(pos);
+        const long next = component().positionAfter(pos);
         int width = 0;
-        if (next > pos && sci(Sci::SCI_LINEFROMPOSITION, next) == line)
-            width = int(sci(Sci::SCI_POINTXFROMPOSITION, 0, next)) - x;
-        if (width <= 0)
-            width = int(text_.editor().SendScintilla(Sci::SCI_TEXTWIDTH, uintptr_t(0), " "));
-        const int height = int(sci(Sci::SCI_TEXTHEIGHT, line));
+        if (next > pos && component().lineFromPosition(next) == line)
+            width = component().pointXOf(next) - x;
+        if (width <= 0) width = component().textWidth(0, " ");
+        const int height = component().lineHeightOf(int(line));
         const QPoint topLeft = text_.editor().viewport()->mapToGlobal(QPoint(x, y));
         return {topLeft, QSize(width, height)};
     }
     int offsetAtPoint(const QPoint& point) const override
     {
         const QPoint local = text_.editor().viewport()->mapFromGlobal(point);
-        const long pos = sci(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+        const long pos = component().positionAtPoint(local.x(), local.y());
         return pos < 0 ? -1 : int(text_.offsetOf(pos));
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
-        sci(Sci::SCI_SCROLLRANGE, text_.positionOf(endIndex), text_.positionOf(startIndex));
+        component().scrollRange(text_.positionOf(endIndex), text_.positionOf(startIndex));
     }
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
@@ -181,10 +183,7 @@ private:
         long start, end;
     };
 
-    long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const
-    {
-        return text_.editor().sci(message, wParam, lParam);
-    }
+    const ScintillaEditor& component() const { return text_.editor(); }
 
     QString answer(Span span, int* startOffset, int* endOffset) const
     {
@@ -305,8 +304,7 @@ void EditorAccessibility::stop()
 {
     active_ = false;
     editor_->setAccessibilityWatcher(nullptr);
-    if (indexed_)
-        editor_->sci(Sci::SCI_RELEASELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+    if (indexed_) editor_->releaseUtf16Index();
     indexed_ = false;
 }
 
@@ -314,54 +312,45 @@ void EditorAccessibility::ensureIndex() const
 {
     // A tool may ask before Qt has told the observers that it is there.
     if (indexed_) return;
-    editor_->sci(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+    editor_->allocateUtf16Index();
     indexed_ = true;
 }
 
 long EditorAccessibility::offsetOf(long position) const
 {
     ensureIndex();
-    position = std::clamp(position, 0L, editor_->sci(Sci::SCI_GETLENGTH));
-    const long line = editor_->sci(Sci::SCI_LINEFROMPOSITION, position);
-    const long lineStart = editor_->sci(Sci::SCI_POSITIONFROMLINE, line);
-    return editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16) +
-           editor_->sci(Sci::SCI_COUNTCODEUNITS, lineStart, position);
+    position = std::clamp(position, 0L, editor_->textLength());
+    const long line = editor_->lineFromPosition(position);
+    const long lineStart = editor_->positionFromLine(line);
+    return editor_->utf16OffsetOfLine(int(line)) + editor_->countCodeUnits(lineStart, position);
 }
 
 long EditorAccessibility::positionOf(long offset) const
 {
     ensureIndex();
     offset = std::clamp(offset, 0L, characterCount());
-    const long line =
-        editor_->sci(Sci::SCI_LINEFROMINDEXPOSITION, offset, Sci::SC_LINECHARACTERINDEX_UTF16);
-    const long lineOffset =
-        editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
-    return editor_->sci(Sci::SCI_POSITIONRELATIVECODEUNITS,
-                        editor_->sci(Sci::SCI_POSITIONFROMLINE, line), offset - lineOffset);
+    const long line = editor_->lineOfUtf16Offset(offset);
+    const long lineOffset = editor_->utf16OffsetOfLine(int(line));
+    return editor_->positionRelativeCodeUnits(editor_->positionFromLine(line), offset - lineOffset);
 }
 
 long EditorAccessibility::characterCount() const
 {
     ensureIndex();
-    const long last = editor_->sci(Sci::SCI_GETLINECOUNT) - 1;
-    return editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, last, Sci::SC_LINECHARACTERINDEX_UTF16) +
-           editor_->sci(Sci::SCI_COUNTCODEUNITS, editor_->sci(Sci::SCI_POSITIONFROMLINE, last),
-                        editor_->sci(Sci::SCI_GETLENGTH));
+    const long last = editor_->documentLines() - 1;
+    return editor_->utf16OffsetOfLine(int(last)) +
+           editor_->countCodeUnits(editor_->positionFromLine(last), editor_->textLength());
 }
 
 EditorAccessibility::LineSpan EditorAccessibility::lineAt(long offset) const
 {
     ensureIndex();
-    const long line =
-        editor_->sci(Sci::SCI_LINEFROMINDEXPOSITION, std::clamp(offset, 0L, characterCount()),
-                     Sci::SC_LINECHARACTERINDEX_UTF16);
-    const long start =
-        editor_->sci(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
-    const long lineStart = editor_->sci(Sci::SCI_POSITIONFROMLINE, line);
-    const long nextStart = line + 1 < editor_->sci(Sci::SCI_GETLINECOUNT)
-                               ? editor_->sci(Sci::SCI_POSITIONFROMLINE, line + 1)
-                               : editor_->sci(Sci::SCI_GETLENGTH);
-    return {line, start, start + editor_->sci(Sci::SCI_COUNTCODEUNITS, lineStart, nextStart)};
+    const long line = editor_->lineOfUtf16Offset(std::clamp(offset, 0L, characterCount()));
+    const long start = editor_->utf16OffsetOfLine(int(line));
+    const long lineStart = editor_->positionFromLine(line);
+    const long nextStart = line + 1 < editor_->documentLines() ? editor_->positionFromLine(line + 1)
+                                                               : editor_->textLength();
+    return {line, start, start + editor_->countCodeUnits(lineStart, nextStart)};
 }
 
 QString EditorAccessibility::text(long start, long end) const
@@ -369,7 +358,7 @@ QString EditorAccessibility::text(long start, long end) const
     const long from = positionOf(start), to = positionOf(end);
     if (to <= from) return {};
     std::string bytes(size_t(to - from) + 1, '\0');
-    editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, from, to, bytes.data());
+    editor_->copyRange(from, to, bytes.data());
     bytes.pop_back();
     return fromUtf8(bytes);
 }
@@ -387,7 +376,7 @@ void EditorAccessibility::changeComing(long position, long removed, std::string_
         // Read before the text goes.
         const long start = offsetOf(position);
         std::string bytes(size_t(removed) + 1, '\0');
-        editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, position, position + removed, bytes.data());
+        editor_->copyRange(position, position + removed, bytes.data());
         bytes.pop_back();
         // A deletion at the start of the one before it (Delete held) joins it.
         if (!told_.empty() && !told_.back().insertion && told_.back().position == position)
@@ -482,9 +471,9 @@ void EditorAccessibility::reportCaret()
 {
     caretQueued_ = false;
     if (!active_) return;
-    const long caret = offsetOf(editor_->sci(Sci::SCI_GETCURRENTPOS));
-    const long start = offsetOf(editor_->sci(Sci::SCI_GETSELECTIONSTART));
-    const long end = offsetOf(editor_->sci(Sci::SCI_GETSELECTIONEND));
+    const long caret = offsetOf(editor_->currentPosition());
+    const long start = offsetOf(editor_->selectionStartPosition());
+    const long end = offsetOf(editor_->selectionEndPosition());
     if (start != selectionStart_ || end != selectionEnd_) {
         // An empty selection that merely moved with the caret is no news.
         const bool wasEmpty = selectionStart_ == selectionEnd_;

@@ -14,10 +14,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The component's indicator and marker for a problem, and its gutter.
-constexpr int kIndicator = 8;  // the first one left to containers
-constexpr int kMarker = 20;
-constexpr int kMargin = 1;
 constexpr int kMarginWidth = 10;
 constexpr int kProblemColour = 0x0000E0;  // BGR: red
 // The component gives a document's lines room for gutter marks when the
@@ -30,20 +26,22 @@ constexpr long kMarkedLines = 1000000;
 ProblemsView::ProblemsView(ScintillaEditor& editor, DocumentScan& scan, QWidget* parent)
     : TitledList("Problems", new QListWidget, QMargins(0, 2, 0, 0), parent),
       editor_(editor),
+      indicator_(editor.indicator("problems")),
+      marker_(editor.marker("problems")),
+      margin_(editor.margin("problems")),
       scan_(scan),
       list_(static_cast<QListWidget*>(view()))
 {
     setTitle("Problems (0)");
 
-    editor_.SendScintilla(Sci::SCI_INDICSETSTYLE, kIndicator, Sci::INDIC_SQUIGGLE);
-    editor_.SendScintilla(Sci::SCI_INDICSETFORE, kIndicator, kProblemColour);
-    editor_.SendScintilla(Sci::SCI_MARKERDEFINE, kMarker, Sci::SC_MARK_SMALLRECT);
-    editor_.SendScintilla(Sci::SCI_MARKERSETFORE, kMarker, kProblemColour);
-    editor_.SendScintilla(Sci::SCI_MARKERSETBACK, kMarker, kProblemColour);
-    editor_.takeProblemMargin();
-    editor_.SendScintilla(Sci::SCI_SETMARGINTYPEN, kMargin, Sci::SC_MARGIN_SYMBOL);
-    editor_.SendScintilla(Sci::SCI_SETMARGINMASKN, kMargin, 1 << kMarker);
-    editor_.SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, 400);
+    editor_.setIndicatorStyleN(indicator_, Sci::INDIC_SQUIGGLE);
+    editor_.setIndicatorForeN(indicator_, kProblemColour);
+    editor_.defineMarker(marker_, Sci::SC_MARK_SMALLRECT);
+    editor_.setMarkerFore(marker_, kProblemColour);
+    editor_.setMarkerBack(marker_, kProblemColour);
+    editor_.setMarginTypeN(margin_, Sci::SC_MARGIN_SYMBOL);
+    editor_.setMarginMaskN(margin_, 1 << marker_);
+    editor_.setMouseDwellTime(400);
     connect(&editor_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) {
         if (position < 0) return;
         const auto found =
@@ -51,11 +49,10 @@ ProblemsView::ProblemsView(ScintillaEditor& editor, DocumentScan& scan, QWidget*
                 return size_t(position) >= p.position && size_t(position) < p.position + p.length;
             });
         if (found == problems_.end()) return;
-        editor_.SendScintilla(Sci::SCI_CALLTIPSHOW, (uintptr_t)position,
-                              static_cast<const char*>(found->message.c_str()));
+        editor_.showCallTip(position, found->message.c_str());
     });
     connect(&editor_, &QsciScintillaBase::SCN_DWELLEND, this,
-            [this](int, int, int) { editor_.SendScintilla(Sci::SCI_CALLTIPCANCEL); });
+            [this](int, int, int) { editor_.cancelCallTip(); });
 
     connect(&scan_, &DocumentScan::changed, this, &ProblemsView::textChanged);
     connect(&scan_, &DocumentScan::scanned, this, [this] {
@@ -69,7 +66,7 @@ void ProblemsView::setChecking(bool on)
 {
     if (on == checking_) return;
     checking_ = on;
-    editor_.SendScintilla(Sci::SCI_SETMARGINWIDTHN, kMargin, on ? kMarginWidth : 0);
+    editor_.setMarginWidthN(margin_, on ? kMarginWidth : 0);
     scan_.setWanted(DocumentScan::ForProblems, on);
     if (!on)
         show({}, 0);
@@ -88,14 +85,13 @@ void ProblemsView::textChanged(long earliest)
     // A problem's text wholly taken out leaves its mark on the line the
     // change joined.
     if (!problems_.empty() && earliest != LONG_MAX && changedLines_.size() < 64)
-        changedLines_.push_back(
-            editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)earliest));
+        changedLines_.push_back(editor_.lineFromPosition(earliest));
     if (messageLabel_) messageLabel_->hide();
 }
 
 QString ProblemsView::rowText(const Checks::Problem& problem) const
 {
-    const long column = editor_.SendScintilla(Sci::SCI_GETCOLUMN, (unsigned long)problem.position);
+    const long column = editor_.columnOf(problem.position);
     return QString("Line %1, column %2: %3")
         .arg(problem.line)
         .arg(column + 1)
@@ -104,33 +100,32 @@ QString ProblemsView::rowText(const Checks::Problem& problem) const
 
 void ProblemsView::show(std::vector<Checks::Problem> problems, size_t count)
 {
-    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
-    editor_.SendScintilla(Sci::SCI_SETINDICATORCURRENT, kIndicator);
+    const long length = editor_.textLength();
+    editor_.setCurrentIndicator(indicator_);
     if (!problems_.empty()) {
         // The marks of the problems shown before, where the text's changes
         // have taken them: each underline's first line holds its gutter mark.
         // (Taking a mark off every line would pass over all of them.)
         long pos = 0;
         while (pos < length) {
-            const long end = editor_.SendScintilla(Sci::SCI_INDICATOREND, kIndicator, pos);
-            if (editor_.SendScintilla(Sci::SCI_INDICATORVALUEAT, kIndicator, pos))
-                editor_.SendScintilla(Sci::SCI_MARKERDELETE,
-                                      editor_.SendScintilla(Sci::SCI_LINEFROMPOSITION, pos), kMarker);
+            const long end = editor_.indicatorEnd(indicator_, pos);
+            if (editor_.indicatorValueAt(indicator_, pos))
+                editor_.deleteMarker(editor_.lineFromPosition(pos), marker_);
             if (end <= pos) break;
             pos = end;
         }
-        for (const long line : changedLines_) editor_.SendScintilla(Sci::SCI_MARKERDELETE, line, kMarker);
-        editor_.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0ul, length);
+        for (const long line : changedLines_) editor_.deleteMarker(int(line), marker_);
+        editor_.clearIndicatorSpan(0, length);
     }
     changedLines_.clear();
     problems_ = std::move(problems);
     count_ = count;
-    const bool marked = editor_.SendScintilla(Sci::SCI_GETLINECOUNT) <= kMarkedLines;
+    const bool marked = editor_.documentLines() <= kMarkedLines;
     for (const Checks::Problem& p : problems_) {
         const long start = long(std::min<size_t>(p.position, size_t(length)));
         const long span = long(std::min<size_t>(p.length, size_t(length - start)));
-        if (span > 0) editor_.SendScintilla(Sci::SCI_INDICATORFILLRANGE, (unsigned long)start, span);
-        if (marked) editor_.SendScintilla(Sci::SCI_MARKERADD, (unsigned long)(p.line - 1), kMarker);
+        if (span > 0) editor_.fillIndicatorSpan(long(start), long(span));
+        if (marked) editor_.addMarker(int(p.line - 1), marker_);
     }
     list_->setUpdatesEnabled(false);
     list_->clear();
@@ -146,7 +141,7 @@ void ProblemsView::show(std::vector<Checks::Problem> problems, size_t count)
 bool ProblemsView::goToNext()
 {
     if (problems_.empty()) return false;
-    const size_t caret = size_t(editor_.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    const size_t caret = size_t(editor_.currentPosition());
     const auto after = std::find_if(problems_.begin(), problems_.end(),
                                     [&](const Checks::Problem& p) { return p.position > caret; });
     goTo(after == problems_.end() ? 0 : size_t(after - problems_.begin()));
@@ -156,7 +151,7 @@ bool ProblemsView::goToNext()
 bool ProblemsView::goToPrevious()
 {
     if (problems_.empty()) return false;
-    const size_t caret = size_t(editor_.SendScintilla(Sci::SCI_GETCURRENTPOS));
+    const size_t caret = size_t(editor_.currentPosition());
     size_t index = problems_.size() - 1;
     for (size_t i = problems_.size(); i-- > 0;)
         if (problems_[i].position < caret) {
@@ -171,9 +166,9 @@ void ProblemsView::goTo(size_t index)
 {
     if (index >= problems_.size()) return;
     const Checks::Problem& problem = problems_[index];
-    const long length = editor_.SendScintilla(Sci::SCI_GETLENGTH);
+    const long length = editor_.textLength();
     const long position = long(std::min<size_t>(problem.position, size_t(length)));
-    editor_.SendScintilla(Sci::SCI_GOTOPOS, (unsigned long)position);
+    editor_.goToPosition(position);
     editor_.showCaret();
     {
         const QSignalBlocker quiet(list_);

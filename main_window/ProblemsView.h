@@ -53,6 +53,9 @@ private:
     QString rowText(const Checks::Problem& problem) const;
 
     ScintillaEditor& editor_;
+    // The component's underline and gutter mark for a problem, and the
+    // gutter's margin they show in.
+    const int indicator_, marker_, margin_;
     DocumentScan& scan_;
     QListWidget* list_ = nullptr;
     QLabel* messageLabel_ = nullptr;

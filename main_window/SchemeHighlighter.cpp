@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Fonts.h"
+#include "ScintillaEditor.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ QColor rgb(int color)
 // copies them all at once, and a few lines copy little more than they hold.
 class TextWindow {
 public:
-    TextWindow(QsciScintilla& sci, long length, long window = 64 * 1024)
+    TextWindow(const ScintillaEditor& sci, long length, long window = 64 * 1024)
         : sci_(sci), length_(length), window_(window)
     {
     }
@@ -61,13 +62,13 @@ public:
             from_ = start;
             to_ = std::max(end, std::min(start + window_, length_));
             text_.resize(size_t(to_ - from_) + 1);
-            sci_.SendScintilla(Sci::SCI_GETTEXTRANGE, from_, to_, text_.data());
+            sci_.copyRange(from_, to_, text_.data());
         }
         return std::string_view(text_).substr(size_t(start - from_), size_t(end - start));
     }
 
 private:
-    QsciScintilla& sci_;
+    const ScintillaEditor& sci_;
     const long length_, window_;
     std::string text_;
     long from_ = 0, to_ = 0;
@@ -141,7 +142,7 @@ void SchemeHighlighter::restyleLazily()
     lineEdit_ = {};
     QsciScintilla* sci = editor();
     if (!sci) return;
-    if (!tokenizer_) sci->SendScintilla(Sci::SCI_CLEARDOCUMENTSTYLE);
+    if (!tokenizer_) component().clearDocumentStyle();
     startStyling(0);
     sci->viewport()->update();
 }
@@ -152,6 +153,7 @@ void SchemeHighlighter::setEditor(QsciScintilla* newEditor)
         disconnect(old, nullptr, this, nullptr);
         old->viewport()->removeEventFilter(this);
     }
+    Q_ASSERT(!newEditor || qobject_cast<ScintillaEditor*>(newEditor));
     QsciLexerCustom::setEditor(newEditor);
     scanned_ = false;
     change_ = {};
@@ -173,20 +175,20 @@ bool SchemeHighlighter::eventFilter(QObject* watched, QEvent* event)
     return QsciLexerCustom::eventFilter(watched, event);
 }
 
-long SchemeHighlighter::send(unsigned int message, long wParam) const
+const ScintillaEditor& SchemeHighlighter::component() const
 {
-    return editor()->SendScintilla(message, (unsigned long)wParam);
+    return *static_cast<const ScintillaEditor*>(editor());
 }
 
 long SchemeHighlighter::lineOf(long position) const
 {
-    return send(Sci::SCI_LINEFROMPOSITION, position);
+    return component().lineFromPosition(position);
 }
 
 long SchemeHighlighter::lineStart(long line) const
 {
-    return line < send(Sci::SCI_GETLINECOUNT) ? send(Sci::SCI_POSITIONFROMLINE, line)
-                                              : send(Sci::SCI_GETLENGTH);
+    return line < component().documentLines() ? component().positionFromLine(line)
+                                              : component().textLength();
 }
 
 CarriedState SchemeHighlighter::startStateOf(long line)
@@ -201,7 +203,7 @@ void SchemeHighlighter::catchUp()
 {
     // A document read from a file replaces the component's document without
     // a notice; what was known of the old one is of no use.
-    const void* document = editor()->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER);
+    const void* document = component().documentPointer();
     if (document != document_) {
         document_ = document;
         scanned_ = false;
@@ -291,8 +293,8 @@ void SchemeHighlighter::scanDocument()
     change_ = {};
     states_.reset(0);
     if (!tokenizer_) return;
-    QsciScintilla& sci = *editor();
-    const long length = send(Sci::SCI_GETLENGTH);
+    const ScintillaEditor& sci = component();
+    const long length = component().textLength();
     if (!scanInParts(length)) {
         constexpr long kPiece = 1024 * 1024;
         TextWindow text(sci, length, kPiece);
@@ -306,7 +308,7 @@ void SchemeHighlighter::scanDocument()
     }
     // The component's own count of lines decides; were they ever to differ,
     // every line is read again where it is needed.
-    if (states_.size() != send(Sci::SCI_GETLINECOUNT)) states_.reset(send(Sci::SCI_GETLINECOUNT));
+    if (states_.size() != component().documentLines()) states_.reset(component().documentLines());
 }
 
 // A document just read holds its text in one piece (its gap at the end),
@@ -318,10 +320,8 @@ bool SchemeHighlighter::scanInParts(long length)
 {
     if constexpr (sizeof(long) < sizeof(void*)) return false;
     const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
-    if (length < kScanInParts || threads < 2 || send(Sci::SCI_GETGAPPOSITION) != length)
-        return false;
-    const auto* text = reinterpret_cast<const char*>(
-        editor()->SendScintilla(Sci::SCI_GETRANGEPOINTER, 0ul, length));
+    if (length < kScanInParts || threads < 2 || component().gapPosition() != length) return false;
+    const char* text = component().rangePointer(0, length);
     const std::string_view all(text, size_t(length));
     // Each part ends just after an LF, so that no break is cut in two.
     std::vector<size_t> bounds{0};
@@ -361,7 +361,7 @@ void SchemeHighlighter::settleChange()
     const Change made = std::exchange(change_, {});
     if (made.length <= 0) return;
     const long first = lineOf(made.position);
-    const long lines = send(Sci::SCI_GETLINECOUNT);
+    const long lines = component().documentLines();
     if (lines == made.linesBefore)
         noteLineEdit(made, first);
     else
@@ -391,8 +391,8 @@ void SchemeHighlighter::noteLineEdit(const Change& made, long line)
         return;
     }
     lineEdit_ = {};
-    const long start = send(Sci::SCI_POSITIONFROMLINE, line);
-    if (!blanksEndTokens_ || send(Sci::SCI_GETLINEENDPOSITION, line) - start < kLongLine) return;
+    const long start = component().positionFromLine(line);
+    if (!blanksEndTokens_ || component().lineEndPosition(line) - start < kLongLine) return;
     if (states_.nextUnknown(0) < line) return;
     const CarriedState state = states_.startOf(line);
     if (states_.styledFrom(line, state)) lineEdit_ = {line, from, to, state};
@@ -400,10 +400,10 @@ void SchemeHighlighter::noteLineEdit(const Change& made, long line)
 
 void SchemeHighlighter::knowLine(long line)
 {
-    const long from = send(Sci::SCI_POSITIONFROMLINE, line);
-    const long end = send(Sci::SCI_GETLINEENDPOSITION, line);
+    const long from = component().positionFromLine(line);
+    const long end = component().lineEndPosition(line);
     std::string text(size_t(end - from) + 1, '\0');
-    editor()->SendScintilla(Sci::SCI_GETTEXTRANGE, from, end, text.data());
+    component().copyRange(from, end, text.data());
     text.resize(size_t(end - from));
     states_.setCarry(line, tokenizer_->lineCarry(text));
 }
@@ -416,10 +416,10 @@ void SchemeHighlighter::knowLinesBefore(long line)
 
 SchemeHighlighter::View SchemeHighlighter::linesInView(long margin) const
 {
-    const long top = send(Sci::SCI_GETFIRSTVISIBLELINE);
-    const long screen = send(Sci::SCI_LINESONSCREEN);
-    const long first = send(Sci::SCI_DOCLINEFROMVISIBLE, top);
-    const long last = send(Sci::SCI_DOCLINEFROMVISIBLE, top + screen);
+    const long top = component().firstShownLine();
+    const long screen = component().linesOnScreen();
+    const long first = component().documentLineFromShown(top);
+    const long last = component().documentLineFromShown(top + screen);
     return {std::max(0L, first - margin), last + margin};
 }
 
@@ -430,15 +430,15 @@ void SchemeHighlighter::beforePaint()
 {
     if (!tokenizer_) return;
     catchUp();
-    const long lineCount = send(Sci::SCI_GETLINECOUNT);
+    const long lineCount = component().documentLines();
     const View view = linesInView(0);
     const long last = std::min(view.last, lineCount - 1);
     knowLinesBefore(view.first);
     CarriedState state = states_.startOf(view.first);
     for (long line = view.first; line <= last; ++line) {
         if (!states_.styledFrom(line, state)) {
-            const long from = send(Sci::SCI_POSITIONFROMLINE, line);
-            if (send(Sci::SCI_GETENDSTYLED) > from) startStyling(int(from));
+            const long from = component().positionFromLine(line);
+            if (component().endStyled() > from) startStyling(int(from));
             return;
         }
         state = states_.carry(line).after(state);
@@ -458,7 +458,7 @@ void SchemeHighlighter::styleText(int start, int end)
         if (end - start <= kWholeRequest) {
             styleLines(first, last);
         } else {
-            const long screen = send(Sci::SCI_LINESONSCREEN);
+            const long screen = component().linesOnScreen();
             const View view = linesInView(screen);
             styleLines(std::max(first, view.first), std::min(last, view.last));
         }
@@ -471,8 +471,8 @@ void SchemeHighlighter::styleText(int start, int end)
 void SchemeHighlighter::styleLines(long first, long last)
 {
     if (first > last) return;
-    QsciScintilla& sci = *editor();
-    const long length = send(Sci::SCI_GETLENGTH);
+    const ScintillaEditor& sci = component();
+    const long length = component().textLength();
     TextWindow text(sci, length);
     knowLinesBefore(first);
     CarriedState state = states_.startOf(first);
@@ -481,8 +481,7 @@ void SchemeHighlighter::styleLines(long first, long last)
     const auto flush = [&] {
         if (styles.empty()) return;
         startStyling(int(stylesFrom));
-        sci.SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()),
-                          static_cast<const char*>(styles.data()));
+        sci.setStyles(long(styles.size()), styles.data());
         styles.clear();
         stylesFrom = -1;
     };
@@ -496,8 +495,8 @@ void SchemeHighlighter::styleLines(long first, long last)
             state = states_.carry(line).after(state);
             continue;
         }
-        const long from = send(Sci::SCI_POSITIONFROMLINE, line);
-        const long contentEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
+        const long from = component().positionFromLine(line);
+        const long contentEnd = component().lineEndPosition(line);
         const long next = lineStart(line + 1);
         const std::string_view content = text.range(from, contentEnd);
         const LineStyling styling = tokenizer_->styleLine(content, state);
@@ -520,13 +519,13 @@ void SchemeHighlighter::styleLines(long first, long last)
 void SchemeHighlighter::restyleNearEdit(long line, CarriedState state)
 {
     const LineEdit edit = std::exchange(lineEdit_, {});
-    QsciScintilla& sci = *editor();
-    const long lineFrom = send(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
+    const ScintillaEditor& sci = component();
+    const long lineFrom = component().positionFromLine(line);
+    const long lineEnd = component().lineEndPosition(line);
     if (edit.from < lineFrom || edit.to > lineEnd) return;
-    const long length = send(Sci::SCI_GETLENGTH);
+    const long length = component().textLength();
     TextWindow text(sci, length);
-    const auto styleAt = [this](long at) { return int(send(Sci::SCI_GETSTYLEAT, at) & 0x1f); };
+    const auto styleAt = [this](long at) { return component().styleAt(at) & 0x1f; };
 
     long restart = edit.from;
     const long earliest = std::max(lineFrom, edit.from - kNearEdit);
@@ -563,8 +562,7 @@ void SchemeHighlighter::restyleNearEdit(long line, CarriedState state)
         styles.append(end - run.start, char(run.style));
     }
     startStyling(int(restart));
-    sci.SendScintilla(Sci::SCI_SETSTYLINGEX, uintptr_t(styles.size()),
-                      static_cast<const char*>(styles.data()));
+    sci.setStyles(long(styles.size()), styles.data());
     states_.setCarry(line, tokenizer_->lineCarry(text.range(lineFrom, lineEnd)));
     states_.setStyled(line, state);
 }

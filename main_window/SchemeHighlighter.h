@@ -8,6 +8,8 @@
 #include "LineStates.h"
 #include "Scheme.h"
 
+class ScintillaEditor;
+
 // Colours the editor by a scheme, where the editor shows text and nowhere
 // else, so that a jump to the end of a 200 MB document styles a screenful.
 //
@@ -71,7 +73,9 @@ private:
     void styleLines(long first, long last);
     void noteLineEdit(const Change& made, long line);
     void restyleNearEdit(long line, CarriedState state);
-    long send(unsigned int message, long wParam = 0) const;
+    // The editor styled, through whose typed calls the highlighter reaches
+    // the component: always a ScintillaEditor.
+    const ScintillaEditor& component() const;
     long lineOf(long position) const;
     long lineStart(long line) const;
 

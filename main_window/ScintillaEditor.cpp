@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -95,6 +96,11 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     : QsciScintilla(parent), codePage_(&defaultCodePage())
 {
     EditorAccessibility::installFactory();
+    // The gutter reads left to right in margin numbers: the problems' marks
+    // next to the line numbers, then the folds', whichever feature is built
+    // first.
+    margins_.place("problems");
+    margins_.place("folds");
     applyDocumentSettings();
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
@@ -259,9 +265,10 @@ void ScintillaEditor::applyGutter()
     setMarginType(0, QsciScintilla::NumberMargin);
     setMarginLineNumbers(0, true);
     fitGutterToZoom();
-    // The second margin is the problems' (ProblemsView), shown while the
-    // text is checked.
-    if (!problemMargin_) setMarginWidth(1, 0);
+    // The component shows its second margin from the start; a margin is
+    // shown only once a feature has asked for it (and shows it itself).
+    for (int number = margins_.first(); number <= margins_.last(); ++number)
+        if (!margins_.asked(number)) setMarginWidth(number, 0);
 }
 
 void ScintillaEditor::fitGutterToZoom()
@@ -280,6 +287,34 @@ void ScintillaEditor::setLexer(QsciLexer* lexer)
 {
     QsciScintilla::setLexer(lexer);
     applyGutter();
+}
+
+int ScintillaEditor::NumberPool::find(std::string_view name) const
+{
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    return found == names_.end() ? -1 : int(found - names_.begin());
+}
+
+void ScintillaEditor::NumberPool::place(std::string_view name)
+{
+    if (find(name) >= 0 || first_ + int(names_.size()) > last_) return;
+    names_.emplace_back(name);
+    asked_.push_back(false);
+}
+
+int ScintillaEditor::NumberPool::take(std::string_view name)
+{
+    place(name);
+    const int index = find(name);
+    if (index < 0) return -1;
+    asked_[size_t(index)] = true;
+    return first_ + index;
+}
+
+bool ScintillaEditor::NumberPool::asked(int number) const
+{
+    const int index = number - first_;
+    return index >= 0 && index < int(asked_.size()) && asked_[size_t(index)];
 }
 
 long ScintillaEditor::sci(unsigned int message, unsigned long wParam, long lParam) const

@@ -6,9 +6,12 @@
 #include <QEvent>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BreakStyle.h"
 #include "CodePage.h"
+#include "ComponentCalls.h"
 #include "Editor.h"
 
 // Told of each change to the text before the component makes it (in the
@@ -31,7 +34,9 @@ class EditorAccessibility;
 
 // The document editor: QScintilla holding UTF-8 text with LF breaks, shown to
 // the rest of the program as 8-bit lines in the document's code page.
-class ScintillaEditor : public QsciScintilla, public Editor {
+class ScintillaEditor : public QsciScintilla,
+                        public Editor,
+                        public ComponentCalls<ScintillaEditor> {
     Q_OBJECT
 public:
     explicit ScintillaEditor(QWidget* parent = nullptr);
@@ -151,8 +156,14 @@ public:
 
     // The line numbers' gutter as wide as six digits at the text's zoom.
     void fitGutterToZoom();
-    // The second margin belongs to the problems' marks from now on.
-    void takeProblemMargin() { problemMargin_ = true; }
+
+    // The gutter's margins, the markers and the indicators, handed out by
+    // name: the same number each time one name asks, never a number another
+    // name holds nor one the component or QScintilla keeps for itself; -1
+    // once none is left. A margin no feature has asked for stays hidden.
+    int margin(std::string_view name) { return margins_.take(name); }
+    int marker(std::string_view name) { return markers_.take(name); }
+    int indicator(std::string_view name) { return indicators_.take(name); }
 
     // Emits textChanged once for the changes made since the last report.
     // Changes through this class, the keyboard and the mouse report
@@ -207,10 +218,35 @@ private:
     }
     void openContextMenuAtCaret();
 
+    // Numbers from `first` to `last`, one to each name, in the order the
+    // names were placed or asked for.
+    class NumberPool {
+    public:
+        NumberPool(int first, int last) : first_(first), last_(last) {}
+        int take(std::string_view name);
+        // Keeps the next number for `name` without asking for it.
+        void place(std::string_view name);
+        bool asked(int number) const;
+        int first() const { return first_; }
+        int last() const { return last_; }
+
+    private:
+        int find(std::string_view name) const;
+        int first_, last_;
+        std::vector<std::string> names_;
+        std::vector<bool> asked_;
+    };
+
     const CodePage* codePage_;
     ChangeWatcher* watchers_[2] = {};
     long earliestChange_ = 0;
-    bool problemMargin_ = false;
+    // Margin 0 is the line numbers'; the component holds five.
+    NumberPool margins_{1, 4};
+    // Below 20 are the numbers QScintilla's markerDefine hands out itself
+    // (from 0 upwards), above 24 the component's fold marks.
+    NumberPool markers_{20, SC_MARKNUM_FOLDEREND - 1};
+    // Below 8 are the lexers', from 32 the input method's.
+    NumberPool indicators_{INDIC_CONTAINER, INDIC_IME - 1};
     EditorAccessibility* accessibility_ = nullptr;
     // An insertion the watcher has not been told of yet.
     struct Insertion {

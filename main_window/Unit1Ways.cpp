@@ -87,7 +87,7 @@ void TForm1::followZoomAndDrops()
 {
     // Ctrl+wheel zooms in the component itself; every way ends here.
     connect(SynEdit1, &QsciScintillaBase::SCN_ZOOM, this, [this] {
-        all_.Zoom = int(SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM));
+        all_.Zoom = SynEdit1->zoomLevel();
         applyZoom();
     });
     // Files dropped on the editor load as the browser loads them (see
@@ -145,8 +145,7 @@ void TForm1::UnfoldAll1Execute()
 
 void TForm1::applyZoom()
 {
-    if (SynEdit1->SendScintilla(QsciScintillaBase::SCI_GETZOOM) != all_.Zoom)
-        SynEdit1->zoomTo(all_.Zoom);
+    if (SynEdit1->zoomLevel() != all_.Zoom) SynEdit1->zoomTo(all_.Zoom);
     SynEdit1->fitGutterToZoom();
 }
 
@@ -162,7 +161,7 @@ void TForm1::goToLine()
                           std::to_string(lines) + ".");
         return;
     }
-    SynEdit1->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, (unsigned long)(*line - 1));
+    SynEdit1->goToLine(*line - 1);
     SynEdit1->showCaret();
     SynEdit1->setFocus(Qt::OtherFocusReason);
     UpdateStatus();

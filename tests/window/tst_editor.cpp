@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <random>
+#include <string>
 
 #include "DocumentCodec.h"
 #include "Error.h"
@@ -291,6 +293,73 @@ private slots:
             return false;
         });
         QCOMPARE(seen, std::vector<std::string>{"a\xE9"});
+    }
+
+    // Each kind of the component's numbers is handed out once a name: the
+    // same number for the same name, a new one for each new name until none
+    // is left, and never one the component or QScintilla keeps.
+    void resourcesAskedForByNameNeverShareANumber_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        // Margin 0: the line numbers. Markers 25..31: the folds' marks, and
+        // below 20 what QScintilla's markerDefine hands out. Indicators below
+        // 8: the lexers'; from 32: the input method's.
+        QTest::newRow("margins") << 0 << 1 << 4;
+        QTest::newRow("markers") << 1 << 20 << 24;
+        QTest::newRow("indicators") << 2 << 8 << 31;
+    }
+    void resourcesAskedForByNameNeverShareANumber()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        ScintillaEditor editor;
+        const auto ask = [&](const std::string& name) {
+            return kind == 0   ? editor.margin(name)
+                   : kind == 1 ? editor.marker(name)
+                               : editor.indicator(name);
+        };
+        // The names of the window's own features among them.
+        std::vector<std::string> names{"folds", "problems"};
+        for (int i = 0; i < 40; ++i) names.push_back("feature " + std::to_string(i));
+        const int first = ask(names[0]);
+        std::map<int, std::string> holders;
+        for (const std::string& name : names) {
+            const int number = ask(name);
+            if (number == -1) continue;
+            QVERIFY2(number >= lowest && number <= highest, name.c_str());
+            QVERIFY2(holders.emplace(number, name).second, name.c_str());
+            QCOMPARE(ask(name), number);
+            // The first name keeps its number as later ones come.
+            QCOMPARE(ask(names[0]), first);
+        }
+        // Every number of the range went to one name, and later names got none.
+        QCOMPARE(int(holders.size()), highest - lowest + 1);
+        QCOMPARE(ask("one more"), -1);
+        for (const auto& [number, name] : holders) QCOMPARE(ask(name), number);
+    }
+
+    // The gutter keeps its order whichever feature asks first, and a margin
+    // no feature asked for stays hidden while one asked for keeps its width.
+    void theGuttersMarginsKeepTheirPlaces()
+    {
+        ScintillaEditor editor;
+        editor.setLexer(nullptr);
+        QCOMPARE(editor.marginWidth(1), 0);
+        QCOMPARE(editor.margin("folds"), 2);
+        QCOMPARE(editor.margin("problems"), 1);
+        QCOMPARE(editor.margin("another"), 3);
+        QCOMPARE(editor.marker("problems"), 20);
+        QCOMPARE(editor.indicator("problems"), 8);
+        editor.setMarginWidth(1, 10);
+        editor.setMarginWidth(2, 14);
+        editor.setMarginWidth(4, 12);
+        editor.setLexer(nullptr);
+        QCOMPARE(editor.marginWidth(1), 10);
+        QCOMPARE(editor.marginWidth(2), 14);
+        QCOMPARE(editor.marginWidth(4), 0);
     }
 };
 
