@@ -36,7 +36,6 @@ int levelOfDepth(unsigned depth)
 BlockFolding::BlockFolding(ScintillaEditor& editor, DocumentScan& scan)
     : QObject(&editor), editor_(editor), scan_(scan), margin_(editor.margin("folds"))
 {
-    Q_ASSERT(margin_ == kMargin);
     const int markers[][2] = {
         {Sci::SC_MARKNUM_FOLDEROPEN, Sci::SC_MARK_BOXMINUS},
         {Sci::SC_MARKNUM_FOLDER, Sci::SC_MARK_BOXPLUS},

@@ -33,10 +33,6 @@ public:
     // True once the levels are those of the text as it is.
     bool upToDate() const;
 
-    // The number the editor hands the folds' margin (it places that margin
-    // after the problems'), for the window's tests to look at.
-    static constexpr int kMargin = 2;
-
 private:
     void linesRead(long long first, long long end, unsigned depth,
                    const std::vector<Checks::BraceLine>& braces);

@@ -152,7 +152,7 @@ private slots:
             "Mission {\n  Say(\"{\")\n  if (x) {\n    Win()\n  }\n}\n// {\nTeam\n{\n  ship\n}\nend";
         editor()->setText(text);
         QTRY_VERIFY(form->folding_->upToDate());
-        QVERIFY(editor()->marginWidth(BlockFolding::kMargin) > 0);
+        QVERIFY(editor()->marginWidth(editor()->margin("folds")) > 0);
         // Levels by depth; the lines that open a block are headers.
         const int base = Sci::SC_FOLDLEVELBASE, head = Sci::SC_FOLDLEVELHEADERFLAG;
         const QList<int> levels{base | head, base + 1, (base + 1) | head, base + 2, base + 2, base + 1,
@@ -211,7 +211,7 @@ private slots:
         // Switched off, every line shows and the margin goes.
         form->Folding1->trigger();
         QCOMPARE(hidden(), QList<int>{});
-        QCOMPARE(editor()->marginWidth(BlockFolding::kMargin), 0);
+        QCOMPARE(editor()->marginWidth(editor()->margin("folds")), 0);
         QVERIFY(!form->FoldAll1->isEnabled());
         all->SaveSettings();
         const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
