@@ -182,6 +182,7 @@ void ScintillaEditor::reportChange()
     // The changes of one undo step are one change: reported at its end.
     if (!changePending_ || undoDepth_ > 0) return;
     changePending_ = false;
+    fitGutterToLines();
     tellInsertion();
     tellWatchers([](ChangeWatcher& w) { w.changesDone(); });
     emit textChanged();
@@ -271,16 +272,38 @@ void ScintillaEditor::applyGutter()
         if (!margins_.asked(number)) setMarginWidth(number, 0);
 }
 
+namespace {
+
+// The digits the last line's number takes, six at least, so that the gutter
+// keeps its width for every usual mission and grows only for a huge one.
+int lineNumberDigits(long lines)
+{
+    int digits = 1;
+    for (; lines >= 10; lines /= 10) ++digits;
+    return std::max(6, digits);
+}
+
+}  // namespace
+
 void ScintillaEditor::fitGutterToZoom()
 {
+    gutterDigits_ = lineNumberDigits(sci(SCI_GETLINECOUNT));
+    const std::string zeros(size_t(gutterDigits_), '0');
     if (sci(SCI_GETZOOM) == 0) {
-        // Room for six digits plus the gutter's left offset of 5 px.
-        setMarginWidth(0, QFontMetrics(textFont(kGutterPixels)).horizontalAdvance("000000") + 5);
+        // Room for the digits plus the gutter's left offset of 5 px.
+        setMarginWidth(0, QFontMetrics(textFont(kGutterPixels))
+                                  .horizontalAdvance(QString::fromLatin1(zeros.c_str())) +
+                              5);
         return;
     }
-    const long digits = SendScintilla(SCI_TEXTWIDTH, (uintptr_t)STYLE_LINENUMBER,
-                                      static_cast<const char*>("000000"));
-    setMarginWidth(0, int(digits) + 5);
+    const long width = SendScintilla(SCI_TEXTWIDTH, (uintptr_t)STYLE_LINENUMBER, zeros.c_str());
+    setMarginWidth(0, int(width) + 5);
+}
+
+void ScintillaEditor::fitGutterToLines()
+{
+    // Once per change: the line count is the component's at no cost.
+    if (lineNumberDigits(sci(SCI_GETLINECOUNT)) != gutterDigits_) fitGutterToZoom();
 }
 
 void ScintillaEditor::setLexer(QsciLexer* lexer)

@@ -155,7 +155,11 @@ public:
     }
 
     // The line numbers' gutter as wide as six digits at the text's zoom.
+    // The line numbers' gutter as wide as the document's last line number
+    // needs, at the text's zoom: after a zoom, and after every change that
+    // gives that number another count of digits.
     void fitGutterToZoom();
+    void fitGutterToLines();
 
     // The gutter's margins, the markers and the indicators, handed out by
     // name: the same number each time one name asks, never a number another
@@ -260,6 +264,8 @@ private:
     bool noSavedState_ = false;
     bool hasNoLines_ = true;
     bool forcedModified_ = false;
+    // The digits the line numbers' gutter has room for.
+    int gutterDigits_ = 6;
     bool changePending_ = false;
     bool reportQueued_ = false;
     int undoDepth_ = 0;

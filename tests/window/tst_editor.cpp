@@ -65,7 +65,8 @@ private slots:
         // Large files are read in pieces of 32 MB; a CR LF or a high byte on
         // the seam must come through as if read whole.
         const size_t seam = size_t(32) << 20;
-        for (const std::string& atSeam : {std::string("\r\n"), std::string("\xE9\xE9"), std::string("\n\r")}) {
+        for (const std::string& atSeam :
+             {std::string("\r\n"), std::string("\xE9\xE9"), std::string("\n\r")}) {
             std::string bytes;
             bytes.reserve(seam + 16);
             while (bytes.size() + 80 < seam - 1) bytes += std::string(78, 'a') + "\r\n";
@@ -298,6 +299,31 @@ private slots:
     // Each kind of the component's numbers is handed out once a name: the
     // same number for the same name, a new one for each new name until none
     // is left, and never one the component or QScintilla keeps.
+    // Line 1,234,567 shows whole at every zoom: the gutter grows with the
+    // count of lines' digits, and gives the room back when they go.
+    void theGutterHoldsTheLastLineNumberWhole()
+    {
+        ScintillaEditor editor;
+        std::string text;
+        for (int i = 0; i < 1234566; ++i) text += "x\n";
+        for (int zoom : {0, 4, -3}) {
+            editor.SendScintilla(QsciScintillaBase::SCI_SETZOOM, zoom);
+            editor.fitGutterToZoom();
+            // Six digits and the 5 px offset: one digit is a sixth of the rest.
+            const int six = editor.marginWidth(0);
+            const int digit = (six - 5) / 6;
+            editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, text.size(), text.data());
+            QCOMPARE(editor.lineCount(), 1234567);
+            QTRY_VERIFY2(editor.marginWidth(0) >= six + digit,
+                         qPrintable(QString("zoom %1: %2 px, six digits %3 px")
+                                        .arg(zoom)
+                                        .arg(editor.marginWidth(0))
+                                        .arg(six)));
+            editor.clear();
+            QTRY_COMPARE(editor.marginWidth(0), six);
+        }
+    }
+
     void resourcesAskedForByNameNeverShareANumber_data()
     {
         QTest::addColumn<int>("kind");
