@@ -49,6 +49,12 @@ void DocumentScan::addCompletionEntry(const std::string& insert, const std::stri
     knowledgeChanged();
 }
 
+void DocumentScan::setLibrary(const std::vector<std::string>& lines)
+{
+    library_ = lines;
+    knowledgeChanged();
+}
+
 // What the scan knows changed: the next one starts from the top.
 void DocumentScan::knowledgeChanged()
 {
@@ -122,7 +128,8 @@ void DocumentScan::start()
     const size_t change = earliestChange_;
     earliestChange_ = SIZE_MAX;
     if (!knowledge_)
-        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_);
+        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_,
+                                                         library_);
     if (checkpoints_.empty())
         checker_.emplace(knowledge_);
     else

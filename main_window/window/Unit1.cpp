@@ -413,6 +413,9 @@ void TForm1::addFreeStructure(const std::string& id)
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
 {
     SynCompletionProposal1->addEntry(display, insert);
+    // The library is read by the time its first entry comes: the names its
+    // templates write are known to the checks too.
+    if (!scan_->hasLibrary()) scan_->setLibrary(all_.library);
     scan_->addCompletionEntry(insert, display);
 }
 
