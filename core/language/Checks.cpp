@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "CompletionMarkup.h"
@@ -24,7 +26,8 @@ bool isNameByte(unsigned char c)
 bool isName(std::string_view text)
 {
     if (text.empty() || !isNameStart((unsigned char)text[0])) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return isNameByte((unsigned char)c); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return isNameByte((unsigned char)c); });
 }
 
 std::string_view trimmed(std::string_view text)
@@ -60,8 +63,8 @@ int editDistance(std::string_view a, std::string_view b, int limit)
         int best = next[0];
         for (int j = 1; j <= m; ++j) {
             const int cost = a[size_t(i - 1)] == b[size_t(j - 1)] ? 0 : 1;
-            int value = std::min({row[size_t(j)] + 1, next[size_t(j - 1)] + 1,
-                                  row[size_t(j - 1)] + cost});
+            int value =
+                std::min({row[size_t(j)] + 1, next[size_t(j - 1)] + 1, row[size_t(j - 1)] + cost});
             if (i > 1 && j > 1 && a[size_t(i - 1)] == b[size_t(j - 2)] &&
                 a[size_t(i - 2)] == b[size_t(j - 1)])
                 value = std::min(value, before[size_t(j - 2)] + 1);
@@ -83,9 +86,9 @@ std::string bracketText(char c)
 char openerOf(char closer)
 {
     switch (closer) {
-    case ')': return '(';
-    case ']': return '[';
-    default: return '{';
+        case ')': return '(';
+        case ']': return '[';
+        default: return '{';
     }
 }
 
@@ -123,9 +126,8 @@ std::optional<Signature> signatureOf(std::string_view shown)
     size_t start = 0;
     while (true) {
         const size_t comma = list.find(',', start);
-        const std::string_view parameter =
-            trimmed(list.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                       : comma - start));
+        const std::string_view parameter = trimmed(list.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!isName(parameter)) signature.countable = false;
         signature.parameters.emplace_back(parameter);
         if (comma == std::string_view::npos) break;
@@ -139,7 +141,8 @@ namespace {
 std::vector<TemplateLibrary::CompletionEntry> entriesOf(const std::vector<std::string>& lines)
 {
     std::vector<TemplateLibrary::CompletionEntry> entries;
-    for (const std::string& line : lines) entries.push_back(TemplateLibrary::splitCompletionEntry(line));
+    for (const std::string& line : lines)
+        entries.push_back(TemplateLibrary::splitCompletionEntry(line));
     return entries;
 }
 
@@ -209,7 +212,8 @@ Knowledge::Knowledge(const Scheme* scheme,
     }
     for (const TemplateLibrary::CompletionEntry& entry : entries) {
         const std::string shown = CompletionMarkup::plainText(entry.display);
-        for (const std::string_view text : {std::string_view(entry.insert), std::string_view(shown)}) {
+        for (const std::string_view text :
+             {std::string_view(entry.insert), std::string_view(shown)}) {
             const std::string_view start = trimmed(text);
             size_t end = 0;
             while (end < start.size() && isNameByte((unsigned char)start[end])) ++end;
@@ -281,7 +285,8 @@ void Knowledge::learnTemplateLine(std::string_view line, CarriedState& state,
     if (!waitingHead.empty() && isSymbol(items[0], line, '{')) addName(words_, waitingHead);
     waitingHead.clear();
     for (const TokenList::Item& item : items)
-        if (item.kind == Token::Word) knownWords_.insert(key(line.substr(item.start, item.end - item.start)));
+        if (item.kind == Token::Word)
+            knownWords_.insert(key(line.substr(item.start, item.end - item.start)));
     if (items[0].kind != Token::Word) return;
     const std::string_view first = line.substr(items[0].start, items[0].end - items[0].start);
     if (items.size() > 1 && isSymbol(items[1], line, '=') &&
@@ -485,7 +490,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         braces = {line, depth, depth, depth};
         tokensOnLine = 0;
         openedOuter = false;
-        last = beforeLast = Last{};
+        last.valid = beforeLast.valid = false;
         headLike = false;
         carried = tokenizer->scanCode(text, carried, *this);
         if (carried == CarriedState::Normal) commentOpen = false;
@@ -510,6 +515,8 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (headLike) {
             waitingHead = lineHead;
             waitingHead.indent = indent;
+            waitingHead.name =
+                std::string(current.substr(lineHead.position - lineStart, lineHead.length));
             waiting = true;
         }
     }
@@ -561,9 +568,11 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             }
         }
         headLike = kind == Token::Word;
-        if (headLike)
-            lineHead = {lineStart + start, end - start, line, indent,
-                        std::string(current.substr(start, end - start))};
+        if (headLike) {
+            lineHead.position = lineStart + start;
+            lineHead.length = end - start;
+            lineHead.line = line;
+        }
     }
 
     void token(Token kind, size_t start, size_t end) override
@@ -574,17 +583,23 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (kind == Token::Symbol || kind == Token::UnclosedString) headLike = false;
         const bool statement = atStatement;
         atStatement = false;
-        const Word before = word;
-        if (word.valid) resolveWord(&kind, start);
-        word.valid = false;
+        const bool afterWord = word.valid;
+        if (afterWord) resolveWord(&kind, start);
         beforeLast = last;
         last = {kind, c, end, true};
         if (kind == Token::Word) {
             markInside();
-            word = {start, end, true, statement, tokensOnLine == 1, before.valid,
-                    beforeLast.valid && beforeLast.symbol == '.'};
+            word.start = start;
+            word.end = end;
+            word.valid = true;
+            word.statement = statement;
+            word.first = tokensOnLine == 1;
+            word.declared = afterWord;
+            word.afterDot = beforeLast.valid && beforeLast.symbol == '.';
             return;
         }
+        // The word before, if any, is still there for a bracket to read.
+        word.valid = false;
         if (kind == Token::UnclosedString) {
             unclosedString(start, end);
             return;
@@ -594,33 +609,33 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             return;
         }
         switch (c) {
-        case ',':
-            if (!opens.empty()) {
-                opens.back().commas++;
-                opens.back().any = true;
-            }
-            return;
-        case '(':
-        case '[':
-        case '{':
-            open(c, start, before);
-            if (c == '{') {
+            case ',':
+                if (!opens.empty()) {
+                    opens.back().commas++;
+                    opens.back().any = true;
+                }
+                return;
+            case '(':
+            case '[':
+            case '{':
+                open(c, start, afterWord ? &word : nullptr);
+                if (c == '{') {
+                    brace(c);
+                    atStatement = true;
+                }
+                return;
+            case ')':
+            case ']': close(c, start); return;
+            case '}':
+                close(c, start);
                 brace(c);
-                atStatement = true;
-            }
-            return;
-        case ')':
-        case ']': close(c, start); return;
-        case '}':
-            close(c, start);
-            brace(c);
-            atStatement = atBlockLevel();
-            return;
-        case ';':
-            markInside();
-            atStatement = atBlockLevel();
-            return;
-        default: markInside(); return;
+                atStatement = atBlockLevel();
+                return;
+            case ';':
+                markInside();
+                atStatement = atBlockLevel();
+                return;
+            default: markInside(); return;
         }
     }
 
@@ -638,7 +653,10 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (!opens.empty()) opens.back().any = true;
     }
 
-    std::string_view textOf(const Word& w) const { return current.substr(w.start, w.end - w.start); }
+    std::string_view textOf(const Word& w) const
+    {
+        return current.substr(w.start, w.end - w.start);
+    }
 
     // The word before is told by what follows it (`next` is null at the
     // line's end): a call is the bracket's to check, a setting and a
@@ -670,9 +688,46 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     // A name the knowledge does not have, near one it has of its kind.
     void checkName(char role, std::string_view name, const char* what)
     {
-        if (knowledge->known(name)) return;
-        const std::optional<std::string>& meant = nearOf(role, name);
-        if (meant) addMiss(name, lineStart + word.start, what, *meant);
+        const Verdict& verdict = verdictOf(role, name);
+        if (verdict.meant) addMiss(name, lineStart + word.start, what, *verdict.meant);
+    }
+
+    // What a name is in a role, kept for the names met last: most lines
+    // name what a line above named, and the knowledge's tables cost a hash
+    // and a division a look.
+    struct Verdict {
+        const Signature* signature = nullptr;
+        bool known = false;
+        std::optional<std::string> meant;  // the near miss, for a name not known
+    };
+    struct Remembered {
+        char role = 0;
+        std::string name;
+        Verdict verdict;
+    };
+    static constexpr size_t kRemembered = 256;
+
+    const Verdict& verdictOf(char role, std::string_view name)
+    {
+        // The name's first and last eight bytes, its length and role mixed
+        // by one multiplication: enough to spread the names a mission uses.
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, name.data(), std::min<size_t>(name.size(), 8));
+        if (name.size() > 8) std::memcpy(&tail, name.data() + name.size() - 8, 8);
+        const std::uint64_t hash =
+            (head ^ (tail * 31) ^ (std::uint64_t(name.size()) << 56) ^ std::uint64_t(role)) *
+            0x9E3779B97F4A7C15ull;
+        if (remembered.empty()) remembered.resize(kRemembered);
+        Remembered& slot = remembered[hash >> 56];
+        if (slot.role == role && slot.name.size() == name.size() &&
+            std::memcmp(slot.name.data(), name.data(), name.size()) == 0)
+            return slot.verdict;
+        Verdict verdict;
+        verdict.signature = role == kFunctionRole ? knowledge->signature(name) : nullptr;
+        verdict.known = verdict.signature || knowledge->known(name);
+        if (!verdict.known) verdict.meant = nearOf(role, name);
+        slot = {role, std::string(name), std::move(verdict)};
+        return slot.verdict;
     }
 
     const std::optional<std::string>& nearOf(char role, std::string_view name)
@@ -695,14 +750,14 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             ++lostMisses;
             return;
         }
-        Problem problem =
-            problemAt(position, name.size(), line, what + nameText + "; did you mean " + meant + "?");
+        Problem problem = problemAt(position, name.size(), line,
+                                    what + nameText + "; did you mean " + meant + "?");
         problem.fix = Fix{position, name.size(), meant, "Replace with " + meant,
                           "Replaced " + nameText + " with " + meant};
         nearMisses.push_back({knowledge->key(name), std::move(problem)});
     }
 
-    void open(char kind, size_t start, const Word& callee)
+    void open(char kind, size_t start, const Word* callee)
     {
         markInside();
         if (opens.size() >= kMaxDepth) {
@@ -710,23 +765,24 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             return;
         }
         Open entry{kind, lineStart + start, line, indent};
-        if (kind == '(' && callee.valid) {
-            const std::string_view name = textOf(callee);
-            const size_t namePosition = lineStart + callee.start;
-            if (callee.declared) {
+        if (kind == '(' && callee) {
+            const std::string_view name = textOf(*callee);
+            const size_t namePosition = lineStart + callee->start;
+            if (callee->declared) {
                 // `void Dock(ship)`: the author's own function, not a call.
-            } else if (const Signature* signature = knowledge->signature(name)) {
+            } else if (const Verdict& verdict = verdictOf(kFunctionRole, name); verdict.signature) {
+                const Signature* signature = verdict.signature;
                 if (signature->countable) {
                     entry.signature = signature;
                     entry.namePosition = namePosition;
                     entry.nameLength = name.size();
                     entry.nameLine = line;
                 }
-            } else if (!knowledge->known(name)) {
+            } else if (!verdict.known) {
                 // `whiel (x)`: a statement's first word may be a keyword.
-                if (const std::optional<std::string>& meant = nearOf(kFunctionRole, name))
+                if (const std::optional<std::string>& meant = verdict.meant)
                     addMiss(name, namePosition, "Unknown function ", *meant);
-                else if (callee.statement && !callee.afterDot)
+                else if (callee->statement && !callee->afterDot)
                     if (const std::optional<std::string>& word = nearOf(kWordRole, name))
                         addMiss(name, namePosition, "Unknown name ", *word);
             }
@@ -769,12 +825,13 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (match == kNone) {
             const Open& top = opens.back();
             add(problemAt(position, 1, line,
-                 bracketText(kind) + " closes the " + bracketText(top.kind) + " opened on line " +
-                     std::to_string(top.line)));
+                          bracketText(kind) + " closes the " + bracketText(top.kind) +
+                              " opened on line " + std::to_string(top.line)));
             opens.pop_back();
         } else {
-            const std::string cause = kind == '}' ? " ends its block"
-                                                  : " closes the " + bracketText(wanted) + " around it";
+            const std::string cause = kind == '}'
+                                          ? " ends its block"
+                                          : " closes the " + bracketText(wanted) + " around it";
             for (size_t i = opens.size(); i-- > match + 1;)
                 add(neverClosed(opens[i], "; the " + bracketText(kind) + " on line " +
                                               std::to_string(line) + cause));
@@ -792,14 +849,16 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         const Open& top = opens.back();
         if (indent < top.indent) {
             if (skipped.size() >= kKeptGuesses) return;
-            for (size_t i = opens.size() - 1, looked = 0; i-- > 0 && looked < kLookedBack; ++looked) {
+            for (size_t i = opens.size() - 1, looked = 0; i-- > 0 && looked < kLookedBack;
+                 ++looked) {
                 const Open& outer = opens[i];
                 if (outer.kind != '{' || outer.indent > indent) continue;
                 if (outer.indent == indent)
-                    skipped.push_back({outer.position,
-                                       neverClosed(top, "; the '}' on line " + std::to_string(line) +
-                                                            " lines up with the '{' on line " +
-                                                            std::to_string(outer.line))});
+                    skipped.push_back(
+                        {outer.position,
+                         neverClosed(top, "; the '}' on line " + std::to_string(line) +
+                                              " lines up with the '{' on line " +
+                                              std::to_string(outer.line))});
                 return;
             }
         } else if (indent > top.indent) {
@@ -820,7 +879,8 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
 
     static Problem headProblem(const Head& head)
     {
-        return problemAt(head.position, head.length, head.line, head.name + " has no '{' to open its block");
+        return problemAt(head.position, head.length, head.line,
+                         head.name + " has no '{' to open its block");
     }
 
     // A closer with nothing open. A '}' the indentation gives to a head
@@ -846,8 +906,8 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
 
     Problem neverClosed(const Open& entry, const std::string& why) const
     {
-        Problem problem =
-            problemAt(entry.position, 1, entry.line, bracketText(entry.kind) + " is never closed" + why);
+        Problem problem = problemAt(entry.position, 1, entry.line,
+                                    bracketText(entry.kind) + " is never closed" + why);
         if (entry.fixAt != kNone) {
             const std::string closer(1, entry.kind == '(' ? ')' : ']');
             const std::string where = entry.fixBefore ? "before the " + bracketText(entry.fixBefore)
@@ -864,7 +924,8 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     void unclosedString(size_t start, size_t end)
     {
         size_t swallowed = 0;
-        for (auto it = opens.rbegin(); it != opens.rend() && it->line == line && it->kind != '{'; ++it)
+        for (auto it = opens.rbegin(); it != opens.rend() && it->line == line && it->kind != '{';
+             ++it)
             ++swallowed;
         Problem problem = problemAt(lineStart + start, end - start, line,
                                     "The string is not closed by the end of its line");
@@ -887,7 +948,8 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         size_t at = codeEnd;
         if (at > inside && current[at - 1] == ';') --at;
         size_t closers = 0;
-        while (closers < swallowed && at > inside && (current[at - 1] == ')' || current[at - 1] == ']')) {
+        while (closers < swallowed && at > inside &&
+               (current[at - 1] == ')' || current[at - 1] == ']')) {
             --at;
             ++closers;
         }
@@ -954,9 +1016,10 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (knowledge->tokenizer()) {
             if (carried == CarriedState::InBlockComment && commentOpen)
                 add(problemAt(commentPosition, knowledge->blockCommentStartLength(), commentLine,
-                     "The block comment is never closed"));
+                              "The block comment is never closed"));
             for (const Open& entry : opens) {
-                std::optional<Problem> meant = entry.kind == '{' ? explained(entry.position) : std::nullopt;
+                std::optional<Problem> meant =
+                    entry.kind == '{' ? explained(entry.position) : std::nullopt;
                 add(meant ? std::move(*meant) : neverClosed(entry, ""));
             }
             for (Miss& miss : nearMisses)
@@ -964,8 +1027,9 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             count += lostMisses;
         }
         opens.clear();
-        std::stable_sort(problems.begin(), problems.end(),
-                         [](const Problem& a, const Problem& b) { return a.position < b.position; });
+        std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+            return a.position < b.position;
+        });
         if (problems.size() > kKeptProblems) problems.resize(kKeptProblems);
         return std::move(problems);
     }
@@ -996,6 +1060,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     // The near-miss names: the answers by role and name, the ones found,
     // and the names the document declares, which are never near misses.
     std::unordered_map<std::string, std::optional<std::string>> misses;
+    std::vector<Remembered> remembered;
     std::vector<Miss> nearMisses;
     size_t lostMisses = 0;
     std::unordered_set<std::string> declared;

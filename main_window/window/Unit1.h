@@ -20,6 +20,7 @@ class QFrame;
 class QLabel;
 class StatusNote;
 class ProblemsView;
+class ProblemFixes;
 class BracketMatch;
 class BlockFolding;
 class BlocksView;
@@ -81,6 +82,7 @@ public:
     void SelectToBracket1Execute();  // Ctrl+Shift+B: the same, selecting
     void NextProblem1Execute();      // F8
     void PreviousProblem1Execute();  // Shift+F8
+    void FixProblem1Execute();       // Ctrl+.: the fix of the problem at the caret
     void FoldBlock1Execute();        // Ctrl+Shift+[: the innermost block at the caret
     void UnfoldBlock1Execute();      // Ctrl+Shift+]
     void FoldAll1Execute();          // Ctrl+K Ctrl+0
@@ -193,7 +195,9 @@ public:
     QAction* ShowProblems1 = nullptr;
     QAction* NextProblem1 = nullptr;
     QAction* PreviousProblem1 = nullptr;
+    QAction* FixProblem1 = nullptr;
     ProblemsView* Problems1 = nullptr;
+    ProblemFixes* fixes_ = nullptr;
     // Finding one's way: go to a line, the matching bracket, the text's size,
     // the documents last loaded or saved.
     QAction* GoToLine1 = nullptr;

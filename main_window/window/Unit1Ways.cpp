@@ -22,6 +22,7 @@
 #include "Guard.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "ProblemFixes.h"
 #include "ProblemsView.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
@@ -54,6 +55,18 @@ void TForm1::NextProblem1Execute()
 void TForm1::PreviousProblem1Execute()
 {
     Problems1->goToPrevious();
+}
+
+void TForm1::FixProblem1Execute()
+{
+    std::optional<Checks::Fix> fix = fixes_->takeOffered();
+    if (!fix) fix = fixes_->fixAt(SynEdit1->currentPosition());
+    if (!fix) {
+        tell("No fix for a problem at the caret", "No fix");
+        return;
+    }
+    tell(fixes_->apply(*fix), "Fixed");
+    UpdateStatus();
 }
 
 void TForm1::MatchBracket1Execute()

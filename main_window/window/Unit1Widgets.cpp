@@ -40,6 +40,7 @@
 #include "OwnStyles.h"
 #include "PathLabel.h"
 #include "Platform.h"
+#include "ProblemFixes.h"
 #include "ProblemsView.h"
 #include "QtText.h"
 #include "RecentFiles.h"
@@ -284,6 +285,7 @@ void TForm1::createDocumentPage()
     ProblemLabel->hide();
     StatusBar1->addWidget(ProblemLabel, 1);
     Problems1->setMessageLabel(ProblemLabel);
+    fixes_ = new ProblemFixes(*SynEdit1, *Problems1);
     connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
 }
 
@@ -363,7 +365,10 @@ void TForm1::wireEditor()
     SynEdit1->viewport()->installEventFilter(this);
     SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SynEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(SynEdit1->mapToGlobal(at)); });
+            [this](const QPoint& at) {
+                fixes_->offerIn(FixProblem1, PopupMenu1, SynEdit1->positionAtPoint(at.x(), at.y()));
+                PopupMenu1->popup(SynEdit1->mapToGlobal(at));
+            });
     new CaseKeys(SynEdit1);
     SynCompletionProposal1 = new CompletionPopup(SynEdit1);
 
