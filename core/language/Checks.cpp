@@ -718,7 +718,8 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             return slot.verdict;
         Verdict verdict;
         verdict.signature = role == kFunctionRole ? knowledge->signature(name) : nullptr;
-        verdict.known = verdict.signature || knowledge->known(name);
+        // A word of the author's own language is theirs (see Words.h).
+        verdict.known = verdict.signature || !isName(name) || knowledge->known(name);
         if (!verdict.known) verdict.meant = nearOf(role, name);
         slot = {role, std::string(name), std::move(verdict)};
         return slot.verdict;

@@ -273,6 +273,7 @@ TEST(Checks, FindsNearMissNamesBeyondCalls)
                                                          "void Spwan(int n) {\n}",
          {}},
         {"capitalised or short names near a keyword", "Boom \"b\" {\n}\nf(x);\ngo;", {}},
+        {"words of the author's own language", "Shi\xe9ld = 1;\nels\xe9 {\n}\nSp\xe4wn(x);", {}},
         {"neither a statement's first word nor a setting",
          "Say(esle, b, c);\nx = esle;\na.esle;\nx = 1; Sheild = 2;\nif (Sheild == 3) {}", {}},
     };
