@@ -11,8 +11,8 @@ class QListWidget;
 class ScintillaEditor;
 
 // Checks the document as it is written and shows what the checks find: the
-// problems underlined in the text and marked in the gutter, their message on
-// hover, and a list of them ("Problems") that goes to each one. The checks
+// problems underlined in the text and marked in the gutter, their message for
+// the hover (which CallTip shows), and a list of them ("Problems") that goes to each one. The checks
 // run on the window's thread in slices of a few milliseconds, reading the
 // component's text where it lies, and start again from the last place before
 // a change that they had passed: typing never waits for them.
@@ -31,6 +31,9 @@ public:
     bool goToPrevious();
 
     const std::vector<Checks::Problem>& problems() const { return problems_; }
+    // The problem underlined at a position of the component's text, whose
+    // message the hover shows (CallTip), or null.
+    const Checks::Problem* problemAt(long position) const;
     size_t problemCount() const { return count_; }
     // True once the problems shown are those of the text as it is.
     bool upToDate() const;
