@@ -27,20 +27,20 @@
 #include "CallTip.h"
 #include "CallTips.h"
 #include "Checks.h"
-#include "Platform.h"
-#include "Scheme.h"
-#include "TemplateLibrary.h"
-#include "Versions.h"
 #include "CompletionPopup.h"
 #include "Dialogs.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
 #include "FileBrowser.h"
+#include "Platform.h"
 #include "RecoveryJournal.h"
+#include "Scheme.h"
 #include "ScintillaEditor.h"
+#include "TemplateLibrary.h"
 #include "TextTools.h"
 #include "Unit1.h"
+#include "Versions.h"
 
 namespace {
 
@@ -673,7 +673,8 @@ struct CallAtTheEnd {
         const CallTips::Functions functions(w.all().library, true);
         for (const char c : functions.entries().front().signature.name) {
             const bool digit = c >= '0' && c <= '9';
-            const int key = digit ? Qt::Key_0 + (c - '0') : Qt::Key_A + (QChar(c).toUpper().unicode() - 'A');
+            const int key =
+                digit ? Qt::Key_0 + (c - '0') : Qt::Key_A + (QChar(c).toUpper().unicode() - 'A');
             sendKey(&editor, key, QString(QChar(c)));
         }
         QApplication::processEvents();

@@ -141,7 +141,8 @@ void SchemeHighlighter::applyStyles(const Scheme& scheme)
         setFont(editorFont(), style);
     }
     std::vector<int> styles;
-    for (int style = DefaultStyle + 1; style < scheme.styleCount(); ++style) styles.push_back(style);
+    for (int style = DefaultStyle + 1; style < scheme.styleCount(); ++style)
+        styles.push_back(style);
     styles.push_back(FunctionStyle);
     for (const int style : styles) {
         const TextStyle look = scheme.style(style);

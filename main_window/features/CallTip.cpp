@@ -85,8 +85,8 @@ CallTip::Found CallTip::callAtCaret() const
     const std::string code = textBetween(editor_, from, caret);
     const std::optional<CallTips::Call> call = CallTips::openCall(*tokenizer, code, state);
     if (!call) return {};
-    const CallTips::Entry* entry =
-        functions_->find(std::string_view(code).substr(call->nameStart, call->nameEnd - call->nameStart));
+    const CallTips::Entry* entry = functions_->find(
+        std::string_view(code).substr(call->nameStart, call->nameEnd - call->nameStart));
     if (!entry) return {};
     // The tip stands below the line the caret is on: on a call over lines it
     // covers none of the lines above, where the call's start is.

@@ -33,12 +33,12 @@
 #include <unordered_map>
 
 #include "AllEdit.h"
+#include "CallTip.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
 #include "Error.h"
 #include "FileBrowser.h"
-#include "CallTip.h"
 #include "Fonts.h"
 #include "FreeStructureNames.h"
 #include "GameLaunch.h"
@@ -456,7 +456,8 @@ void TForm1::loadScheme(const std::string& path)
     const Scheme scheme = readSchemeFile(path);
     // The library's functions, as the scheme compares names: coloured, and
     // tipped as they are called.
-    auto functions = std::make_shared<const CallTips::Functions>(all_.library, scheme.caseSensitive);
+    auto functions =
+        std::make_shared<const CallTips::Functions>(all_.library, scheme.caseSensitive);
     std::vector<std::string> names;
     for (const CallTips::Entry& entry : functions->entries()) names.push_back(entry.signature.name);
     SynUniSyn1->setFunctionNames(std::move(names));

@@ -237,7 +237,6 @@ void TForm1::applyCheckSettings()
     Blocks1->setShown(all_.ShowBlocks);
 }
 
-
 void TForm1::ShowParameters1Execute()
 {
     callTip_->showAtCaret();

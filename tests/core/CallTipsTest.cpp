@@ -166,8 +166,8 @@ TEST(CallTips, AWordIsFoundInCodeOnly)
         size_t at;
         const char* word;  // nullptr: none
     };
-    const Case cases[] = {{0, "Say"}, {2, "Say"}, {3, "Say"}, {4, "a"}, {10, nullptr},
-                          {16, nullptr}, {21, nullptr}};
+    const Case cases[] = {{0, "Say"},    {2, "Say"},    {3, "Say"},   {4, "a"},
+                          {10, nullptr}, {16, nullptr}, {21, nullptr}};
     for (const Case& c : cases) {
         const auto found = CallTips::wordAt(scheme, line, CarriedState::Normal, c.at);
         if (!c.word) {

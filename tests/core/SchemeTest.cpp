@@ -305,8 +305,8 @@ TEST(SchemeFile, TheFunctionsSectionGivesTheirStyleAndASchemeWithoutOneTheDefaul
     EXPECT_EQ(none.style(FunctionStyle), kDefaultFunctionLook);
     EXPECT_NE(kDefaultFunctionLook, none.style(DefaultStyle));
     // A style without a colour is the text's, as for every other style.
-    const Scheme plain = parseScheme("[Default]\nText = #202020\n[Functions]\nStyle = bold\n",
-                                     "scheme.hgl");
+    const Scheme plain =
+        parseScheme("[Default]\nText = #202020\n[Functions]\nStyle = bold\n", "scheme.hgl");
     EXPECT_EQ(plain.style(FunctionStyle), (TextStyle{0x202020, true, false}));
     EXPECT_NE(parseError("[Functions]\nWords = Say\n").find("line 2"), std::string::npos);
     EXPECT_NE(parseError("[Functions]\n[functions]\n").find("appears twice"), std::string::npos);

@@ -59,10 +59,10 @@ private slots:
     }
     void init()
     {
-        openWindow({.prepare = [this](AllEdit& a) {
-                        a.executablePath = dir.filePath("jovedit").toStdString();
-                    },
-                    .arguments = std::vector<std::string>{}});
+        openWindow(
+            {.prepare =
+                 [this](AllEdit& a) { a.executablePath = dir.filePath("jovedit").toStdString(); },
+             .arguments = std::vector<std::string>{}});
         QVERIFY(tip());
         editor()->setFocus();
     }
@@ -135,8 +135,9 @@ private slots:
 
     void ctrlShiftSpaceOnANameOutsideACallShowsItsEntry()
     {
-        const QString entry = QString("Say(speaker, text, seconds)\nAllperemen.txt, completion "
-                                      "list, line %1")
+        const QString entry = QString(
+                                  "Say(speaker, text, seconds)\nAllperemen.txt, completion "
+                                  "list, line %1")
                                   .arg(sayLine());
         setDocument("Say // note\nx = 1;");
         caretAfter("Sa");
@@ -158,8 +159,9 @@ private slots:
     {
         setDocument("Say(a, b, c);\nSpwan(x);\nSay(a);\n// Say\n");
         QTRY_VERIFY(form->Problems1->upToDate());
-        const QString entry = QString("Say(speaker, text, seconds)\nAllperemen.txt, completion "
-                                      "list, line %1")
+        const QString entry = QString(
+                                  "Say(speaker, text, seconds)\nAllperemen.txt, completion "
+                                  "list, line %1")
                                   .arg(sayLine());
         struct Case {
             long position;
@@ -195,8 +197,9 @@ private slots:
         QTest::keyClicks(editor(), "Say(a, ");
         QCOMPARE(tip()->highlighted(), QString("text"));
         emit editor()->SCN_DWELLSTART(1, 0, 0);
-        QCOMPARE(tip()->text(), QString("Spawn(ship)\nAllperemen.txt, completion list, line %1")
-                                    .arg(sayLine() + 1));
+        QCOMPARE(
+            tip()->text(),
+            QString("Spawn(ship)\nAllperemen.txt, completion list, line %1").arg(sayLine() + 1));
         emit editor()->SCN_DWELLEND(1, 0, 0);
         QCOMPARE(tip()->showing(), CallTip::Showing::Parameters);
         QCOMPARE(tip()->highlighted(), QString("text"));
@@ -208,7 +211,8 @@ private slots:
         setDocument("Say(a); Spawn(b); Sayy; // Say");
         editor()->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
         const auto styleAt = [this](long at) {
-            return int(editor()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)at));
+            return int(
+                editor()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)at));
         };
         QCOMPARE(styleAt(0), FunctionStyle);
         QCOMPARE(styleAt(2), FunctionStyle);
@@ -216,9 +220,11 @@ private slots:
         QCOMPARE(styleAt(positionOf("Spawn")), FirstKeywordStyle + 1);
         QCOMPARE(styleAt(positionOf("Sayy")), int(DefaultStyle));
         QCOMPARE(styleAt(positionOf("// Say") + 4), int(CommentStyle));
-        const TextStyle look = readSchemeFile(dir.filePath("C.hgl").toStdString()).style(FunctionStyle);
+        const TextStyle look =
+            readSchemeFile(dir.filePath("C.hgl").toStdString()).style(FunctionStyle);
         const long bgr = ((look.color & 0xFF) << 16) | (look.color & 0xFF00) | (look.color >> 16);
-        QCOMPARE(long(editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, FunctionStyle)), bgr);
+        QCOMPARE(long(editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, FunctionStyle)),
+                 bgr);
     }
 
     void aScreenReaderHearsTheTipWhenItOpensAndWhenTheParameterChanges()
