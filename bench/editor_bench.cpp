@@ -36,6 +36,7 @@
 #include "Platform.h"
 #include "RecoveryJournal.h"
 #include "Scheme.h"
+#include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
 #include "TemplateLibrary.h"
 #include "TextTools.h"
