@@ -68,7 +68,8 @@ std::string nameOf(int number)
 
 std::string name()
 {
-    return nameOf(Platform::ansiCodePage().value_or(ofLocale(localeOfEnvironment())));
+    if (const auto ansi = Platform::ansiCodePage()) return nameOf(*ansi);
+    return nameOf(ofLocale(localeOfEnvironment()));
 }
 
 }  // namespace SystemCodePage

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <QString>
 #include <optional>
 
 #include "Settings.h"
@@ -186,5 +187,7 @@ void Settings::chooseGameFolder(AllEdit& all)
 
 void Settings::chooseCoreName(AllEdit& all)
 {
-    all.CoreName = all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName);
+    // A file's name, typed as it is shown: its bytes are the system's.
+    all.CoreName = Platform::pathFromQt(QString::fromStdString(
+        all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName)));
 }

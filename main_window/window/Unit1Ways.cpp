@@ -189,7 +189,8 @@ void TForm1::openRecent(const std::string& path)
 {
     if (!Platform::isFile(path)) {
         RecentFiles::remove(all_.RecentFiles, path);
-        dialogs_->message("\"" + path + "\" is gone; it is taken off the recent files.");
+        dialogs_->message("\"" + shownPathText(path, all_.codePage) +
+                          "\" is gone; it is taken off the recent files.");
         return;
     }
     Documents::fastView(all_, path, fileNameOf(path));

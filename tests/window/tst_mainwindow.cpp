@@ -37,7 +37,9 @@
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "DocumentCodec.h"
+#include "Documents.h"
 #include "Fonts.h"
+#include "Platform.h"
 #include "QtDialogs.h"
 #include "QtText.h"
 #include "ScintillaEditor.h"
@@ -573,6 +575,44 @@ private slots:
         editor()->setText("");
         form->UpdateStatus();
         QCOMPARE(panel->width(), 80);
+    }
+
+    // The real box names a file in a Cyrillic folder as the system does,
+    // whether the documents are shown in windows-1251 or windows-1252.
+    void aQuestionShowsACyrillicPathWhole_data()
+    {
+        QTest::addColumn<QString>("codePage");
+        QTest::newRow("windows-1251") << "windows-1251";
+        QTest::newRow("windows-1252") << "windows-1252";
+    }
+    void aQuestionShowsACyrillicPathWhole()
+    {
+        QFETCH(QString, codePage);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QString::fromUtf8("\u041C\u0438\u0441\u0441\u0438\u0438"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file =
+            QDir::toNativeSeparators(folder + QString::fromUtf8("/\u00DCbung.map"));
+        const std::string path = Platform::pathFromQt(file);
+        Platform::writeFile(path, "first\n");
+
+        all->codePage = CodePage(codePage.toStdString());
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        AllEdit asking;
+        asking.codePage = all->codePage;
+        asking.attach(*form, *editor(), real);
+        asking.seenFile.rememberRead(path, Platform::identityOf(path));
+        Platform::writeFile(path, "changed by another program\n");
+
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!Documents::mayOverwrite(asking, path));
+        QCOMPARE(shown, file + " has been changed on disk since it was opened. Overwrite it?");
     }
 
     // With no folder to start from, the picker has nothing selected and OK
