@@ -116,8 +116,9 @@ void newDocument(AllEdit& all)
 bool mayOverwrite(AllEdit& all, const std::string& path)
 {
     if (!all.seenFile.watches(path) || !all.seenFile.changed()) return true;
-    return all.dialogs().question(shownPathText(path, all.codePage) +
-                                      " has been changed on disk since it was opened. Overwrite it?",
+    return all.dialogs().question(
+               shownPathText(path, all.codePage) +
+                   " has been changed on disk since it was opened. Overwrite it?",
                kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::Yes;
 }
 
@@ -196,9 +197,9 @@ void offerReload(AllEdit& all)
 {
     if (!all.seenFile.worthReloading()) return;
     const std::string path = all.seenFile.path();
-    if (all.dialogs().question(shownPathText(path, all.codePage) +
-                                   " has been changed on disk. Reload it?",
-                               kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::No) {
+    if (all.dialogs().question(
+            shownPathText(path, all.codePage) + " has been changed on disk. Reload it?",
+            kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::No) {
         all.seenFile.decline();
         return;
     }

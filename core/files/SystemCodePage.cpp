@@ -60,9 +60,8 @@ std::string nameOf(int number)
 {
     const std::string name = "windows-" + std::to_string(number);
     const auto tables = CodePageTables::all();
-    const bool carried = std::any_of(tables.begin(), tables.end(), [&](const auto& table) {
-        return name == table.name;
-    });
+    const bool carried = std::any_of(tables.begin(), tables.end(),
+                                     [&](const auto& table) { return name == table.name; });
     return carried ? name : std::string(CodePage::kDefaultName);
 }
 

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 #include "Settings.h"

@@ -500,11 +500,11 @@ RecordsFound RecoveryJournal::listOf(const Recovery::Scan& scan) const
         list.records.push_back({shownName(found.document), timeText(found.changedAtNs),
                                 sizeText((long long)found.document.text.size())});
     for (const Recovery::Damaged& damaged : scan.damaged)
-        list.damaged.push_back(
-            {shown(damaged.document.empty() ? damaged.folder : damaged.document),
-             shown(damaged.reason),
-             damaged.movedTo.empty() ? std::string("It was left where it is.")
-                                     : "It was moved to \"" + shown(damaged.movedTo) + "\"."});
+        list.damaged.push_back({shown(damaged.document.empty() ? damaged.folder : damaged.document),
+                                shown(damaged.reason),
+                                damaged.movedTo.empty()
+                                    ? std::string("It was left where it is.")
+                                    : "It was moved to \"" + shown(damaged.movedTo) + "\"."});
     return list;
 }
 
@@ -514,8 +514,8 @@ std::vector<size_t> RecoveryJournal::chooseRecords(const Recovery::Scan& scan)
     // One record alone is the question it always was.
     if (scan.found.size() == 1 && scan.damaged.empty()) {
         const Recovery::Found& found = scan.found.front();
-        const std::string question = "Recover \"" + shownName(found.document) +
-                                     "\" as it was at " + timeText(found.changedAtNs) + "?";
+        const std::string question = "Recover \"" + shownName(found.document) + "\" as it was at " +
+                                     timeText(found.changedAtNs) + "?";
         if (dialogs.question(question, "Recovery", QuestionButtons::YesNo) == Answer::Yes)
             return {0};
         return {};

@@ -71,6 +71,9 @@ const CommandRow kCommands[] = {
     {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", &TForm1::ZoomOut1Execute, &TForm1::ZoomOut1},
     {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", &TForm1::ZoomNormal1Execute,
      &TForm1::ZoomNormal1},
+    // The documents' code page: a submenu of one radio item for each
+    // (CodePageMenu), chosen from there; no key of its own.
+    {"CodePage1", "", "Code page", "", "", nullptr, &TForm1::CodePage1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -130,10 +133,12 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "UnfoldBlock1",
                                       "FoldAll1",
                                       "UnfoldAll1"};
-// The design's two, then the window's switches and the text's size.
+// The design's two, then the window's switches, the text's size and the
+// code page, last, so that the keys that count down to the others still do.
 const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",
                                         "ShowProblems1", "Folding1", "ShowBlocks1", "-",
-                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1"};
+                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1", "-",
+                                        "CodePage1"};
 const std::string_view kHelpMenu[] = {"Index1", "About1"};
 // The menu bar: its menus, and "Run map!" standing on it directly.
 // Option has a letter too (Alt+O): the keyboard's only way to its commands.

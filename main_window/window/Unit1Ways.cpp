@@ -16,6 +16,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CodePageChoice.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "GameLaunch.h"
@@ -194,6 +195,16 @@ void TForm1::openRecent(const std::string& path)
         return;
     }
     Documents::fastView(all_, path, fileNameOf(path));
+}
+
+void TForm1::chooseCodePage(const std::string& name)
+{
+    runGuarded(*dialogs_, [this, &name] {
+        if (!CodePageChoice::choose(all_, name)) return;
+        // A name that is not UTF-8 shows through the code page.
+        setSavePath(savePath_);
+        setDocumentCaption(documentCaption_);
+    });
 }
 
 // Local files only: the first loads here as the browser loads a file, each

@@ -3,8 +3,8 @@
 #include "GameLaunch.h"
 
 // Run map's command on each host, on every host: Windows takes the map name
-// on the command line as its bytes stand, quoted where a blank would split it; elsewhere it is an argument, and a
-// Windows game goes through wine when there is one.
+// on the command line as its bytes stand, quoted where a blank would split it; elsewhere it is an
+// argument, and a Windows game goes through wine when there is one.
 TEST(GameLaunch, TheGamesCommandFollowsTheHostsRules)
 {
     const std::string sep(1, kPathSeparator);
@@ -38,7 +38,12 @@ TEST(GameLaunch, AMapNameGoesOnTheWindowsCommandLineAsOneArgument)
         {"jovtemp.map", "jovtemp.map"},
         {"", ""},
         {"sub\\dir\\m.map", "sub\\dir\\m.map"},
-        {"\xC3\x9C" "bung Stra\xC3\x9F" "e.map", "\"\xC3\x9C" "bung Stra\xC3\x9F" "e.map\""},
+        {"\xC3\x9C"
+         "bung Stra\xC3\x9F"
+         "e.map",
+         "\"\xC3\x9C"
+         "bung Stra\xC3\x9F"
+         "e.map\""},
         {"tab\there.map", "\"tab\there.map\""},
         {"say \"hi\".map", "\"say \\\"hi\\\".map\""},
         {"a\\\"b", "\"a\\\\\\\"b\""},

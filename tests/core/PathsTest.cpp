@@ -104,7 +104,10 @@ TEST(ShownPath, ReadsUtf8AsItIsAndOtherBytesByTheHostsRules)
     const QString systemReading = QString::fromLocal8Bit("C:\\\xC8\xE3\xF0\xFB\\\xC4.map");
 #endif
     const std::string cyrillicUtf8 = "C:\\\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B JOV\\m.map";
-    const std::string germanUtf8 = "/home/a/\xC3\x9C" "bung Stra\xC3\x9F" "e/m.map";
+    const std::string germanUtf8 =
+        "/home/a/\xC3\x9C"
+        "bung Stra\xC3\x9F"
+        "e/m.map";
     // "Игры\Д.map" in windows-1251 bytes.
     const std::string ansi = "C:\\\xC8\xE3\xF0\xFB\\\xC4.map";
     const struct {

@@ -19,13 +19,13 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "HostPaths.h"
 #include "MemoryEditor.h"
 #include "Platform.h"
 #include "ProfileFile.h"
 #include "RecordingWindow.h"
-#include "HostPaths.h"
-#include "ScriptedDialogs.h"
 #include "ScopedEnvironment.h"
+#include "ScriptedDialogs.h"
 #include "SystemCodePage.h"
 
 namespace {
@@ -201,13 +201,12 @@ TEST_F(SettingsTest, TheCodePageIsWrittenOnlyWhenTheProgramsChanged)
          std::nullopt},
         {"a hand edit while it runs stays", "[Editor]\nCodePage=windows-1251\n",
          "[Editor]\nCodePage=koi8-r\n", nullptr, "koi8-r"},
-        {"a choice back to the start's leaves the hand edit",
-         "[Editor]\nCodePage=windows-1251\n", "[Editor]\nCodePage=koi8-r\n", "windows-1251",
-         "koi8-r"},
+        {"a choice back to the start's leaves the hand edit", "[Editor]\nCodePage=windows-1251\n",
+         "[Editor]\nCodePage=koi8-r\n", "windows-1251", "koi8-r"},
         {"a choice is written over a hand edit", "[Editor]\nCodePage=windows-1251\n",
          "[Editor]\nCodePage=koi8-r\n", "windows-1250", "windows-1250"},
-        {"a choice goes into a file that had none", "[Path]\nJOV=D:\\G\n", nullptr,
-         "ISO-8859-5", "ISO-8859-5"},
+        {"a choice goes into a file that had none", "[Path]\nJOV=D:\\G\n", nullptr, "ISO-8859-5",
+         "ISO-8859-5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

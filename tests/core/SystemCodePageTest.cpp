@@ -14,14 +14,38 @@ TEST(SystemCodePage, TheLocalesLanguageGivesWindowsCodePageForIt)
         const char* locale;
         int codePage;
     } cases[] = {
-        {"ru_RU.UTF-8", 1251}, {"uk_UA.UTF-8", 1251}, {"be_BY", 1251}, {"bg_BG.CP1251", 1251},
-        {"sr_RS", 1251}, {"sr_RS@latin", 1250}, {"sr_ME.UTF-8@latin", 1250},
-        {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250}, {"sk", 1250}, {"hu_HU", 1250},
-        {"sl_SI", 1250}, {"hr_HR", 1250}, {"ro_RO", 1250}, {"el_GR.UTF-8", 1253},
-        {"tr_TR.UTF-8", 1254}, {"he_IL", 1255}, {"ar_EG.UTF-8", 1256}, {"lt_LT", 1257},
-        {"lv_LV", 1257}, {"et_EE", 1257}, {"vi_VN", 1258}, {"RU_ru.utf8", 1251},
-        {"de_DE.UTF-8", 1252}, {"en_US", 1252}, {"de_DE@euro", 1252}, {"C", 1252},
-        {"C.UTF-8", 1252}, {"POSIX", 1252}, {"", 1252}, {"rus", 1252}, {"r", 1252},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA.UTF-8", 1251},
+        {"be_BY", 1251},
+        {"bg_BG.CP1251", 1251},
+        {"sr_RS", 1251},
+        {"sr_RS@latin", 1250},
+        {"sr_ME.UTF-8@latin", 1250},
+        {"pl_PL.UTF-8", 1250},
+        {"cs_CZ", 1250},
+        {"sk", 1250},
+        {"hu_HU", 1250},
+        {"sl_SI", 1250},
+        {"hr_HR", 1250},
+        {"ro_RO", 1250},
+        {"el_GR.UTF-8", 1253},
+        {"tr_TR.UTF-8", 1254},
+        {"he_IL", 1255},
+        {"ar_EG.UTF-8", 1256},
+        {"lt_LT", 1257},
+        {"lv_LV", 1257},
+        {"et_EE", 1257},
+        {"vi_VN", 1258},
+        {"RU_ru.utf8", 1251},
+        {"de_DE.UTF-8", 1252},
+        {"en_US", 1252},
+        {"de_DE@euro", 1252},
+        {"C", 1252},
+        {"C.UTF-8", 1252},
+        {"POSIX", 1252},
+        {"", 1252},
+        {"rus", 1252},
+        {"r", 1252},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -49,10 +73,8 @@ TEST(SystemCodePage, TheLocaleIsTakenAsPosixProgramsTakeIt)
     const struct {
         const char *all, *ctype, *lang, *expected;
     } cases[] = {
-        {"pl_PL", "ru_RU", "de_DE", "pl_PL"},
-        {"", "ru_RU", "de_DE", "ru_RU"},
-        {nullptr, nullptr, "de_DE", "de_DE"},
-        {"", "", "", ""},
+        {"pl_PL", "ru_RU", "de_DE", "pl_PL"}, {"", "ru_RU", "de_DE", "ru_RU"},
+        {nullptr, nullptr, "de_DE", "de_DE"}, {"", "", "", ""},
         {nullptr, nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {

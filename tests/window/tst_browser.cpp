@@ -600,8 +600,8 @@ private slots:
             << QString::fromUtf8("\u00DCbung Stra\u00DFe.map") << false << -1
             << QStringList{"[+run]", QString::fromUtf8("[\u00DCbung Stra\u00DFe.map]")} << false;
         QTest::newRow("quotes and backslashes come through as they are")
-            << "say \"hi\" \\\"x\\" << false << -1
-            << QStringList{"[+run]", "[say \"hi\" \\\"x\\]"} << false;
+            << "say \"hi\" \\\"x\\" << false << -1 << QStringList{"[+run]", "[say \"hi\" \\\"x\\]"}
+            << false;
 #ifndef _WIN32
         // Where wine is on the PATH, a game whose name ends in ".exe" is
         // started through it, the game's path its first argument.

@@ -55,7 +55,7 @@ QStringList names(const QList<QAction*>& actions)
     for (QAction* a : actions) {
         if (a->isSeparator())
             out << "-";
-        else if (a->menu())
+        else if (a->menu() && a->objectName().isEmpty())
             out << a->menu()->title();
         else
             out << a->objectName();
@@ -260,10 +260,10 @@ private slots:
         QCOMPARE(names(topMenu(bar, "&File")->actions()),
                  (QStringList{"FileNew1", "FileSave1", "FileSaveAS", "FileVersions1",
                               "Recent files", "-", "FileExit1"}));
-        QCOMPARE(
-            names(topMenu(bar, "&Option")->actions()),
-            (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1", "Folding1",
-                         "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1"}));
+        QCOMPARE(names(topMenu(bar, "&Option")->actions()),
+                 (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1",
+                              "Folding1", "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1",
+                              "-", "CodePage1"}));
         QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(), form->RecentMenu);
     }
 
@@ -589,7 +589,8 @@ private slots:
     {
         QFETCH(QString, codePage);
         QTemporaryDir dir;
-        const QString folder = dir.filePath(QString::fromUtf8("\u041C\u0438\u0441\u0441\u0438\u0438"));
+        const QString folder =
+            dir.filePath(QString::fromUtf8("\u041C\u0438\u0441\u0441\u0438\u0438"));
         QVERIFY(QDir().mkpath(folder));
         const QString file =
             QDir::toNativeSeparators(folder + QString::fromUtf8("/\u00DCbung.map"));
