@@ -356,6 +356,8 @@ TEST(ChangedOnDisk, TheQuestionsShowThePathAsTheSystemNamesItWhateverTheCodePage
 // documents' code page: the question says "Игры", not its raw bytes.
 TEST(ChangedOnDisk, AQuestionReadsANameThatIsNotUtf8ThroughTheDocumentsCodePage)
 {
+    if (std::string(Platform::name()) == "portable")
+        GTEST_SKIP() << "the portable layer takes every name to be UTF-8";
     Session s;
     s.all.codePage = CodePage("windows-1251");
     const std::string folder = s.dir.path().toStdString() + "/\xC8\xE3\xF0\xFB";
