@@ -53,16 +53,17 @@ std::string hitDescription(Editor& editor, const CodePage& codePage, int hit)
 
 // What was typed, as the document's bytes (a character the code page
 // cannot store is none of them, and is looked for as "?").
-std::string typedPhrase(Dialogs& dialogs, const char* title, const CodePage& codePage)
+std::string typedPhrase(Dialogs& dialogs, const char* title, const CodePage& codePage,
+                        const char* field)
 {
-    return EditorText::lineToDocument(dialogs.input(title, kPrompt, ""), codePage);
+    return EditorText::lineToDocument(dialogs.input(title, kPrompt, "", field), codePage);
 }
 
 void find(AllEdit& all)
 {
     Editor& editor = all.editor();
     Dialogs& dialogs = all.dialogs();
-    const std::string phrase = typedPhrase(dialogs, "Find", all.codePage);
+    const std::string phrase = typedPhrase(dialogs, "Find", all.codePage, "");
     if (phrase.empty()) {
         dialogs.message(kNoPhrase);
         return;
@@ -88,8 +89,11 @@ void replace(AllEdit& all)
 {
     Dialogs& dialogs = all.dialogs();
     Editor& editor = all.editor();
-    const std::string phrase = typedPhrase(dialogs, "Find", all.codePage);
-    const std::string replacement = typedPhrase(dialogs, "Replace", all.codePage);
+    const std::string phrase = typedPhrase(dialogs, "Find", all.codePage, "");
+    // The same words ask for both; the second field is the replacement, and a
+    // screen reader says so.
+    const std::string replacement =
+        typedPhrase(dialogs, "Replace", all.codePage, "Replace with");
     if (phrase.empty() || replacement.empty()) {
         dialogs.message(kNoPhrase);
         return;

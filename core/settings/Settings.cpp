@@ -189,5 +189,5 @@ void Settings::chooseCoreName(AllEdit& all)
 {
     // A file's name, typed as it is shown: its bytes are the system's.
     all.CoreName = Platform::pathFromQt(QString::fromStdString(
-        all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName)));
+        all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName, "")));
 }
