@@ -26,6 +26,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "CaseKeys.h"
 #include "CodePageMenu.h"
 #include "CommandTable.h"
@@ -290,6 +291,14 @@ void TForm1::createDocumentPage()
     ProblemLabel->hide();
     StatusBar1->addWidget(ProblemLabel, 1);
     Problems1->setMessageLabel(ProblemLabel);
+    CallTipLabel = new QLabel;
+    CallTipLabel->setObjectName("CallTipLabel");
+    StatusBar1->addWidget(CallTipLabel, 1);
+    callTip_->setAnnouncer(CallTipLabel);
+    callTip_->setProblemAt([this](long position) {
+        const Checks::Problem* problem = Problems1->problemAt(position);
+        return problem ? QString::fromUtf8(problem->message) : QString();
+    });
     connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
 }
 
