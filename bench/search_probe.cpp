@@ -33,6 +33,7 @@
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
+#include "StatusNote.h"
 #include "Unit1.h"
 
 namespace {

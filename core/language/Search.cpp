@@ -208,9 +208,7 @@ std::optional<Match> Scanner::nextExpression(size_t from)
 
 bool Scanner::wholeWordAt(size_t start, size_t length) const
 {
-    const auto word = [this](size_t at) {
-        return Words::isWordByte((unsigned char)text_[at]);
-    };
+    const auto word = [this](size_t at) { return Words::isWordByte((unsigned char)text_[at]); };
     const size_t end = start + length;
     return (start == 0 || !word(start - 1)) && (end >= text_.size() || !word(end));
 }
