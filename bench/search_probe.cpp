@@ -40,22 +40,25 @@ namespace {
 
 constexpr int kMatches = 100000;
 
-// `bytes` of mission lines of about 100 bytes, `kMatches` of them holding
-// Tarpon, spread evenly; the first line is a brace, so that the bar opens
-// with no word at the caret.
+std::string missionLine(size_t i, bool hit)
+{
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "    Ship_%07zu = CreateShip(\"%s\", %5zu, %5zu); // wing %4zu\n", i,
+                  hit ? "Tarpon " : "Fighter", i % 977, (i * 7) % 1009, i % 4000);
+    return line;
+}
+
+// About `bytes` of mission lines, `kMatches` of them holding Tarpon, spread
+// evenly, and Marlin once, on the last line; the first line is a brace, so
+// that the bar opens with no word at the caret.
 std::string mission(size_t bytes)
 {
     std::string text = "{\n";
-    const size_t lines = bytes / 100;
-    const size_t every = lines / kMatches;
-    char line[128];
-    for (size_t i = 0; i < lines; ++i) {
-        const bool hit = i % every == every / 2;
-        std::snprintf(line, sizeof line,
-                      "    Ship_%07zu = CreateShip(\"%s\", %5zu, %5zu); // wing %4zu\n", i,
-                      hit ? "Tarpon" : "Fighter", i % 977, (i * 7) % 1009, i % 4000);
-        text += line;
-    }
+    text.reserve(bytes + 1024);
+    const size_t every = bytes / missionLine(0, false).size() / kMatches;
+    for (size_t i = 0; i < every * kMatches; ++i) text += missionLine(i, i % every == every / 2);
+    text += "} // Marlin\n";
     return text;
 }
 
@@ -154,13 +157,44 @@ void searchRun(const QString& folder, const QString& big)
         });
         firstHit = std::max(firstHit, msSince(clock));
     }
-    if (beat) beat->take();
     waitFor([&] { return !window.bar().busy(); });
     const double countMs = msSince(clock);
     const Heartbeat::Gap busy = beat->take();
+    const QString counted = window.bar().countShown();
+    // A word found once, at the very end: the hunt reads the whole text.
+    window.field().clear();
+    beat->take();
+    clock.start();
+    // Keys a fast typist's 30 ms apart: each one its own turn of the loop.
+    for (const QChar c : QString("Marlin")) {
+        typeKey(&window.field(), c);
+        QElapsedTimer gap;
+        gap.start();
+        waitFor([&] { return gap.elapsed() >= 30; });
+    }
+    waitFor([&] { return window.form.SynEdit1->selectedText() == "Marlin"; });
+    const double farMs = msSince(clock);
+    const Heartbeat::Gap farBusy = beat->take();
+    // The same jump without the bar, for comparison: the component shows
+    // the end of the text for the first time.
+    QElapsedTimer pause;
+    pause.start();
+    waitFor([&] { return pause.elapsed() > 300; });
+    window.form.SynEdit1->goToPosition(0);
+    pause.start();
+    waitFor([&] { return pause.elapsed() > 300; });
+    beat->take();
+    window.form.SynEdit1->selectFromTo(window.form.SynEdit1->textLength() - 7,
+                                       window.form.SynEdit1->textLength() - 1);
+    pause.start();
+    waitFor([&] { return pause.elapsed() > 300; });
+    const Heartbeat::Gap jumpBusy = beat->take();
     delete beat;
-    std::printf("first_hit_ms=%.1f count_ms=%.0f longest_busy_ms=%.1f (cpu %.1f) count=\"%s\"\n",
-                firstHit, countMs, busy.wallMs, busy.cpuMs, qPrintable(window.bar().countShown()));
+    std::printf(
+        "first_hit_ms=%.1f count_ms=%.0f longest_busy_ms=%.1f (cpu %.1f) count=\"%s\" "
+        "far_hit_ms=%.0f far_longest_busy_ms=%.1f jump_without_bar_busy_ms=%.1f\n",
+        firstHit, countMs, busy.wallMs, busy.cpuMs, qPrintable(counted), farMs, farBusy.wallMs,
+        jumpBusy.wallMs);
     window.form.SynEdit1->setModified(false);
     window.form.journal().closed();
 }
@@ -183,9 +217,9 @@ void replaceRun(const QString& folder, const QString& mid)
     const double replaceMs = msSince(clock);
     waitFor([&] { return !window.bar().busy(); });
     const QString counted = window.bar().countShown();
+    editor.setChangeWatcher(&window.form.journal());
     editor.undo();
     const bool undoOk = editor.componentText() == before;
-    editor.setChangeWatcher(&window.form.journal());
     std::printf(
         "replace_all_ms=%.0f note=\"%s\" count_after=\"%s\" undo_ok=%d journal_reports=%d "
         "journal_removals=%d journal_insertions=%d\n",
@@ -205,6 +239,9 @@ int main(int argc, char** argv)
     qputenv("XDG_STATE_HOME", (dir.path() + "/state").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit());
     QApplication app(argc, argv);
+    // The starter library and scheme, as a portable copy has them.
+    for (const char* name : {"Allperemen.txt", "C.hgl"})
+        QFile::copy(QString(JOV_DATA) + "/" + name, dir.filePath(name));
     const QString big = dir.filePath("big.map"), mid = dir.filePath("mid.map");
     writeBytes(big, mission(size_t(200) << 20));
     writeBytes(mid, mission(size_t(20) << 20));

@@ -22,8 +22,8 @@ using Sci = QsciScintillaBase;
 
 // How much of the text one step of a hunt or a count converts and reads, and
 // how long a slice of steps may keep the window's thread.
-constexpr long kPieceBytes = 1 << 20;
-constexpr qint64 kSliceMs = 8;
+constexpr long kPieceBytes = 256 * 1024;
+constexpr qint64 kSliceMs = 4;
 // Past this many matches the count keeps no places: it says "N matches".
 constexpr size_t kMostStartsKept = 2'000'000;
 // The bytes around the view that the marks of other matches cover at most.
@@ -60,14 +60,12 @@ SearchBar::SearchBar(ScintillaEditor& editor, AllEdit& all, Window& window, QWid
     indicator_ = editor_.indicator("search matches");
     editor_.setIndicatorStyleN(indicator_, Sci::INDIC_ROUNDBOX);
     editor_.setIndicatorForeN(indicator_, kMarkColour);
-    huntTimer_ = new QTimer(this);
-    huntTimer_->setSingleShot(true);
-    huntTimer_->setInterval(0);
-    connect(huntTimer_, &QTimer::timeout, this, &SearchBar::huntSlice);
-    countTimer_ = new QTimer(this);
-    countTimer_->setSingleShot(true);
-    countTimer_->setInterval(0);
-    connect(countTimer_, &QTimer::timeout, this, &SearchBar::countSlice);
+    // One timer for the hunt and the count: each turn of the event loop
+    // gives the bar one slice, whatever it has to do.
+    work_ = new QTimer(this);
+    work_->setSingleShot(true);
+    work_->setInterval(0);
+    connect(work_, &QTimer::timeout, this, &SearchBar::workSlice);
     settleTimer_ = new QTimer(this);
     settleTimer_->setSingleShot(true);
     settleTimer_->setInterval(kSettleMs);
@@ -337,8 +335,7 @@ void SearchBar::close()
     lastPhrase_ = phrase_->text();
     hunt_.active = false;
     counted_.active = false;
-    huntTimer_->stop();
-    countTimer_->stop();
+    work_->stop();
     clearMarks();
     hide();
     editor_.setFocus(Qt::OtherFocusReason);
@@ -392,16 +389,28 @@ void SearchBar::startHunt(bool forward, Position from)
     lastPhrase_ = phrase_->text();
     hunt_ = {true, forward, false, std::clamp(from, 0L, editor_.textLength()), from};
     say({});
-    huntSlice();
-}
-
-void SearchBar::huntSlice()
-{
+    // The first slice goes to the hit alone, at once.
     QElapsedTimer clock;
     clock.start();
-    while (hunt_.active && clock.elapsed() < kSliceMs)
-        if (huntStep()) return;
-    if (hunt_.active) huntTimer_->start();
+    while (hunt_.active && clock.elapsed() < kSliceMs) huntStep();
+    if (hunt_.active || counted_.active) work_->start();
+}
+
+void SearchBar::workSlice()
+{
+    // The hit first: it is what the author waits for.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSliceMs) {
+        if (hunt_.active) {
+            huntStep();
+        } else if (counted_.active) {
+            countStep();
+        } else {
+            return;
+        }
+    }
+    work_->start();
 }
 
 bool SearchBar::huntStep()
@@ -479,17 +488,14 @@ void SearchBar::startCount()
         return;
     }
     counted_.active = true;
-    countTimer_->start();
+    work_->start();
 }
 
-void SearchBar::countSlice()
+void SearchBar::countStep()
 {
-    if (!counted_.active) return;
     if (editor_.textLength() != countedLength_) return startCount();
-    QElapsedTimer clock;
-    clock.start();
     const Position length = countedLength_;
-    while (counted_.at < length && clock.elapsed() < kSliceMs) {
+    if (counted_.at < length) {
         const Position start = counted_.at;
         const Piece text = piece(start, lineEndAt(std::min(length, start + kPieceBytes)));
         Search::Scanner scanner(*pattern_, text.bytes);
@@ -516,10 +522,7 @@ void SearchBar::countSlice()
         }
         counted_.at = text.end + 1;
     }
-    if (counted_.at < length) {
-        countTimer_->start();
-        return;
-    }
+    if (counted_.at < length) return;
     counted_.active = false;
     showCount();
     settleTimer_->start();

@@ -101,13 +101,14 @@ private:
     bool selectionIsAMatch(Piece* line, Search::Match* match) const;
 
     void startHunt(bool forward, Position from);
-    void huntSlice();
+    // One slice of the hunt, then of the count, a few milliseconds at most.
+    void workSlice();
     bool huntStep();
     void foundHit(Position start, Position end);
     void noHit();
 
     void startCount();
-    void countSlice();
+    void countStep();
     void showCount();
     void settle();
     void markInView();
@@ -126,8 +127,7 @@ private:
     QLabel* note_ = nullptr;
     QPushButton* replace_ = nullptr;
     QPushButton* replaceAll_ = nullptr;
-    QTimer* huntTimer_ = nullptr;
-    QTimer* countTimer_ = nullptr;
+    QTimer* work_ = nullptr;
     QTimer* recount_ = nullptr;
     // Screen readers hear the count once a search settles, not at every key.
     QTimer* settleTimer_ = nullptr;
