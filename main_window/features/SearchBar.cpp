@@ -161,7 +161,9 @@ void SearchBar::build()
 
     connect(phrase_, &QLineEdit::textEdited, this, &SearchBar::phraseEdited);
     connect(replacement_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        replacementBytes_ = all_.codePage.fromUnicode(text).bytes;
+        const CodePage::Encoded encoded = all_.codePage.fromUnicode(text);
+        replacementBytes_ = encoded.bytes;
+        replacementForeign_ = encoded.badCharacter.has_value();
     });
     for (QCheckBox* option : {matchCase_, wholeWord_, regularExpression_})
         connect(option, &QCheckBox::toggled, this, &SearchBar::optionsChanged);
@@ -282,15 +284,20 @@ bool SearchBar::selectionIsAMatch(Piece* line, Search::Match* match) const
 void SearchBar::findNext()
 {
     if (!isVisible()) return openWith(true);
-    const Position from = hitStart_ >= 0 ? hitEnd_ : editor_.selectionEndPosition();
-    startHunt(true, from);
+    startHunt(true, onHit() ? hitEnd_ : editor_.selectionEndPosition());
 }
 
 void SearchBar::findPrevious()
 {
     if (!isVisible()) return openWith(false);
-    const Position from = hitStart_ >= 0 ? hitStart_ : editor_.selectionStartPosition();
-    startHunt(false, from);
+    startHunt(false, onHit() ? hitStart_ : editor_.selectionStartPosition());
+}
+
+bool SearchBar::onHit() const
+{
+    // The caret moved away from the hit: the next one is looked for from there.
+    return hitStart_ >= 0 && editor_.selectionStartPosition() == hitStart_ &&
+           editor_.selectionEndPosition() == hitEnd_;
 }
 
 void SearchBar::openWith(bool forward)
@@ -606,8 +613,16 @@ void SearchBar::markInView()
 
 // Replacing
 
+bool SearchBar::replacementStorable()
+{
+    if (replacementForeign_)
+        say("The replacement holds a character the document's code page has not");
+    return !replacementForeign_;
+}
+
 void SearchBar::replaceOne()
 {
+    if (!replacementStorable()) return;
     Piece line;
     Search::Match match;
     if (!selectionIsAMatch(&line, &match)) return findNext();
@@ -624,7 +639,7 @@ void SearchBar::replaceOne()
 
 void SearchBar::replaceAll()
 {
-    if (!pattern_ || !pattern_->usable()) return;
+    if (!pattern_ || !pattern_->usable() || !replacementStorable()) return;
     Piece line;
     Search::Match match;
     Position start = 0, end = editor_.textLength();

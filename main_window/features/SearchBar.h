@@ -99,6 +99,10 @@ private:
     QString selectedPhrase() const;
     QString wordAtCaret(Position* start) const;
     bool selectionIsAMatch(Piece* line, Search::Match* match) const;
+    // The editor's selection is still the hit the bar selected.
+    bool onHit() const;
+    // False, and said, when the replacement cannot be stored in the document.
+    bool replacementStorable();
 
     void startHunt(bool forward, Position from);
     // One slice of the hunt, then of the count, a few milliseconds at most.
@@ -134,6 +138,7 @@ private:
     int indicator_ = -1;
     std::optional<Search::Pattern> pattern_;
     std::string replacementBytes_;
+    bool replacementForeign_ = false;
     QString lastPhrase_;
     // Where typing searches from: where the bar opened, then the last hit.
     Position origin_ = 0;

@@ -133,6 +133,23 @@ private slots:
         QCOMPARE(form->SearchPrevious1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
     }
 
+    void theNextHitIsLookedForFromWhereTheCaretWent()
+    {
+        editor()->setText("wave a\nwave b\nwave c\nwave d\n");
+        editor()->setCursorPosition(0, 0);
+        search("wave");
+        press(Qt::Key_Return);
+        QCOMPARE(selectionStart(), 7L);
+        // A click on line 3 moves the caret off the hit: F3 goes on from there.
+        editor()->setCursorPosition(2, 2);
+        form->SearchBar1->trigger();
+        settle();
+        QCOMPARE(selectionStart(), 21L);
+        form->SearchPrevious1->trigger();
+        settle();
+        QCOMPARE(selectionStart(), 14L);
+    }
+
     void theBarOpensWithTheSelectionOrTheWordAtTheCaret()
     {
         editor()->setText("alpha beta gamma beta");
@@ -288,6 +305,15 @@ private slots:
         replacement()->setText(QString::fromUtf16(u"ель"));
         part<QPushButton>("SearchReplaceAll")->click();
         QCOMPARE(QString::fromStdString(text()), QString::fromUtf16(u"Привет, ПРИВЕТ!\nель ель\n"));
+        // A replacement the code page cannot store is refused, and said.
+        phrase()->clear();
+        type(phrase(), QString::fromUtf16(u"ель"));
+        settle();
+        replacement()->setText(QString::fromUtf16(u"café"));
+        part<QPushButton>("SearchReplaceAll")->click();
+        QCOMPARE(QString::fromStdString(text()), QString::fromUtf16(u"Привет, ПРИВЕТ!\nель ель\n"));
+        QCOMPARE(bar()->noteShown(),
+                 QString("The replacement holds a character the document's code page has not"));
         QCOMPARE(editor()->documentBytes("x"),
                  std::string("\xcf\xf0\xe8\xe2\xe5\xf2, \xcf\xd0\xc8\xc2\xc5\xd2!\r\n"
                              "\xe5\xeb\xfc \xe5\xeb\xfc\r\n"));
