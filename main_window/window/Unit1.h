@@ -25,6 +25,7 @@ class BlockFolding;
 class BlocksView;
 class SearchBar;
 class DocumentScan;
+class CallTip;
 class FreeStructureNames;
 class QMimeData;
 class QDragEnterEvent;
@@ -95,6 +96,7 @@ public:
     void ZoomNormal1Execute();       // Ctrl+0
     void SearchBar1Execute();        // F3: the search bar, its next hit
     void SearchPrevious1Execute();   // Shift+F3: its previous hit
+    void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
     void ShowProblems1Toggled(bool on);
@@ -229,6 +231,11 @@ public:
     QAction* SearchBar1 = nullptr;
     QAction* SearchPrevious1 = nullptr;
     SearchBar* Search1 = nullptr;
+    // The tips of the library's functions: the parameters of the call being
+    // written, a name's entry; the status line's label that says the tip.
+    QAction* ShowParameters1 = nullptr;
+    CallTip* callTip_ = nullptr;
+    QLabel* CallTipLabel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "GameLaunch.h"
@@ -248,3 +249,7 @@ void TForm1::SearchPrevious1Execute()
     Search1->findPrevious();
 }
 
+void TForm1::ShowParameters1Execute()
+{
+    callTip_->showAtCaret();
+}
