@@ -160,11 +160,7 @@ void SearchBar::build()
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     connect(phrase_, &QLineEdit::textEdited, this, &SearchBar::phraseEdited);
-    connect(replacement_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const CodePage::Encoded encoded = all_.codePage.fromUnicode(text);
-        replacementBytes_ = encoded.bytes;
-        replacementForeign_ = encoded.badCharacter.has_value();
-    });
+    connect(replacement_, &QLineEdit::textChanged, this, &SearchBar::encodeReplacement);
     for (QCheckBox* option : {matchCase_, wholeWord_, regularExpression_})
         connect(option, &QCheckBox::toggled, this, &SearchBar::optionsChanged);
     connect(previous, &QPushButton::clicked, this, &SearchBar::findPrevious);
@@ -284,12 +280,14 @@ bool SearchBar::selectionIsAMatch(Piece* line, Search::Match* match) const
 void SearchBar::findNext()
 {
     if (!isVisible()) return openWith(true);
+    followCodePage();
     startHunt(true, onHit() ? hitEnd_ : editor_.selectionEndPosition());
 }
 
 void SearchBar::findPrevious()
 {
     if (!isVisible()) return openWith(false);
+    followCodePage();
     startHunt(false, onHit() ? hitStart_ : editor_.selectionStartPosition());
 }
 
@@ -372,8 +370,26 @@ void SearchBar::optionsChanged()
     phraseEdited();
 }
 
+void SearchBar::encodeReplacement()
+{
+    const CodePage::Encoded encoded = all_.codePage.fromUnicode(replacement_->text());
+    replacementBytes_ = encoded.bytes;
+    replacementForeign_ = encoded.badCharacter.has_value();
+}
+
+void SearchBar::followCodePage()
+{
+    // The Option menu may have read the document again in another code page:
+    // the phrase's bytes and cases are that page's now.
+    if (pattern_ && all_.codePage.name() == patternPage_) return;
+    rebuildPattern();
+    encodeReplacement();
+    startCount();
+}
+
 void SearchBar::rebuildPattern()
 {
+    patternPage_ = all_.codePage.name();
     const Search::Options options{matchCase_->isChecked(), wholeWord_->isChecked(),
                                   regularExpression_->isChecked()};
     const CodePage::Encoded encoded = all_.codePage.fromUnicode(phrase_->text());
@@ -615,6 +631,7 @@ void SearchBar::markInView()
 
 bool SearchBar::replacementStorable()
 {
+    followCodePage();
     if (replacementForeign_)
         say("The replacement holds a character the document's code page has not");
     return !replacementForeign_;
@@ -639,7 +656,7 @@ void SearchBar::replaceOne()
 
 void SearchBar::replaceAll()
 {
-    if (!pattern_ || !pattern_->usable() || !replacementStorable()) return;
+    if (!replacementStorable() || !pattern_ || !pattern_->usable()) return;
     Piece line;
     Search::Match match;
     Position start = 0, end = editor_.textLength();

@@ -91,6 +91,8 @@ private:
     void phraseEdited();
     void optionsChanged();
     void rebuildPattern();
+    void encodeReplacement();
+    void followCodePage();
     Piece piece(Position start, Position end) const;
     Position lineStartAt(Position at) const;
     Position lineEndAt(Position at) const;
@@ -137,6 +139,8 @@ private:
     QTimer* settleTimer_ = nullptr;
     int indicator_ = -1;
     std::optional<Search::Pattern> pattern_;
+    // The code page the phrase and the replacement were put in.
+    std::string patternPage_;
     std::string replacementBytes_;
     bool replacementForeign_ = false;
     QString lastPhrase_;

@@ -319,6 +319,20 @@ private slots:
                              "\xe5\xeb\xfc \xe5\xeb\xfc\r\n"));
     }
 
+    void anotherCodePageTakesThePhraseAnew()
+    {
+        editor()->setText(QString::fromUtf16(u"Ёлка ёлка\n"));
+        editor()->setCursorPosition(0, 4);
+        search(QString::fromUtf16(u"ёлка"));
+        QCOMPARE(bar()->countShown(), QString("No match"));
+        // As the Option menu's "Code page" leaves it: the same text, read
+        // through windows-1251 now.
+        all->codePage = CodePage("windows-1251");
+        press(Qt::Key_Return);
+        QCOMPARE(selected(), QString::fromUtf16(u"ёлка"));
+        QCOMPARE(bar()->countShown(), QString("2 of 2"));
+    }
+
     void otherMatchesInViewAreMarkedAndTheHitIsNot()
     {
         editor()->setText("mark x mark y mark");
