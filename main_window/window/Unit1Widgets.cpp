@@ -45,6 +45,7 @@
 #include "Platform.h"
 #include "ProblemFixes.h"
 #include "ProblemsView.h"
+#include "SearchBar.h"
 #include "QtText.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
@@ -282,6 +283,9 @@ void TForm1::createDocumentPage()
     editorRow->addWidget(Blocks1);
     page->addLayout(editorRow, 1);
     connect(Blocks1, &BlocksView::wentToBlock, this, [this] { UpdateStatus(); });
+    Search1 = new SearchBar(*SynEdit1, all_, *this);
+    page->addWidget(Search1);
+    connect(Search1, &SearchBar::wentToHit, this, [this] { UpdateStatus(); });
     Problems1 = new ProblemsView(*SynEdit1, *scan_);
     Problems1->hide();
     page->addWidget(Problems1);
