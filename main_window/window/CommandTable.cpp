@@ -10,6 +10,8 @@ const CommandRow kCommands[] = {
     {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute, &TForm1::FileNew1},
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
+    {"FileOpen1", "File", "Open\u2026", "Open|Opens a mission or any other file from the disk",
+     "Ctrl+O", &TForm1::FileOpen1Execute, &TForm1::FileOpen1},
     {"FileVersions1", "File", "Earlier versions\u2026",
      "Earlier versions|Shows the versions of a file that its saves kept, to read or restore one",
      "", &TForm1::FileVersions1Execute, &TForm1::FileVersions1},
@@ -105,8 +107,10 @@ const TemplateRow kTemplates[] = {
 const std::string_view kMainToolBar[] = {
     "-",        "FileNew1",  "FileSave1",  "-", "EditUndo1", "Redo1",   "-",
     "EditCut1", "EditCopy1", "EditPaste1", "-", "Action33",  "Action34"};
-const std::string_view kFileMenu[] = {"FileNew1",     "FileSave1", "FileSaveAS", "FileVersions1",
-                                      kRecentSubmenu, "-",         "FileExit1"};
+// Open stands with the recent files, after the design's commands, so that
+// every key counted down the menu reaches what it always did.
+const std::string_view kFileMenu[] = {"FileNew1",       "FileSave1", "FileSaveAS", "FileVersions1",
+                                      kRecentSubmenu, "FileOpen1", "-",          "FileExit1"};
 // The design's Edit menu, then the ways through a document.
 const std::string_view kEditMenu[] = {"EditUndo1",
                                       "Redo1",

@@ -393,6 +393,11 @@ void TForm1::showFolder(const std::string& path)
     browser->setFolder(path);
 }
 
+std::string TForm1::shownFolder() const
+{
+    return browser->folder();
+}
+
 void TForm1::addFreeStructure(const std::string& id)
 {
     const QSignalBlocker quiet(ComboBox1);

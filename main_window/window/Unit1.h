@@ -59,6 +59,7 @@ public:
     void FileNew1Execute();    // New, Ctrl+N
     void FileSave1Execute();   // Save, Ctrl+S
     void FileSaveASExecute();  // Save as...
+    void FileOpen1Execute();   // Open..., Ctrl+O: any file, through the open dialog
     void FileVersions1Execute();  // Earlier versions...: the versions saves kept
     void FileExit1Execute();   // Exit, Ctrl+F12: closes the window
     void Action31Execute();    // "Run map!", F9: starts the game on the map
@@ -116,6 +117,7 @@ public:
     void setWidth(int width) override;
     void setHeight(int height) override;
     void showFolder(const std::string& path) override;
+    std::string shownFolder() const override;
     void addFreeStructure(const std::string& id) override;
     void addCompletionEntry(const std::string& display, const std::string& insert) override;
     std::string savePath() const override;
@@ -167,6 +169,7 @@ public:
     QAction* FileNew1 = nullptr;
     QAction* FileSave1 = nullptr;
     QAction* FileSaveAS = nullptr;
+    QAction* FileOpen1 = nullptr;  // Open...
     QAction* FileVersions1 = nullptr;  // Earlier versions...
     QAction* FileExit1 = nullptr;
     QAction* Action31 = nullptr;  // Run map!

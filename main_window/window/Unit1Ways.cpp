@@ -20,6 +20,7 @@
 #include "Documents.h"
 #include "GameLaunch.h"
 #include "Guard.h"
+#include "OpenDocument.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "ProblemsView.h"
@@ -193,6 +194,11 @@ void TForm1::openRecent(const std::string& path)
         return;
     }
     Documents::fastView(all_, path, fileNameOf(path));
+}
+
+void TForm1::FileOpen1Execute()
+{
+    OpenDocument::open(all_);
 }
 
 // Local files only: the first loads here as the browser loads a file, each
