@@ -453,7 +453,9 @@ void TForm1::loadScheme(const std::string& path)
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
     scan_->setScheme(nullptr);
+    lineComment_.clear();
     const Scheme scheme = readSchemeFile(path);
     SynUniSyn1->setScheme(scheme);
     scan_->setScheme(&scheme);
+    lineComment_ = scheme.lineComment;
 }

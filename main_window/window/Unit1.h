@@ -89,6 +89,9 @@ public:
     void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
     void ZoomOut1Execute();          // Ctrl+minus
     void ZoomNormal1Execute();       // Ctrl+0
+    void Indent1Execute();           // Ctrl+]: the selected lines a tab further in
+    void Outdent1Execute();          // Ctrl+[: one tab stop back out
+    void ToggleComment1Execute();    // Ctrl+/: the scheme's line comment on or off
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
     void ShowProblems1Toggled(bool on);
@@ -206,6 +209,10 @@ public:
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomNormal1 = nullptr;
     QMenu* RecentMenu = nullptr;
+    // Whole lines shifted and commented out.
+    QAction* Indent1 = nullptr;
+    QAction* Outdent1 = nullptr;
+    QAction* ToggleComment1 = nullptr;
     BracketMatch* bracketMatch_ = nullptr;
     // Folding and the outline of blocks, from the document's scan, which
     // the checks read too.
@@ -287,6 +294,9 @@ private:
     // the tab show them decoded.
     std::string savePath_;
     std::string documentCaption_;
+    // The scheme's line comment, which Ctrl+/ puts on and takes off; none
+    // without a scheme.
+    std::string lineComment_;
     // A click in the file list whose load waits to see whether it starts a
     // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;
