@@ -24,6 +24,7 @@ class BracketMatch;
 class BlockFolding;
 class BlocksView;
 class DocumentScan;
+class FreeStructureNames;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
@@ -288,6 +289,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     // What each free structure is, by its number (addFreeStructure).
     std::unordered_map<std::string, std::string> structureTitles_;
+    // The free structures' names in the box's list.
+    FreeStructureNames* structureNames_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     QHash<QString, QAction*> actions_;
     // The save path and the shown path as the system's bytes; the label and

@@ -758,7 +758,7 @@ private slots:
                       QuestionButtons::YesNo);
         QCOMPARE(seen, QString(" To prolong looking up "));
         whenShown(reject);
-        real.input("Find", "Enter a word or phrase", "");
+        real.input("Find", "Enter a word or phrase", "", "");
         QCOMPARE(seen, QString("Find"));
         whenShown(reject);
         real.message("The word is not retrieved");
@@ -791,6 +791,57 @@ private slots:
         QVERIFY(chosen.has_value());
         QCOMPARE(QString::fromStdString(*chosen), QDir::toNativeSeparators(start));
         QVERIFY(!seen.contains(QString::fromUtf8("\u2014")));
+    }
+
+    // The real save dialog: a name typed without a suffix takes ".MAP", and a
+    // file that does not exist yet is asked about; No goes back to the dialog.
+    void theRealSaveDialogAsksBeforeANewFileAndAddsTheSuffix()
+    {
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        QTemporaryDir dir;
+        const QString typed = QDir(dir.path()).absoluteFilePath("fresh");
+        const QString made = QDir::toNativeSeparators(typed + ".MAP");
+        QStringList seen;
+        // Each box in turn, as it comes up: the dialog, its question, the
+        // dialog again, the question again.
+        std::vector<std::function<void(QWidget*)>> steps = {
+            [&](QWidget* box) {
+                auto* dialog = qobject_cast<QFileDialog*>(box);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->defaultSuffix(), QString("MAP"));
+                dialog->selectFile(typed);
+                static_cast<QDialog*>(dialog)->accept();
+            },
+            [&](QWidget* box) {
+                seen << qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+            },
+            [&](QWidget* box) {
+                qobject_cast<QFileDialog*>(box)->selectFile(typed);
+                qobject_cast<QDialog*>(box)->accept();
+            },
+            [&](QWidget* box) {
+                seen << qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            },
+        };
+        size_t next = 0;
+        QWidget* last = nullptr;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == last || next == steps.size() || !box->isVisible()) return;
+            last = box;
+            steps[next++](box);
+        });
+        poll.start(10);
+        const auto chosen = real.saveFileName();
+        poll.stop();
+        QCOMPARE(next, steps.size());
+        const QString question = made + "\nThis file does not exist.\nCreate the file?";
+        QCOMPARE(seen, QStringList({question, question}));
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QString::fromStdString(*chosen), made);
     }
 
     void tabMovesTheFocusInsteadOfTyping()
