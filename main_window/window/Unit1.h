@@ -77,6 +77,9 @@ public:
     void Action29Execute();   // "counterpart", Ctrl+D: duplicates the line above the caret
     void SpellCheck1Click();  // "To test brackets": the bracket test
     void About1Click();
+    // The Help menu's additions (features/HelpGuide.cpp).
+    void UserGuide1Execute();          // "User guide": the guide in the system's browser
+    void KeyboardShortcuts1Execute();  // "Keyboard shortcuts": every command and its keys
     // Handlers of the commands added since the design (Unit1Ways.cpp).
     void goToLine();                 // "Go to line...", Ctrl+G
     void MatchBracket1Execute();     // Ctrl+B: the caret to the partner bracket
@@ -194,6 +197,8 @@ public:
     QAction* SpellCheck1 = nullptr;  // To test brackets
     QAction* Index1 = nullptr;
     QAction* About1 = nullptr;
+    QAction* UserGuide1 = nullptr;
+    QAction* KeyboardShortcuts1 = nullptr;
     // The checks as you type: the Option menu's switches, and the keys that
     // go from problem to problem.
     QAction* CheckAsIType1 = nullptr;
