@@ -84,6 +84,10 @@ const CommandRow kCommands[] = {
     {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", &TForm1::ZoomOut1Execute, &TForm1::ZoomOut1},
     {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", &TForm1::ZoomNormal1Execute,
      &TForm1::ZoomNormal1},
+    // The library's knowledge where the caret is: the tip of the call being
+    // written, or the entry of the name at the caret.
+    {"ShowParameters1", "", "Show parameters", "", "Ctrl+Shift+Space",
+     &TForm1::ShowParameters1Execute, &TForm1::ShowParameters1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -145,6 +149,8 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "UnfoldBlock1",
                                       "FoldAll1",
                                       "UnfoldAll1",
+                                      "-",
+                                      "ShowParameters1",
                                       "-",
                                       "Indent1",
                                       "Outdent1",

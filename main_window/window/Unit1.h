@@ -24,6 +24,7 @@ class BracketMatch;
 class BlockFolding;
 class BlocksView;
 class DocumentScan;
+class CallTip;
 class FreeStructureNames;
 class QMimeData;
 class QDragEnterEvent;
@@ -93,6 +94,7 @@ public:
     void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
     void ZoomOut1Execute();          // Ctrl+minus
     void ZoomNormal1Execute();       // Ctrl+0
+    void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
     void Indent1Execute();           // Ctrl+]: the selected lines a tab further in
     void Outdent1Execute();          // Ctrl+[: one tab stop back out
     void ToggleComment1Execute();    // Ctrl+/: the scheme's line comment on or off
@@ -232,6 +234,11 @@ public:
     BlockFolding* folding_ = nullptr;
     BlocksView* Blocks1 = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
+    // The tips of the library's functions: the parameters of the call being
+    // written, a name's entry; the status line's label that says the tip.
+    QAction* ShowParameters1 = nullptr;
+    CallTip* callTip_ = nullptr;
+    QLabel* CallTipLabel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
