@@ -31,6 +31,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
 class QMenu;
+class CodePageMenu;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -221,6 +222,9 @@ public:
     QAction* Indent1 = nullptr;
     QAction* Outdent1 = nullptr;
     QAction* ToggleComment1 = nullptr;
+    // The documents' code page, its items in CodePageMenu1.
+    QAction* CodePage1 = nullptr;
+    CodePageMenu* CodePageMenu1 = nullptr;
     BracketMatch* bracketMatch_ = nullptr;
     // Folding and the outline of blocks, from the document's scan, which
     // the checks read too.
@@ -287,6 +291,7 @@ private:
     QMenu* createRecentMenu(QMenu* parent);
     void fillRecentMenu();
     void openRecent(const std::string& path);
+    void chooseCodePage(const std::string& name);
     void applyZoom();
     bool dropFiles(const QMimeData* data, bool drop);
     void dragEnterEvent(QDragEnterEvent* event) override;
