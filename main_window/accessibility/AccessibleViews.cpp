@@ -472,7 +472,8 @@ QAccessibleInterface* accessibleView(const QString& className, QObject* object)
     if (className == QLatin1String("StatusNote")) return new NoteAccessible(widget);
     // The pages' stack of a tab widget only lays out: Qt calls it a layered
     // pane, which a screen reader says on every way back into the text.
-    if (className == QLatin1String("QStackedWidget") && qobject_cast<QTabWidget*>(widget->parentWidget()))
+    if (className == QLatin1String("QStackedWidget") &&
+        qobject_cast<QTabWidget*>(widget->parentWidget()))
         return new QAccessibleWidget(widget, QAccessible::Client);
     if ((className == QLatin1String("QWidget") || className == QLatin1String("QTabWidget")) &&
         widget->focusProxy())

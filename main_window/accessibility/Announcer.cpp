@@ -27,7 +27,8 @@ public:
 
 QAccessibleInterface* announcerAccessible(const QString& className, QObject* object)
 {
-    if (className != QLatin1String("Announcer") || !object || !object->isWidgetType()) return nullptr;
+    if (className != QLatin1String("Announcer") || !object || !object->isWidgetType())
+        return nullptr;
     return new AnnouncerAccessible(static_cast<QWidget*>(object));
 }
 
@@ -46,7 +47,8 @@ Announcer::Announcer(QWidget* window) : QWidget(window)
 void Announcer::say(QWidget* inside, const QString& text)
 {
     if (!inside || text.isEmpty()) return;
-    auto* announcer = inside->window()->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* announcer =
+        inside->window()->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
     if (!announcer) return;
     QTimer::singleShot(0, announcer, [announcer = QPointer<Announcer>(announcer), text] {
         if (announcer) announcer->tell(text);

@@ -480,25 +480,6 @@ void EditorAccessibility::flushTold()
     }
 }
 
-void EditorAccessibility::sayNextChange(const QString& inserted, const QString& removed)
-{
-    if (!active_) return;
-    sayInserted_ = inserted;
-    sayRemoved_ = removed;
-    // The command's changes are told at the end of the event that ran it; a
-    // command that changed nothing leaves no words for the next one.
-    if (sayQueued_) return;
-    sayQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            sayQueued_ = false;
-            sayInserted_.clear();
-            sayRemoved_.clear();
-        },
-        Qt::QueuedConnection);
-}
-
 QString EditorAccessibility::summary(const QString& text)
 {
     QString body = text;
@@ -512,14 +493,12 @@ QString EditorAccessibility::summary(const QString& text)
 
 void EditorAccessibility::sayChanges(const std::vector<Told>& told)
 {
-    if (sayInserted_.isEmpty() && sayRemoved_.isEmpty()) return;
+    if (!active_ || (sayInserted_.isEmpty() && sayRemoved_.isEmpty())) return;
     QStringList parts;
     for (const Told& change : told) {
         const QString& verb = change.insertion ? sayInserted_ : sayRemoved_;
         if (!verb.isEmpty() && !change.text.isEmpty()) parts << verb + " " + summary(change.text);
     }
-    sayInserted_.clear();
-    sayRemoved_.clear();
     Announcer::say(editor_, parts.join("; "));
 }
 

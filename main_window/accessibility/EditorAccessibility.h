@@ -71,12 +71,30 @@ public:
     // Tells that the focus is on the editor again, where a screen reader had
     // followed a list that kept none of it (the completion list).
     void focusBack();
-    // The change the command under way makes is said aloud, for the commands
-    // whose keys a screen reader does not follow (a paste, a cut, an undo, a
-    // redo): `inserted` before the text it put in, `removed` before the text
-    // it took out ("Pasted alpha", "Undo removed alpha"). A command that
-    // changes nothing says nothing.
-    void sayNextChange(const QString& inserted, const QString& removed);
+    // While one lives, the change the command makes is said aloud, for the
+    // commands whose keys a screen reader does not follow (a paste, a cut, an
+    // undo, a redo): `inserted` before the text it put in, `removed` before
+    // the text it took out ("Pasted alpha", "Undo removed alpha"). A command
+    // that changes nothing says nothing, and leaves no words for the next.
+    class SaidChange {
+    public:
+        SaidChange(EditorAccessibility& text, const QString& inserted, const QString& removed)
+            : text_(text)
+        {
+            text_.sayInserted_ = inserted;
+            text_.sayRemoved_ = removed;
+        }
+        ~SaidChange()
+        {
+            text_.sayInserted_.clear();
+            text_.sayRemoved_.clear();
+        }
+        SaidChange(const SaidChange&) = delete;
+        SaidChange& operator=(const SaidChange&) = delete;
+
+    private:
+        EditorAccessibility& text_;
+    };
     // How such a change is said: its first line, and how many lines it has
     // when it has more than one.
     static QString summary(const QString& text);
@@ -118,8 +136,7 @@ private:
     std::vector<Told> told_;
     void flushTold();
     void sayChanges(const std::vector<Told>& told);
-    // The words sayNextChange was given, until the command is over.
+    // The words of the SaidChange under way.
     QString sayInserted_, sayRemoved_;
-    bool sayQueued_ = false;
     bool replacedTextKept_ = false;
 };

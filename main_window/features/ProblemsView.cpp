@@ -3,8 +3,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QLabel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListWidget>
 #include <algorithm>
 #include <climits>

@@ -366,17 +366,19 @@ void TForm1::Action34Execute()
 }
 void TForm1::EditUndo1Execute()
 {
-    SynEdit1->accessibility().sayNextChange("Undo restored", "Undo removed");
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Undo restored",
+                                               "Undo removed");
     SynEdit1->undo();
 }
 void TForm1::Redo1Execute()
 {
-    SynEdit1->accessibility().sayNextChange("Redo restored", "Redo removed");
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Redo restored",
+                                               "Redo removed");
     SynEdit1->redo();
 }
 void TForm1::EditCut1Execute()
 {
-    SynEdit1->accessibility().sayNextChange("", "Cut");
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "", "Cut");
     SynEdit1->cut();
 }
 void TForm1::EditCopy1Execute()
@@ -385,7 +387,7 @@ void TForm1::EditCopy1Execute()
 }
 void TForm1::EditPaste1Execute()
 {
-    SynEdit1->accessibility().sayNextChange("Pasted", "");
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Pasted", "");
     SynEdit1->paste();
 }
 void TForm1::Action26Execute()
