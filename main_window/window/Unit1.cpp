@@ -34,12 +34,14 @@
 #include <unordered_map>
 
 #include "AllEdit.h"
+#include "CallTip.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
 #include "Error.h"
 #include "FileBrowser.h"
 #include "Fonts.h"
+#include "FreeStructureNames.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Paths.h"
@@ -102,6 +104,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
     scan_ = new DocumentScan(*SynEdit1);
     folding_ = new BlockFolding(*SynEdit1, *scan_);
+    callTip_ = new CallTip(*SynEdit1, *SynUniSyn1);
     SynEdit1->setMatchedBraceBackgroundColor(QColor(0xC8, 0xE0, 0xFF));
     SynEdit1->setUnmatchedBraceBackgroundColor(QColor(0xFF, 0xD0, 0xD0));
     SynEdit1->setUnmatchedBraceForegroundColor(QColor(0xC0, 0x00, 0x00));
@@ -420,11 +423,12 @@ void TForm1::addFreeStructure(const std::string& id)
     // when that is a comment.
     if (ComboBox1->count() == 1) structureTitles_ = freeStructureTitles(all_.library);
     const auto title = structureTitles_.find(id);
-    if (title != structureTitles_.end())
-        ComboBox1->setItemData(ComboBox1->count() - 1,
-                               QString::fromStdString(id) + ": " +
-                                   all_.codePage.toUnicode(title->second),
+    if (title != structureTitles_.end()) {
+        const QString shown = all_.codePage.toUnicode(title->second);
+        ComboBox1->setItemData(ComboBox1->count() - 1, QString::fromStdString(id) + ": " + shown,
                                Qt::AccessibleTextRole);
+        structureNames_->nameItem(ComboBox1->count() - 1, shown);
+    }
     // Nothing is selected until the user picks, so the first pick counts too.
     ComboBox1->setCurrentIndex(-1);
 }
@@ -470,7 +474,16 @@ void TForm1::loadScheme(const std::string& path)
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
     scan_->setScheme(nullptr);
+    callTip_->setFunctions(nullptr, {});
     const Scheme scheme = readSchemeFile(path);
+    // The library's functions, as the scheme compares names: coloured, and
+    // tipped as they are called.
+    auto functions =
+        std::make_shared<const CallTips::Functions>(all_.library, scheme.caseSensitive);
+    std::vector<std::string> names;
+    for (const CallTips::Entry& entry : functions->entries()) names.push_back(entry.signature.name);
+    SynUniSyn1->setFunctionNames(std::move(names));
     SynUniSyn1->setScheme(scheme);
     scan_->setScheme(&scheme);
+    callTip_->setFunctions(std::move(functions), fileNameOf(all_.libraryPath()));
 }

@@ -16,6 +16,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "GameLaunch.h"
@@ -153,7 +154,7 @@ void TForm1::goToLine()
 {
     const int lines = std::max(1, SynEdit1->lineCount());
     const std::string typed = dialogs_->input(
-        "Go to line", "Line number (1 to " + std::to_string(lines) + "):", "");
+        "Go to line", "Line number (1 to " + std::to_string(lines) + "):", "", "");
     if (typed.empty()) return;
     const std::optional<int> line = TextTools::lineNumber(typed, lines);
     if (!line) {
@@ -236,3 +237,7 @@ void TForm1::applyCheckSettings()
     Blocks1->setShown(all_.ShowBlocks);
 }
 
+void TForm1::ShowParameters1Execute()
+{
+    callTip_->showAtCaret();
+}

@@ -26,6 +26,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "CompletionPopup.h"
@@ -34,6 +35,7 @@
 #include "FileBrowser.h"
 #include "FlowLayout.h"
 #include "Fonts.h"
+#include "FreeStructureNames.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Icons.h"
@@ -284,6 +286,14 @@ void TForm1::createDocumentPage()
     ProblemLabel->hide();
     StatusBar1->addWidget(ProblemLabel, 1);
     Problems1->setMessageLabel(ProblemLabel);
+    CallTipLabel = new QLabel;
+    CallTipLabel->setObjectName("CallTipLabel");
+    StatusBar1->addWidget(CallTipLabel, 1);
+    callTip_->setAnnouncer(CallTipLabel);
+    callTip_->setProblemAt([this](long position) {
+        const Checks::Problem* problem = Problems1->problemAt(position);
+        return problem ? QString::fromUtf8(problem->message) : QString();
+    });
     connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
 }
 
@@ -324,6 +334,7 @@ void TForm1::createTemplateBar()
     ComboBox1->setToolTip("Free struc");
     // The tooltip is cut short; what a screen reader says of the box is whole.
     ComboBox1->setAccessibleDescription("Free structures: the one chosen is inserted into the document");
+    structureNames_ = new FreeStructureNames(ComboBox1);
     // Every item the user passes over (mouse, arrow keys, wheel) inserts its
     // structure; filling the list is silent.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
