@@ -500,12 +500,46 @@ void tellCurrentChild(QWidget* now)
     });
 }
 
+// What a window not yet shown does (a box being filled in before it opens:
+// its field's text and caret set, its buttons named) is not told: Orca takes
+// a caret's move for the focus, and when the box then shows with the focus
+// in that field it has nothing new to say. Its showing, hiding and going are
+// told as ever. Qt hands every event to the one handler installed, in place
+// of its platform bridge, which gets them again with the handler out of the
+// way.
+void onlyShownWindowsTell(QAccessibleEvent* event);
+
+void tellThePlatform(QAccessibleEvent* event)
+{
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(onlyShownWindowsTell);
+}
+
+void onlyShownWindowsTell(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+        case QAccessible::ObjectCreated:
+        case QAccessible::ObjectDestroyed:
+        case QAccessible::ObjectShow:
+        case QAccessible::ObjectHide:
+        case QAccessible::ParentChanged: break;
+        default:
+            if (QObject* object = event->object();
+                object && object->isWidgetType() &&
+                !static_cast<QWidget*>(object)->window()->isVisible())
+                return;
+    }
+    tellThePlatform(event);
+}
+
 }  // namespace
 
 void AccessibleViews::install()
 {
     static const bool installed =
-        (QAccessible::installFactory(accessibleView),
+        (QAccessible::installUpdateHandler(onlyShownWindowsTell),
+         QAccessible::installFactory(accessibleView),
          QObject::connect(qApp, &QApplication::focusChanged, qApp,
                           [](QWidget*, QWidget* now) { tellCurrentChild(now); }),
          true);

@@ -24,8 +24,6 @@ command -v orca >/dev/null || { echo "SKIP: orca is not installed (scripts/deps.
 e2e_setup "${1:-}"
 e2e_need_probe
 
-ORCA_LOG="$WORK/orca.log"
-ORCA_PID=""
 ORCA_MISSED=0
 
 # orca_missed WHAT: a check failed.
@@ -34,48 +32,6 @@ orca_missed()
     [ -n "${ORCA_EVERY_CHECK:-}" ] || e2e_fail "$1"
     echo "FAIL: $1" >&2
     ORCA_MISSED=$((ORCA_MISSED + 1))
-}
-
-# Orca, and the speech server it started, end with the scenario.
-orca_stop()
-{
-    [ -n "$ORCA_PID" ] && kill "$ORCA_PID" 2>/dev/null
-    local server
-    server=$(pgrep -f "speech-dispatcher.*$WORK/runtime/" || true)
-    [ -n "$server" ] && kill $server 2>/dev/null
-    return 0
-}
-orca_cleanup()
-{
-    local status=$?
-    orca_stop
-    (exit "$status")
-    e2e_cleanup
-}
-trap orca_cleanup EXIT
-
-# orca_start: speech through espeak-ng into a null ALSA device (no sound
-# server here), orca's preferences in a folder of the scenario's own, and
-# the wait for orca's word that it is listening.
-orca_start()
-{
-    printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$WORK/home/.asoundrc"
-    mkdir -p "$WORK/orca-prefs" "$WORK/home/.config"
-    cp -r /etc/speech-dispatcher "$WORK/home/.config/speech-dispatcher"
-    printf 'AudioOutputMethod "alsa"\nDefaultModule espeak-ng\n' \
-        >>"$WORK/home/.config/speech-dispatcher/speechd.conf"
-    (cd "$WORK" && exec env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
-        XDG_RUNTIME_DIR="$WORK/runtime" XDG_DATA_HOME="$WORK/home/.local/share" \
-        GSETTINGS_BACKEND=memory \
-        /usr/bin/python3 "$E2E_DIR/orca_debug_log.py" "$ORCA_LOG" --replace -u "$WORK/orca-prefs") \
-        >"$WORK/orca.out" 2>&1 &
-    ORCA_PID=$!
-    local deadline=$((SECONDS + E2E_WAIT))
-    until grep -aq "Startup complete notification made" "$ORCA_LOG" 2>/dev/null; do
-        ((SECONDS < deadline)) || { tail "$WORK/orca.out" >&2; e2e_fail "orca did not start"; }
-        sleep 0.1
-    done
-    e2e_log "orca $ORCA_PID listening"
 }
 
 # What orca said since the log held MARK bytes, one utterance a line (the
@@ -150,7 +106,7 @@ orca_key_heard()
 } >"$APP_DIR/Allperemen.txt"
 
 e2e_start_accessibility
-orca_start
+e2e_start_orca
 printf 'alpha beta gamma\nsecond line here\nthird\n' >"$WORK/mission.map"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
@@ -209,9 +165,15 @@ box=$(e2e_wait_window "Find")
 # The keys go to the box once orca has followed the focus there.
 orca_expect_heard "$mark" "Enter a word or phrase"
 e2e_type "$box" gamma
+# Once orca has heard the second box, its "where am I" (KP_Enter) says the
+# field: a busy orca that handles the Return after the box took the focus
+# follows the focus there without a word.
 mark=$(orca_mark)
 e2e_key "$box" Return
 box=$(e2e_wait_window "Replace")
+orca_expect_heard "$mark" "Replace dialog"
+mark=$(orca_mark)
+e2e_key "$box" KP_Enter
 orca_expect_heard "$mark" "Replace with"
 e2e_key "$box" Escape
 box=$(e2e_wait_window "$MAIN_TITLE" "$MAIN")
