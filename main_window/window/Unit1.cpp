@@ -100,6 +100,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     // Attached before any text can arrive: attaching styles the whole document
     // at once, which is only cheap while it is empty.
     SynUniSyn1 = new SchemeHighlighter(SynEdit1);
+    SynUniSyn1->setDark(SchemeHighlighter::paletteIsDark());
     SynEdit1->setLexer(SynUniSyn1);
     bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
     scan_ = new DocumentScan(*SynEdit1);
@@ -253,6 +254,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // The desktop turned dark or light: the text's looks follow.
+    if (event->type() == QEvent::PaletteChange && SynUniSyn1)
+        SynUniSyn1->setDark(SchemeHighlighter::paletteIsDark());
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || offeringReload_) return;
     // After the activation is done: the question is a window of its own, and
     // its closing activates this window again.
