@@ -1,5 +1,6 @@
 #include "FindInFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -276,7 +277,13 @@ void FindInFiles::finish()
                                     " that could not be read";
     if (!passed.isEmpty()) said += "; passed over " + passed.join(", ");
     say(said);
-    if (list_->count() > 0 && !list_->currentItem()) list_->setCurrentRow(0);
+    // A search started from the panel hands the keyboard to its results,
+    // on the first match, so that the arrows and Return take it from there.
+    if (list_->count() > 1) {
+        list_->setCurrentRow(1);
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus)) list_->setFocus();
+    }
     emit searchEnded();
 }
 
