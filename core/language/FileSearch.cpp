@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -19,19 +20,26 @@ bool isBreak(char c)
     return c == '\n' || c == '\r';
 }
 
-// The line breaks in [from, to): CR LF, LF and CR each count once. One pass
-// without branches, which the compiler turns into vector code: a folder of
-// missions is mostly this loop.
+// The line breaks in [from, to): CR LF, LF and CR each count once. The
+// library's memchr does the reading, many bytes at a step: a folder of
+// missions is mostly this.
 size_t breaksIn(const char* from, const char* to)
 {
-    size_t crs = 0, lfs = 0, pairs = 0;
-    const size_t length = size_t(to - from);
-    for (size_t i = 0; i < length; ++i) {
-        crs += from[i] == '\r';
-        lfs += from[i] == '\n';
+    size_t lfs = 0, crs = 0, pairs = 0;
+    for (const char* at = from; at < to;) {
+        const auto* lf = static_cast<const char*>(std::memchr(at, '\n', size_t(to - at)));
+        if (!lf) break;
+        ++lfs;
+        pairs += lf > from && lf[-1] == '\r';
+        at = lf + 1;
     }
-    for (size_t i = 0; i + 1 < length; ++i) pairs += (from[i] == '\r') & (from[i + 1] == '\n');
-    return crs + lfs - pairs;
+    for (const char* at = from; at < to;) {
+        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', size_t(to - at)));
+        if (!cr) break;
+        ++crs;
+        at = cr + 1;
+    }
+    return lfs + crs - pairs;
 }
 
 // Follows the matches down the text: the line each one is on and the
@@ -149,26 +157,41 @@ bool Matcher::standsAlone(std::string_view bytes, Span span) const
     return !before && !after;
 }
 
+// The needle's first byte is looked for with memchr (in either case, when
+// the case does not matter), and the rest compared where it is found: no
+// copy of the text is made, and most of it is passed over many bytes a step.
 void Matcher::plainMatches(std::string_view bytes, const std::function<void(Span)>& found) const
 {
-    std::string_view haystack = bytes;
-    if (!options_.matchCase) {
-        folded_.resize(bytes.size());
-        for (size_t i = 0; i < bytes.size(); ++i)
-            folded_[i] = char(codePage_.lower((unsigned char)bytes[i]));
-        haystack = folded_;
-    }
-    const std::boyer_moore_horspool_searcher searcher(needle_.begin(), needle_.end());
-    for (auto at = haystack.begin(); at != haystack.end();) {
-        const auto hit = std::search(at, haystack.end(), searcher);
-        if (hit == haystack.end()) return;
-        const Span span{size_t(hit - haystack.begin()), needle_.size()};
-        if (standsAlone(haystack, span)) {
-            found(span);
-            at = hit + ptrdiff_t(needle_.size());
-        } else {
-            at = hit + 1;
+    const size_t length = needle_.size();
+    const auto first = (unsigned char)needle_[0];
+    const int other = options_.matchCase ? first : codePage_.upper(first);
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const auto nextOf = [end](const char* at, int byte) {
+        const void* hit = at < end ? std::memchr(at, byte, size_t(end - at)) : nullptr;
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const auto sameRest = [&](const char* at) {
+        if (size_t(end - at) < length) return false;
+        if (options_.matchCase) return std::memcmp(at + 1, needle_.data() + 1, length - 1) == 0;
+        for (size_t i = 1; i < length; ++i)
+            if (char(codePage_.lower((unsigned char)at[i])) != needle_[i]) return false;
+        return true;
+    };
+    const char* lower = nextOf(begin, first);
+    const char* upper = other == first ? end : nextOf(begin, other);
+    while (lower < end || upper < end) {
+        const char* at = std::min(lower, upper);
+        const char* resume = at + 1;
+        if (sameRest(at)) {
+            const Span span{size_t(at - begin), length};
+            if (standsAlone(bytes, span)) {
+                found(span);
+                resume = at + length;
+            }
         }
+        if (lower < resume) lower = nextOf(resume, first);
+        if (upper < resume && other != first) upper = nextOf(resume, other);
     }
 }
 

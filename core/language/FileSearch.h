@@ -55,7 +55,6 @@ private:
     const CodePage& codePage_;
     std::string needle_;  // folded to lower case unless the case matters
     QRegularExpression pattern_;
-    mutable std::string folded_;  // the bytes being searched, folded
 };
 
 // One match: its 1-based line, where it stands on the line, and the line's

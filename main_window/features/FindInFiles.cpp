@@ -24,7 +24,7 @@ namespace {
 // How long the window's thread spends taking results in, at most, before it
 // goes back to the keys and the paint; and how often it looks for them.
 constexpr qint64 kIntakeBudgetMs = 6;
-constexpr int kIntakeIntervalMs = 20;
+constexpr int kIntakeIntervalMs = 10;
 
 QString counted(size_t count, const char* one, const char* many)
 {
