@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "Announcer.h"
 
 #include "AccessibleViews.h"
 #include "BlockFolding.h"
@@ -116,6 +117,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
         dialogs_ = ownDialogs_.get();
     }
     all_.attach(*this, *SynEdit1, *dialogs_);
+    new Announcer(this);
 
     createActions();
     createLayout();
@@ -343,7 +345,18 @@ void TForm1::FileDblclick()
 
 void TForm1::OnClickCB1()
 {
-    all_.ApplyBlock(ComboBox1->currentText().toInt());
+    const QString id = ComboBox1->currentText();
+    const long linesBefore = SynEdit1->documentLines();
+    all_.ApplyBlock(id.toInt());
+    // The structure goes in while the focus is on its box, where a screen
+    // reader takes the insertion for no news of the user's: it is said.
+    const long lines = SynEdit1->documentLines() - linesBefore;
+    if (lines <= 0) return;
+    QString said = "Inserted structure " + id;
+    const auto title = structureTitles_.find(id.toStdString());
+    if (title != structureTitles_.end()) said += ", " + all_.codePage.toUnicode(title->second);
+    said += lines == 1 ? QString(", 1 line") : QString(", %1 lines").arg(lines);
+    Announcer::say(SynEdit1, said);
 }
 
 void TForm1::ClCB()
@@ -360,14 +373,19 @@ void TForm1::Action34Execute()
 }
 void TForm1::EditUndo1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Undo restored",
+                                               "Undo removed");
     SynEdit1->undo();
 }
 void TForm1::Redo1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Redo restored",
+                                               "Redo removed");
     SynEdit1->redo();
 }
 void TForm1::EditCut1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "", "Cut");
     SynEdit1->cut();
 }
 void TForm1::EditCopy1Execute()
@@ -376,6 +394,7 @@ void TForm1::EditCopy1Execute()
 }
 void TForm1::EditPaste1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Pasted", "");
     SynEdit1->paste();
 }
 void TForm1::Action26Execute()
@@ -454,6 +473,9 @@ void TForm1::setDocumentCaption(const std::string& caption)
     // document's name with it, which tells two windows apart.
     const QString name = shownPath(fileNameOf(caption), all_.codePage);
     setAccessibleName(name.isEmpty() ? windowTitle() : name + QString::fromUtf8(" \u2014 ") + windowTitle());
+    // The text is named for its document too: "mission.map text", where
+    // "Mission text text" said the role twice.
+    SynEdit1->setAccessibleName(name.isEmpty() ? QString("Mission text") : name);
 }
 
 void TForm1::loadScheme(const std::string& path)
