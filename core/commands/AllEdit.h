@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "FileSearch.h"
 #include "SeenFile.h"
 #include "Versions.h"
 
@@ -68,6 +69,8 @@ public:
     int BrowserWidth = 185;
     int BlocksWidth = 220;
     int ProblemsHeight = 0;
+    // The files Find in files reads, as patterns parted by ";".
+    std::string FindInFilesMask = FileSearch::kDefaultMask;
     // How many of the versions that saves replace are kept ([Versions]).
     Versions::Limits versionLimits;
 

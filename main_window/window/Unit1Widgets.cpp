@@ -34,6 +34,7 @@
 #include "DocumentScan.h"
 #include "Documents.h"
 #include "FileBrowser.h"
+#include "FindInFiles.h"
 #include "FlowLayout.h"
 #include "Fonts.h"
 #include "FreeStructureNames.h"
@@ -310,6 +311,8 @@ void TForm1::createDocumentPage()
     problemsSplit_->addWidget(Problems1);
     problemsSplit_->setStretchFactor(1, 0);
     problemsSplit_->onChosen([this](int height) { all_.ProblemsHeight = height; });
+    createFindInFiles();
+    page->addWidget(FilesFound1);
     createStatusLine();
     page->addWidget(StatusBar1);
     ProblemLabel = new QLabel;
