@@ -28,6 +28,7 @@
 #include "BracketMatch.h"
 #include "CallTip.h"
 #include "CaseKeys.h"
+#include "CodePageMenu.h"
 #include "CommandTable.h"
 #include "CompletionPopup.h"
 #include "DocumentScan.h"
@@ -43,6 +44,7 @@
 #include "PathLabel.h"
 #include "Platform.h"
 #include "ProblemsView.h"
+#include "SearchBar.h"
 #include "QtText.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
@@ -127,6 +129,10 @@ QMenu* TForm1::createRecentMenu(QMenu* parent)
 void TForm1::createMenus()
 {
     createTemplateMenu();
+    CodePageMenu1 = new CodePageMenu(
+        CodePage1->text(), [this]() -> const CodePage& { return all_.codePage; },
+        [this](const std::string& name) { chooseCodePage(name); }, this);
+    CodePage1->setMenu(CodePageMenu1);
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")
@@ -276,6 +282,9 @@ void TForm1::createDocumentPage()
     editorRow->addWidget(Blocks1);
     page->addLayout(editorRow, 1);
     connect(Blocks1, &BlocksView::wentToBlock, this, [this] { UpdateStatus(); });
+    Search1 = new SearchBar(*SynEdit1, all_, *this);
+    page->addWidget(Search1);
+    connect(Search1, &SearchBar::wentToHit, this, [this] { UpdateStatus(); });
     Problems1 = new ProblemsView(*SynEdit1, *scan_);
     Problems1->hide();
     page->addWidget(Problems1);
