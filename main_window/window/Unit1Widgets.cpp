@@ -416,6 +416,8 @@ void TForm1::wireEditor()
             });
     new CaseKeys(SynEdit1);
     SynCompletionProposal1 = new CompletionPopup(SynEdit1);
+    connect(SynCompletionProposal1, &CompletionPopup::completed, callTip_,
+            &CallTip::completionInserted);
 
     connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
     connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);
