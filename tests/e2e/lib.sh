@@ -557,7 +557,15 @@ e2e_wait_exit()
 e2e_expect_running()
 {
     kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended: $1"
-    e2e_is_shown "$MAIN" || e2e_fail "the main window is gone: $1"
+    # xdotool's search of the shown windows misses them all when one of the
+    # windows it walks goes meanwhile (a box just closed): asked again, a
+    # window that is there answers.
+    local try
+    for try in 1 2 3; do
+        e2e_is_shown "$MAIN" && return 0
+        sleep 0.2
+    done
+    e2e_fail "the main window is gone: $1"
 }
 
 # e2e_expect_geometry X Y WIDTH HEIGHT: where the main window is on screen
