@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,16 +57,16 @@ public:
     void OnCreate(const std::vector<std::string>& arguments);
 
     // Handlers of the command table (CommandTable.cpp).
-    void FileNew1Execute();    // New, Ctrl+N
-    void FileSave1Execute();   // Save, Ctrl+S
-    void FileSaveASExecute();  // Save as...
+    void FileNew1Execute();       // New, Ctrl+N
+    void FileSave1Execute();      // Save, Ctrl+S
+    void FileSaveASExecute();     // Save as...
     void FileVersions1Execute();  // Earlier versions...: the versions saves kept
-    void FileExit1Execute();   // Exit, Ctrl+F12: closes the window
-    void Action31Execute();    // "Run map!", F9: starts the game on the map
-    void Action30Execute();    // "path up to JOV": picks the game folder
-    void Action32Execute();    // "Core name": asks for the game's executable
-    void Action33Execute();    // Find, Ctrl+F
-    void Action34Execute();    // Replace, Ctrl+H
+    void FileExit1Execute();      // Exit, Ctrl+F12: closes the window
+    void Action31Execute();       // "Run map!", F9: starts the game on the map
+    void Action30Execute();       // "path up to JOV": picks the game folder
+    void Action32Execute();       // "Core name": asks for the game's executable
+    void Action33Execute();       // Find, Ctrl+F
+    void Action34Execute();       // Replace, Ctrl+H
     void EditUndo1Execute();
     void Redo1Execute();
     void EditCut1Execute();
@@ -255,6 +256,7 @@ private:
     void placeBesideOpener();
     void keepOnScreen();
     QSize outerSize() const;
+    QSize keptSize() const;
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
@@ -273,6 +275,7 @@ private:
     QString fittedForm_;
     QFont fittedFont_;
     QSize leastSize() const;
+    void applyLeastSize();
 
     AllEdit& all_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -297,6 +300,11 @@ private:
     // off (see watchForFrame).
     bool framePending_ = true;
     bool shownOnce_ = false;
+    // The outer size the settings asked for, and the one keepOnScreen cut
+    // it to, if it had to: the settings get back the author's size, not the
+    // screen's (see WindowPlace::keptSize).
+    QSize askedSize_;
+    std::optional<QSize> cutTo_;
     // The unsaved text's recovery record; it goes before the editor.
     std::unique_ptr<RecoveryJournal> journal_;
 
