@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 
 #include "Fonts.h"
 #include "GameLaunch.h"
@@ -38,7 +39,14 @@ void TForm1::keepOnScreen()
     std::vector<WindowPlace::Rect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect r = screen->availableGeometry();
-        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+        // At 150 % a screen's size in device-independent pixels is rounded
+        // (1024 pixels high is 683, which is 1024.5): a window as high as
+        // that would reach a pixel past the screen.
+        const qreal scale = screen->devicePixelRatio();
+        const auto whole = [scale](int length) {
+            return int(std::floor(std::floor(length * scale) / scale));
+        };
+        screens.push_back({r.x(), r.y(), whole(r.width()), whole(r.height())});
     }
     const QSize outer = outerSize();
     const WindowPlace::Rect now{pos().x(), pos().y(), outer.width(), outer.height()};
