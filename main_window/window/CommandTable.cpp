@@ -75,6 +75,13 @@ const CommandRow kCommands[] = {
     {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", &TForm1::ZoomOut1Execute, &TForm1::ZoomOut1},
     {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", &TForm1::ZoomNormal1Execute,
      &TForm1::ZoomNormal1},
+    // The library's knowledge where the caret is: the tip of the call being
+    // written, or the entry of the name at the caret.
+    {"ShowParameters1", "", "Show parameters", "", "Ctrl+Shift+Space",
+     &TForm1::ShowParameters1Execute, &TForm1::ShowParameters1},
+    // The documents' code page: a submenu of one radio item for each
+    // (CodePageMenu), chosen from there; no key of its own.
+    {"CodePage1", "", "Code page", "", "", nullptr, &TForm1::CodePage1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -133,11 +140,15 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "FoldBlock1",
                                       "UnfoldBlock1",
                                       "FoldAll1",
-                                      "UnfoldAll1"};
-// The design's two, then the window's switches and the text's size.
+                                      "UnfoldAll1",
+                                      "-",
+                                      "ShowParameters1"};
+// The design's two, then the window's switches, the text's size and the
+// code page, last, so that the keys that count down to the others still do.
 const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",
                                         "ShowProblems1", "Folding1", "ShowBlocks1", "-",
-                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1"};
+                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1", "-",
+                                        "CodePage1"};
 // The design's two, then the guide and the list of keys.
 const std::string_view kHelpMenu[] = {"Index1", "About1", "-", "UserGuide1", "KeyboardShortcuts1"};
 // The menu bar: its menus, and "Run map!" standing on it directly.

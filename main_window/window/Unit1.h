@@ -25,12 +25,14 @@ class BracketMatch;
 class BlockFolding;
 class BlocksView;
 class DocumentScan;
+class CallTip;
 class FreeStructureNames;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
 class QMenu;
+class CodePageMenu;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -93,6 +95,7 @@ public:
     void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
     void ZoomOut1Execute();          // Ctrl+minus
     void ZoomNormal1Execute();       // Ctrl+0
+    void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
     void ShowProblems1Toggled(bool on);
@@ -210,6 +213,9 @@ public:
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomNormal1 = nullptr;
     QMenu* RecentMenu = nullptr;
+    // The documents' code page, its items in CodePageMenu1.
+    QAction* CodePage1 = nullptr;
+    CodePageMenu* CodePageMenu1 = nullptr;
     BracketMatch* bracketMatch_ = nullptr;
     // Folding and the outline of blocks, from the document's scan, which
     // the checks read too.
@@ -223,6 +229,11 @@ public:
     BlockFolding* folding_ = nullptr;
     BlocksView* Blocks1 = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
+    // The tips of the library's functions: the parameters of the call being
+    // written, a name's entry; the status line's label that says the tip.
+    QAction* ShowParameters1 = nullptr;
+    CallTip* callTip_ = nullptr;
+    QLabel* CallTipLabel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -272,6 +283,7 @@ private:
     QMenu* createRecentMenu(QMenu* parent);
     void fillRecentMenu();
     void openRecent(const std::string& path);
+    void chooseCodePage(const std::string& name);
     void applyZoom();
     bool dropFiles(const QMimeData* data, bool drop);
     void dragEnterEvent(QDragEnterEvent* event) override;

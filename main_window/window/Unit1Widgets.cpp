@@ -26,15 +26,17 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "CaseKeys.h"
+#include "CodePageMenu.h"
 #include "CommandTable.h"
 #include "CompletionPopup.h"
 #include "DocumentScan.h"
 #include "Documents.h"
 #include "FileBrowser.h"
 #include "FlowLayout.h"
-#include "FreeStructureNames.h"
 #include "Fonts.h"
+#include "FreeStructureNames.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Icons.h"
@@ -126,6 +128,10 @@ QMenu* TForm1::createRecentMenu(QMenu* parent)
 void TForm1::createMenus()
 {
     createTemplateMenu();
+    CodePageMenu1 = new CodePageMenu(
+        CodePage1->text(), [this]() -> const CodePage& { return all_.codePage; },
+        [this](const std::string& name) { chooseCodePage(name); }, this);
+    CodePage1->setMenu(CodePageMenu1);
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")
@@ -285,6 +291,14 @@ void TForm1::createDocumentPage()
     ProblemLabel->hide();
     StatusBar1->addWidget(ProblemLabel, 1);
     Problems1->setMessageLabel(ProblemLabel);
+    CallTipLabel = new QLabel;
+    CallTipLabel->setObjectName("CallTipLabel");
+    StatusBar1->addWidget(CallTipLabel, 1);
+    callTip_->setAnnouncer(CallTipLabel);
+    callTip_->setProblemAt([this](long position) {
+        const Checks::Problem* problem = Problems1->problemAt(position);
+        return problem ? QString::fromUtf8(problem->message) : QString();
+    });
     connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
 }
 
