@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -958,7 +959,9 @@ private slots:
             },
         };
         size_t next = 0;
-        QWidget* last = nullptr;
+        // Watched, not compared by address: the next box may be made where
+        // the last one was, once it is gone.
+        QPointer<QWidget> last;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             QWidget* box = QApplication::activeModalWidget();

@@ -107,7 +107,10 @@ registry_has "$machine_key" DisplayName && e2e_fail "the uninstall entry for eve
 
 e2e_log "installed to a folder of the author's"
 own='C:\Tools\jov edit'
-wine "$setup" /S /CURRENTUSER "/D=$own"
+# The installer takes the folder unquoted, last, blanks and all, as
+# Windows' own command line hands it over; wine would quote it.
+wine cmd /c "$(winepath -w "$setup") /S /CURRENTUSER /D=$own" >"$WORK/setup.log" 2>&1 ||
+  e2e_fail "the install to $own failed: $(cat "$WORK/setup.log")"
 wineserver -w
 mine=$(unix "$own")
 [ -f "$mine/jovedit.exe" ] || e2e_fail "no jovedit.exe in $mine"
@@ -165,12 +168,30 @@ kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the running program ended"
 # Shown, it asks for the program to be closed, and goes on once it is.
 (wine "$setup" /CURRENTUSER >"$WORK/setup.log" 2>&1) &
 setup_pid=$!
-page=$(e2e_wait_window "JOV Mission Code Editor Setup")
+# The installer's windows: its pages, and the boxes it asks in, titled
+# "JOV Mission Code Editor Setup" with a blank after it or none.
+setup_window() {  # IDS TO PASS OVER...
+  local deadline=$((SECONDS + E2E_WAIT)) w known skip
+  while ((SECONDS < deadline)); do
+    for w in $(e2e_windows_titled "JOV Mission Code Editor Setup ") \
+      $(e2e_windows_titled "JOV Mission Code Editor Setup"); do
+      skip=0
+      for known in "$@"; do [ "$w" = "$known" ] && skip=1; done
+      ((skip)) || { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  e2e_fail "no window of the installer appeared within ${E2E_WAIT} s"
+}
+page=$(setup_window)
 e2e_key "$page" Return  # I Agree
 sleep 0.5
 e2e_key "$page" Return  # Install, in the folder it proposes
-question=$(e2e_wait_window "JOV Mission Code Editor Setup" "$page")
-e2e_key "$MAIN" ctrl+F12
+question=$(setup_window "$page")
+[ -n "$(e2e_windows_titled "$MAIN_TITLE")" ] || e2e_fail "the installer asked with no program running"
+# The box keeps Wine's foreground, so no key reaches the editor: it is
+# closed as its window's close button closes it.
+wine taskkill /im jovedit.exe >/dev/null 2>&1
 e2e_wait_exit
 rm "$mine/installed.txt"
 e2e_key "$question" Return  # Retry
@@ -200,4 +221,7 @@ e2e_key "$MAIN" ctrl+F12
 e2e_wait_exit
 [ -f "$portable/jovedit.INI" ] || e2e_fail "the portable copy wrote no settings beside itself"
 [ "$(cat "$settings")" = "$before" ] || e2e_fail "the portable copy wrote the installed copy's settings"
+# Wine's server writes the prefix's registry as it ends: the scenario's
+# folder is removed only after that.
+wineserver -w
 e2e_pass
