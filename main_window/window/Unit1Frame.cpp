@@ -113,8 +113,6 @@ void TForm1::watchForFrame()
         if (framed) {
             const QSize meant = cutTo_.value_or(askedSize_);
             resizeOuter(outer);
-            // The frame is part of what must fit on the screen.
-            keepOnScreen();
             // Windows itself keeps a window no taller than its screen: a
             // size it cut is not the author's either.
             const QSize now = outerSize();
