@@ -303,6 +303,20 @@ std::optional<std::string> QtDialogs::saveFileName()
     }
 }
 
+std::optional<std::string> QtDialogs::openFileName(const std::string& startFolder)
+{
+    QFileDialog dialog(parent_, "Open", Platform::pathToQt(startFolder));
+    dialog.setObjectName("OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"Missions (*.map *.MAP)", "Text (*.txt *.TXT)", "All files (*)"});
+    dialog.setSizeGripEnabled(true);
+    if (execBox(dialog, parent_) != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    return Platform::pathFromQt(QDir::toNativeSeparators(files.front()));
+}
+
 std::vector<size_t> QtDialogs::chooseRecords(const RecordsFound& found)
 {
     const auto decode = [this](const std::string& bytes) { return text(bytes); };
@@ -313,7 +327,8 @@ std::vector<size_t> QtDialogs::chooseRecords(const RecordsFound& found)
 
 void QtDialogs::error(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    Platform::pathToQt(message), QMessageBox::Ok, parent_);
+    // A failure names its file by the bytes the system gave: read as a path.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text(message),
+                    QMessageBox::Ok, parent_);
     execBox(box, parent_);
 }

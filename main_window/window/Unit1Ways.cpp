@@ -22,11 +22,14 @@
 #include "Documents.h"
 #include "GameLaunch.h"
 #include "Guard.h"
+#include "LineEdits.h"
+#include "OpenDocument.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "ProblemsView.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
+#include "SearchBar.h"
 #include "TextTools.h"
 #include "Unit1.h"
 
@@ -199,6 +202,30 @@ void TForm1::openRecent(const std::string& path)
     Documents::fastView(all_, path, fileNameOf(path));
 }
 
+void TForm1::Indent1Execute()
+{
+    LineEdits::apply(*SynEdit1, LineEdits::Edit::Indent, lineComment_);
+}
+
+void TForm1::Outdent1Execute()
+{
+    LineEdits::apply(*SynEdit1, LineEdits::Edit::Outdent, lineComment_);
+}
+
+void TForm1::ToggleComment1Execute()
+{
+    if (lineComment_.empty()) {
+        tell("Nothing commented: the scheme has no line comment", "No line comment");
+        return;
+    }
+    LineEdits::apply(*SynEdit1, LineEdits::Edit::ToggleComment, lineComment_);
+}
+
+void TForm1::FileOpen1Execute()
+{
+    OpenDocument::open(all_);
+}
+
 void TForm1::chooseCodePage(const std::string& name)
 {
     runGuarded(*dialogs_, [this, &name] {
@@ -248,6 +275,17 @@ void TForm1::applyCheckSettings()
     folding_->setFolding(all_.Folding);
     ShowBlocks1->setChecked(all_.ShowBlocks);
     Blocks1->setShown(all_.ShowBlocks);
+    Search1->applySettings();
+}
+
+void TForm1::SearchBar1Execute()
+{
+    Search1->findNext();
+}
+
+void TForm1::SearchPrevious1Execute()
+{
+    Search1->findPrevious();
 }
 
 void TForm1::ShowParameters1Execute()
