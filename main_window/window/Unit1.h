@@ -15,6 +15,7 @@ class AllEdit;
 class Dialogs;
 class FileBrowser;
 class FindInFiles;
+class PaneSplitter;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -268,6 +269,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handles between the panes (PaneSplitter): browser | document,
+    // editor | Blocks, editor / Problems.
+    PaneSplitter* browserSplit_ = nullptr;
+    PaneSplitter* blocksSplit_ = nullptr;
+    PaneSplitter* problemsSplit_ = nullptr;
+    void fitProblemsPane();
+
     void createActions();
     void createMenus();
     void createLayout();

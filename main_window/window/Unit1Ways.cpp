@@ -22,6 +22,7 @@
 #include "FileBrowser.h"
 #include "FindInFiles.h"
 #include "Documents.h"
+#include "PaneSplitter.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "LineEdits.h"
@@ -51,6 +52,20 @@ void TForm1::ShowProblems1Toggled(bool on)
 {
     all_.ShowProblems = on;
     Problems1->setVisible(on);
+    if (on) fitProblemsPane();
+}
+
+// The Problems list as tall as the author left it, or as its rows need (two
+// at least) up to a third of the page.
+void TForm1::fitProblemsPane()
+{
+    int height = all_.ProblemsHeight;
+    if (height <= 0) {
+        const int rows = std::clamp(int(Problems1->problems().size()), 2, 12);
+        height = std::min(Problems1->heightFor(rows), problemsSplit_->height() / 3);
+    }
+    problemsSplit_->setFirstSize(height);
+    problemsSplit_->setKeptSize(height);
 }
 
 void TForm1::NextProblem1Execute()
@@ -113,6 +128,9 @@ void TForm1::ShowBlocks1Toggled(bool on)
 {
     all_.ShowBlocks = on;
     Blocks1->setShown(on);
+    if (on) {
+        blocksSplit_->setKeptSize(all_.BlocksWidth);
+    }
 }
 
 // The four ways of folding: each hands its caret back to the editor.

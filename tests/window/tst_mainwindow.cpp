@@ -22,11 +22,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,12 +44,15 @@
 #include <QWidgetAction>
 
 #include "AllEdit.h"
+#include "BlocksView.h"
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "Fonts.h"
 #include "Platform.h"
+#include "PaneSplitter.h"
+#include "ProblemsView.h"
 #include "QtDialogs.h"
 #include "QtText.h"
 #include "ScintillaEditor.h"
@@ -1157,6 +1162,43 @@ private slots:
         const QPixmap doubled = icon.pixmap(QSize(20, 20), 2.0);
         QCOMPARE(doubled.size(), QSize(40, 40));
         QVERIFY(vectorIcon(":/icons/templates/NoSuchTemplate.svg").isNull());
+    }
+
+    // The panes are sized by dragging their handles, start at the sizes the
+    // settings keep, and a double click gives the first size back.
+    void thePanesAreSizedByTheirHandlesAndKeptInTheSettings()
+    {
+        form->resize(900, 640);
+        QApplication::processEvents();
+        auto* browser = form->findChild<PaneSplitter*>("BrowserSplit");
+        QVERIFY(browser);
+        QCOMPARE(form->Panel1->width(), 185);
+        QSplitterHandle* handle = browser->handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)),
+                         handle->mapToGlobal(QPointF(middle + QPoint(100, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &drag);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(100, 0));
+        QTRY_COMPARE(form->Panel1->width(), 285);
+        QCOMPARE(all->BrowserWidth, 285);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE(form->Panel1->width(), 185);
+        QCOMPARE(all->BrowserWidth, 185);
+
+        // The Blocks list comes at the width the settings keep.
+        all->BlocksWidth = 260;
+        form->ShowBlocks1->setChecked(true);
+        QTRY_COMPARE(form->Blocks1->width(), 260);
+        // The Problems list is as tall as two rows (or as little as it can be),
+        // not the 190 px it took before.
+        form->ShowProblems1->setChecked(true);
+        QTRY_VERIFY(form->Problems1->isVisible());
+        QCOMPARE(form->Problems1->height(),
+                 std::max(form->Problems1->heightFor(2),
+                          form->Problems1->minimumSizeHint().height()));
+        QVERIFY(form->Problems1->height() < 120);
     }
 
     void tabMovesTheFocusInsteadOfTyping()
