@@ -125,7 +125,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     wireEditor();
     journal_ = std::make_unique<RecoveryJournal>(all_, *SynEdit1);
     showRecoveryState();
-    setMinimumSize(leastSize());
+    applyLeastSize();
     // A person opening an editor types into it.
     SynEdit1->setFocus(Qt::OtherFocusReason);
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -306,6 +307,7 @@ private:
     void placeBesideOpener();
     void keepOnScreen();
     QSize outerSize() const;
+    QSize keptSize() const;
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
@@ -329,6 +331,7 @@ private:
     QString fittedForm_;
     QFont fittedFont_;
     QSize leastSize() const;
+    void applyLeastSize();
 
     AllEdit& all_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -358,6 +361,11 @@ private:
     // off (see watchForFrame).
     bool framePending_ = true;
     bool shownOnce_ = false;
+    // The outer size the settings asked for, and the one keepOnScreen cut
+    // it to, if it had to: the settings get back the author's size, not the
+    // screen's (see WindowPlace::keptSize).
+    QSize askedSize_;
+    std::optional<QSize> cutTo_;
     // The unsaved text's recovery record; it goes before the editor.
     std::unique_ptr<RecoveryJournal> journal_;
 

@@ -147,7 +147,7 @@ void TForm1::fitStatusPanel(QLabel* panel, int least)
     const int width = std::max(least, needed);
     if (panel->width() == width && panel->minimumWidth() == width) return;
     panel->setFixedWidth(width);
-    setMinimumSize(leastSize());
+    applyLeastSize();
 }
 
 void TForm1::refreshStatus()

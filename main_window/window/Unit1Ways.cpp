@@ -185,6 +185,7 @@ void TForm1::applyZoom()
 {
     if (SynEdit1->zoomLevel() != all_.Zoom) SynEdit1->zoomTo(all_.Zoom);
     SynEdit1->fitGutterToZoom();
+    SynEdit1->fitLinesToMarks();
 }
 
 void TForm1::goToLine()
