@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -94,6 +95,29 @@ Problem problemAt(size_t position, size_t length, long long line, std::string me
     problem.line = line;
     problem.message = std::move(message);
     return problem;
+}
+
+// Where the first CR or LF at or after `from` stands, or the end. Finding the
+// lines' ends is most of what the checks cost on a long document, so it reads
+// eight bytes a step: a byte equal to one of the two leaves a zero in the
+// word xored with it, and the lowest zero byte found this way is exact.
+size_t lineBreakFrom(std::string_view bytes, size_t from)
+{
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = kOnes * 0x80;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            const std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+            const std::uint64_t zeros = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+            if (zeros) return i + size_t(std::countr_zero(zeros) / 8);
+        }
+    }
+    while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+    return i;
 }
 
 std::string argumentCount(size_t count)
@@ -433,8 +457,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         }
         const size_t size = bytes.size();
         while (pos < size) {
-            size_t i = pos;
-            while (i < size && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+            const size_t i = lineBreakFrom(bytes, pos);
             if (i == size) {
                 pending.append(bytes.substr(pos));
                 return;
@@ -696,32 +719,51 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     };
     struct Remembered {
         char role = 0;
+        size_t size = 0;
+        std::uint64_t head = 0, tail = 0;
         std::string name;
         Verdict verdict;
     };
     static constexpr size_t kRemembered = 256;
 
+    // Up to eight bytes of `name` from `from`, the rest zero. A name stands
+    // in the line being checked, so eight bytes can mostly be read at once.
+    std::uint64_t bytesOf(std::string_view name, size_t from) const
+    {
+        const size_t count = std::min<size_t>(name.size() - from, 8);
+        const char* at = name.data() + from;
+        std::uint64_t value = 0;
+        if (std::endian::native == std::endian::little &&
+            at + 8 <= current.data() + current.size() && at >= current.data()) {
+            std::memcpy(&value, at, 8);
+            return count == 8 ? value : value & ((std::uint64_t(1) << (8 * count)) - 1);
+        }
+        std::memcpy(&value, at, count);
+        return value;
+    }
+
     const Verdict& verdictOf(char role, std::string_view name)
     {
         // The name's first and last eight bytes, its length and role mixed
         // by one multiplication: enough to spread the names a mission uses.
-        std::uint64_t head = 0, tail = 0;
-        std::memcpy(&head, name.data(), std::min<size_t>(name.size(), 8));
-        if (name.size() > 8) std::memcpy(&tail, name.data() + name.size() - 8, 8);
+        // Those bytes are the whole of a name of up to sixteen.
+        const std::uint64_t head = bytesOf(name, 0),
+                            tail = name.size() > 8 ? bytesOf(name, name.size() - 8) : 0;
         const std::uint64_t hash =
             (head ^ (tail * 31) ^ (std::uint64_t(name.size()) << 56) ^ std::uint64_t(role)) *
             0x9E3779B97F4A7C15ull;
         if (remembered.empty()) remembered.resize(kRemembered);
         Remembered& slot = remembered[hash >> 56];
-        if (slot.role == role && slot.name.size() == name.size() &&
-            std::memcmp(slot.name.data(), name.data(), name.size()) == 0)
+        if (slot.role == role && slot.size == name.size() && slot.head == head &&
+            slot.tail == tail &&
+            (name.size() <= 16 || std::memcmp(slot.name.data(), name.data(), name.size()) == 0))
             return slot.verdict;
         Verdict verdict;
         verdict.signature = role == kFunctionRole ? knowledge->signature(name) : nullptr;
         // A word of the author's own language is theirs (see Words.h).
         verdict.known = verdict.signature || !isName(name) || knowledge->known(name);
         if (!verdict.known) verdict.meant = nearOf(role, name);
-        slot = {role, std::string(name), std::move(verdict)};
+        slot = {role, name.size(), head, tail, std::string(name), std::move(verdict)};
         return slot.verdict;
     }
 

@@ -280,6 +280,19 @@ TEST(Checks, FindsNearMissNamesBeyondCalls)
     for (const Case& c : cases) EXPECT_EQ(checked(c.text, libraryKnowledge()), c.expected) << c.name;
 }
 
+// The names met last are remembered by their first and last eight bytes and
+// length: two long names alike there, in turn, are still two names.
+TEST(Checks, LongNamesAlikeAtBothEndsAreToldApart)
+{
+    const auto known = knowledge(true, {"SpawnSquadronNearPlanet(_@SpawnSquadronNearPlanet(ship)"});
+    EXPECT_EQ(checked("SpawnSquadronNearPlanet(a);\nSpawnSquadronNaarPlanet(b);\n"
+                      "SpawnSquadronNearPlanet(c, d);\nSpawnSquadronNearPlanet(e);",
+                      known),
+              (Lines{"2:1 Unknown function SpawnSquadronNaarPlanet; did you mean "
+                     "SpawnSquadronNearPlanet?",
+                     "3:1 SpawnSquadronNearPlanet takes 1 argument (ship); 2 given"}));
+}
+
 // Each fix puts its mistake right: applied, the problem is gone.
 TEST(Checks, OffersAFixWhereOneIsPlain)
 {
