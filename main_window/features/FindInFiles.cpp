@@ -63,7 +63,7 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
     choose_->setAccessibleName("Choose folder");
     matchCase_ = new QCheckBox("Match case");
     wholeWord_ = new QCheckBox("Whole word");
-    pattern_ = new QCheckBox("Regular expression");
+    expression_ = new QCheckBox("Regular expression");
     find_ = new QPushButton("Find");
     cancel_ = new QPushButton("Cancel");
     cancel_->setEnabled(false);
@@ -80,7 +80,7 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
     fields->addWidget(mask_, 1);
     auto* options = new QHBoxLayout;
     for (QWidget* each :
-         std::initializer_list<QWidget*>{matchCase_, wholeWord_, pattern_, find_, cancel_})
+         std::initializer_list<QWidget*>{matchCase_, wholeWord_, expression_, find_, cancel_})
         options->addWidget(each);
     options->addWidget(status_, 1);
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -150,13 +150,14 @@ void FindInFiles::start()
         say("There is no folder \"" + folder_->text() + "\" to search.");
         return;
     }
+    pattern_.reset();  // before the code page it reads goes
     codePage_ = std::make_unique<CodePage>(all_.codePage);
     try {
-        matcher_ = std::make_unique<FileSearch::Matcher>(
-            text_->text(),
-            FileSearch::Options{matchCase_->isChecked(), wholeWord_->isChecked(),
-                                pattern_->isChecked()},
-            *codePage_);
+        pattern_.emplace(
+            FileSearch::patternFor(text_->text(),
+                                   Search::Options{matchCase_->isChecked(), wholeWord_->isChecked(),
+                                                   expression_->isChecked()},
+                                   *codePage_));
     } catch (const AppError& problem) {
         say(QString::fromStdString(problem.what()));
         return;
@@ -169,7 +170,7 @@ void FindInFiles::start()
     say("Searching\u2026");
     worker_ = std::thread([this, folder, mask] {
         const FileSearch::Summary summary = FileSearch::searchFolder(
-            folder, mask, *matcher_, stop_,
+            folder, mask, *pattern_, stop_,
             [this](FileSearch::FileHits&& hits) {
                 const std::lock_guard lock(mutex_);
                 waiting_.push_back(std::move(hits));
@@ -183,7 +184,7 @@ void FindInFiles::start()
         summary_ = summary;
         workerDone_ = true;
     });
-    intake_->start();
+    intake_->start(kIntakeIntervalMs);
 }
 
 void FindInFiles::cancel()
@@ -196,23 +197,33 @@ void FindInFiles::takeResults()
     QElapsedTimer clock;
     clock.start();
     size_t searched = 0, total = 0;
-    bool done = false;
+    bool done = false, more = false;
+    const size_t filesBefore = shownFiles_;
     for (;;) {
         FileSearch::FileHits file;
         {
             const std::lock_guard lock(mutex_);
             searched = searched_;
             total = total_;
-            done = workerDone_;
+            // Done once the worker is and every file it found is shown.
+            done = workerDone_ && waiting_.empty();
             if (waiting_.empty()) break;
+            if (clock.elapsed() >= kIntakeBudgetMs) {
+                more = true;
+                break;
+            }
             file = std::move(waiting_.front());
-            waiting_.erase(waiting_.begin());
-            done = false;
+            waiting_.pop_front();
         }
         addFile(file);
-        if (clock.elapsed() >= kIntakeBudgetMs) break;
     }
+    if (shownFiles_ != filesBefore)
+        setTitle("Find in files results: " + counted(shownHits_, "match", "matches") + " in " +
+                 counted(shownFiles_, "file", "files"));
     if (done) return finish();
+    // Rows still waiting are taken in as soon as the keys and the paint have
+    // had their turn; else the worker is looked at again in a while.
+    intake_->setInterval(more ? 0 : kIntakeIntervalMs);
     if (total > 0)
         status_->setText("Searching: " + QLocale::c().toString(qulonglong(searched)) + " of " +
                          counted(total, "file", "files"));
@@ -249,8 +260,6 @@ void FindInFiles::addFile(const FileSearch::FileHits& file)
     list_->setUpdatesEnabled(true);
     shownHits_ += file.hits.size();
     ++shownFiles_;
-    setTitle("Find in files results: " + counted(shownHits_, "match", "matches") + " in " +
-             counted(shownFiles_, "file", "files"));
 }
 
 void FindInFiles::finish()

@@ -158,7 +158,7 @@ private slots:
         panel()->folderField()->setText(Platform::pathToQt(folder));
         QTest::keyClick(panel()->textField(), Qt::Key_Return);
         QVERIFY(!panel()->searching());
-        QVERIFY(panel()->statusLabel()->text().startsWith("The regular expression is not valid"));
+        QVERIFY(panel()->statusLabel()->text().startsWith("Not a regular expression"));
         QCOMPARE(panel()->results()->count(), 0);
         // A pattern with groups finds as it should.
         search("w(a)ve\\s+(b|c)");
