@@ -88,12 +88,12 @@ private:
 
 constexpr size_t kShownLine = 240;
 
-// The line as a row shows it: past kShownLine bytes, the part around the match.
-std::string shownLine(std::string_view line, size_t offset)
+// Where the line as a row shows it begins: past kShownLine bytes, a little
+// before the match.
+size_t shownFrom(std::string_view line, size_t offset)
 {
-    if (line.size() <= kShownLine) return std::string(line);
-    const size_t from = offset > kShownLine / 3 ? offset - kShownLine / 3 : 0;
-    return std::string(line.substr(from, kShownLine));
+    if (line.size() <= kShownLine) return 0;
+    return offset > kShownLine / 3 ? offset - kShownLine / 3 : 0;
 }
 
 bool globMatches(std::string_view name, std::string_view pattern)
@@ -150,7 +150,9 @@ std::vector<Hit> searchText(std::string_view bytes, const Search::Pattern& patte
         const std::string_view text =
             bytes.substr(lines.lineStart(), lines.lineEnd() - lines.lineStart());
         const size_t offset = found->start - lines.lineStart();
-        hits.push_back({line, offset, found->length, shownLine(text, offset)});
+        const size_t from = shownFrom(text, offset);
+        hits.push_back({line, offset, found->length, std::string(text.substr(from, kShownLine)),
+                        offset - from});
     }
     return hits;
 }

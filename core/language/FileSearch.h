@@ -34,6 +34,8 @@ struct Hit {
     int line = 0;
     size_t offset = 0, length = 0;
     std::string text;
+    // Where the match stands in `text`, which is the line's or a part of it.
+    size_t shownAt = 0;
 };
 
 // Every match in a file's bytes; a line broken by CR LF, LF or CR, as the

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +28,50 @@ namespace {
 // goes back to the keys and the paint; and how often it looks for them.
 constexpr qint64 kIntakeBudgetMs = 6;
 constexpr int kIntakeIntervalMs = 10;
+
+// A match's row with its match marked: bold on a light wash of the
+// selection's colour. The row's text stays the plain line, which is what a
+// screen reader reads; only the paint knows of the mark.
+class MarkedMatchDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QPoint mark = index.data(FindInFiles::kMatchRole).toPoint();
+        if (mark.y() <= 0) return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+        const bool selected = item.state & QStyle::State_Selected;
+        QTextCharFormat marked;
+        marked.setFontWeight(QFont::Bold);
+        QColor wash = item.palette.color(QPalette::Highlight);
+        wash.setAlpha(selected ? 0 : 70);
+        marked.setBackground(wash);
+        QTextLayout layout(text, item.font);
+        layout.setFormats({{mark.x(), mark.y(), marked}});
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->save();
+        painter->setClipRect(room);
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        layout.draw(painter, QPointF(room.left() + margin,
+                                     room.top() + (room.height() - line.height()) / 2));
+        painter->restore();
+    }
+};
 
 QString counted(size_t count, const char* one, const char* many)
 {
@@ -56,6 +103,7 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
 {
     list_ = static_cast<QListWidget*>(view());
     list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new MarkedMatchDelegate(list_));
     text_ = field("FindInFilesText", "Find in files");
     folder_ = field("FindInFilesFolder", "Folder");
     mask_ = field("FindInFilesMask", "File mask");
@@ -254,7 +302,18 @@ void FindInFiles::addFile(const FileSearch::FileHits& file)
     for (const FileSearch::Hit& hit : file.hits) {
         QString line = codePage_->toUnicode(hit.text);
         line.replace('\t', ' ');
-        list_->addItem("    Line " + QString::number(hit.line) + ": " + line.trimmed());
+        // Each byte is one character of the code page: the match stands where
+        // its bytes do, less the blanks the row leaves off the line's start.
+        const QString shown = line.trimmed();
+        const qsizetype lead = shown.isEmpty() ? 0 : line.indexOf(shown.front());
+        const QString prefix = "    Line " + QString::number(hit.line) + ": ";
+        auto* row = new QListWidgetItem(prefix + shown);
+        const qsizetype start = qsizetype(hit.shownAt) - lead;
+        const qsizetype length = std::min<qsizetype>(qsizetype(hit.length),
+                                                     shown.size() - std::max<qsizetype>(start, 0));
+        if (start >= 0 && length > 0)
+            row->setData(kMatchRole, QPoint(int(prefix.size() + start), int(length)));
+        list_->addItem(row);
         rows_.push_back({file.path, hit.line, int(hit.offset)});
     }
     list_->setUpdatesEnabled(true);

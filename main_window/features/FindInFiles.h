@@ -38,6 +38,10 @@ public:
         std::function<void(const std::string& path, int line, int offset)> openHit;
     };
     FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* parent = nullptr);
+
+    // A match's row holds where its match stands in the row's text, as a
+    // QPoint (start, length), for the paint to mark it.
+    static constexpr int kMatchRole = Qt::UserRole + 1;
     ~FindInFiles() override;
 
     // Shows the panel with `text` to find (kept when empty), the focus in

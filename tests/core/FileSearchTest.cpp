@@ -154,7 +154,8 @@ TEST(FileSearch, GivesEachHitItsLineAsTheEditorCountsThem)
     ASSERT_EQ(far.size(), 1u);
     EXPECT_EQ(far[0].offset, 1000u);
     EXPECT_LE(far[0].text.size(), 240u);
-    EXPECT_NE(far[0].text.find("hit"), std::string::npos);
+    EXPECT_EQ(far[0].text.substr(far[0].shownAt, 3), "hit");
+    EXPECT_EQ(hits[2].shownAt, 4u);
 }
 
 TEST(FileSearch, TheMaskTakesNamesInEitherCase)
