@@ -218,6 +218,68 @@ private slots:
         QVERIFY2(saved.find("Folding=0") != std::string::npos, saved.c_str());
     }
 
+    // In a long document the component learns the levels of the lines it
+    // shows and of the blocks it folds: whatever is seen, folded or clicked
+    // far from the top has the levels the scan found.
+    void foldsFarDownHaveTheirLevelsWhenSeenFoldedOrClicked()
+    {
+        using Sci = QsciScintillaBase;
+        const int base = Sci::SC_FOLDLEVELBASE, head = Sci::SC_FOLDLEVELHEADERFLAG;
+        const int mask = Sci::SC_FOLDLEVELNUMBERMASK | head;
+        // 500 blocks of six lines, one block of 200 lines, and a last line.
+        QString text;
+        QList<int> levels;
+        for (int b = 0; b < 500; ++b) {
+            text += QString("Block %1 {\n  x = %1\n  if (x) {\n    Win()\n  }\n}\n").arg(b);
+            levels << (base | head) << base + 1 << ((base + 1) | head) << base + 2 << base + 2 << base + 1;
+        }
+        const int longHeader = int(levels.size());
+        text += "Long {\n";
+        levels << (base | head);
+        for (int i = 0; i < 200; ++i) {
+            text += "  y\n";
+            levels << base + 1;
+        }
+        text += "}\nend";
+        levels << base + 1 << base;
+        editor()->setText(text);
+        QTRY_VERIFY(form->folding_->upToDate());
+        for (int i = 0; i < levels.size(); ++i) QCOMPARE(form->folding_->levelOf(i) & mask, levels[i]);
+        auto given = [&](int line) { return int(sci(Sci::SCI_GETFOLDLEVEL, line) & mask); };
+        for (int i = 0; i < 20; ++i) QCOMPARE(given(i), levels[i]);
+
+        // The last lines, once the view is there.
+        sci(Sci::SCI_DOCUMENTEND);
+        for (int i = int(levels.size()) - 20; i < levels.size(); ++i) QTRY_COMPARE(given(i), levels[i]);
+
+        // A block far down folded from the caret, and every block.
+        sci(Sci::SCI_DOCUMENTSTART);
+        editor()->setCursorPosition(6 * 400 + 3, 2);
+        form->FoldBlock1->trigger();
+        QCOMPARE(hidden(), (QList<int>{6 * 400 + 4, 6 * 400 + 5}));
+        form->UnfoldBlock1->trigger();
+        sci(Sci::SCI_DOCUMENTSTART);
+        form->FoldAll1->trigger();
+        QCOMPARE(int(hidden().size()), 500 * 5 + 201);
+        for (int i = 0; i < levels.size(); ++i) QCOMPARE(given(i), levels[i]);
+        form->UnfoldAll1->trigger();
+
+        // A click on the mark of a block longer than the view folds all of it.
+        editor()->setText(QString(text));
+        QTRY_VERIFY(form->folding_->upToDate());
+        sci(Sci::SCI_SETFIRSTVISIBLELINE, unsigned(longHeader));
+        QTRY_COMPARE(given(longHeader), levels[longHeader]);
+        int x = 0;
+        for (int m = 0; m < editor()->margin("folds"); ++m) x += editor()->marginWidth(m);
+        const int y = editor()->pointYOf(editor()->positionFromLine(longHeader)) + 2;
+        QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(x + 5, y));
+        const QList<int> folded = hidden();
+        QCOMPARE(int(folded.size()), 201);
+        QCOMPARE(folded.front(), longHeader + 2);
+        QCOMPARE(folded.back(), longHeader + 202);
+        form->UnfoldAll1->trigger();
+    }
+
     // The outline lists the outer blocks by the line that heads them, goes
     // there, and follows edits.
     void theBlocksListHoldsTheOuterBlocksAndGoesToThem()
