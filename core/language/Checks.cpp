@@ -449,6 +449,29 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             problems.push_back({position, std::max<size_t>(length, 1), onLine, std::move(message)});
     }
 
+    // A message that names the line of an opening bracket names it where
+    // the change moved it. The bracket was open here or opened later, past
+    // the change.
+    std::string movedMessage(const std::string& message, const Shift& shift) const
+    {
+        static const std::string kOpenedOn = " opened on line ";
+        const size_t at = message.rfind(kOpenedOn);
+        if (at == std::string::npos || at < 3) return message;
+        const std::string number = message.substr(at + kOpenedOn.size());
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+            return message;
+        const long long opened = std::stoll(number);
+        bool moves = opened > shift.oldEndLine;
+        if (opened >= shift.atLine && opened <= shift.oldEndLine) {
+            moves = true;
+            const char kind = message[at - 2];
+            for (const Open& entry : opens)
+                if (entry.line == opened && entry.kind == kind) moves = entry.position >= shift.at;
+        }
+        if (!moves) return message;
+        return message.substr(0, at + kOpenedOn.size()) + std::to_string(opened + shift.lines);
+    }
+
     std::vector<Problem> finish()
     {
         if (finished) return {};
@@ -549,6 +572,99 @@ std::vector<OuterBlock> Checker::takeOuterBlocks()
 size_t Checker::problemCount() const
 {
     return state_->count;
+}
+
+namespace {
+
+// Where a place of the text before a change is after it; nothing for a place
+// the change rewrote.
+std::optional<size_t> movedTo(size_t at, const Shift& shift)
+{
+    if (at < shift.at) return at;
+    if (at >= shift.oldEnd) return size_t(std::ptrdiff_t(at) + shift.bytes);
+    return std::nullopt;
+}
+
+// The line of a place, after the change, given its line before it.
+long long movedLine(size_t at, long long line, const Shift& shift)
+{
+    return at < shift.at ? line : line + shift.lines;
+}
+
+bool samePlace(size_t now, long long nowLine, size_t before, long long beforeLine,
+               const Shift& shift)
+{
+    const std::optional<size_t> moved = movedTo(before, shift);
+    return moved && *moved == now && movedLine(before, beforeLine, shift) == nowLine;
+}
+
+void moveBy(size_t& at, long long& line, const Shift& shift)
+{
+    if (const std::optional<size_t> moved = movedTo(at, shift)) {
+        line = movedLine(at, line, shift);
+        at = *moved;
+    }
+}
+
+}  // namespace
+
+// Every member of the state that the lines after this place read is
+// compared; the problems found and the names looked up are what came of the
+// text before, not what reads it.
+bool Checker::standsAs(const Checker& before, const Shift& shift) const
+{
+    const State& a = *state_;
+    const State& b = *before.state_;
+    const std::optional<size_t> fed = movedTo(b.fedBytes, shift);
+    if (a.knowledge != b.knowledge || a.finished || b.finished || !fed || *fed != a.fedBytes)
+        return false;
+    if (!samePlace(a.lineStart, a.line, b.lineStart, b.line, shift) || a.afterCR != b.afterCR ||
+        a.pending != b.pending || a.carried != b.carried || a.commentOpen != b.commentOpen ||
+        a.overflow != b.overflow || a.depth != b.depth || a.opens.size() != b.opens.size())
+        return false;
+    if (a.commentOpen &&
+        !samePlace(a.commentPosition, a.commentLine, b.commentPosition, b.commentLine, shift))
+        return false;
+    for (size_t i = 0; i < a.opens.size(); ++i) {
+        const State::Open& x = a.opens[i];
+        const State::Open& y = b.opens[i];
+        if (x.kind != y.kind || x.signature != y.signature ||
+            !samePlace(x.position, x.line, y.position, y.line, shift))
+            return false;
+        // Only a counted call's arguments are read at its close.
+        if (x.signature &&
+            (x.commas != y.commas || x.any != y.any || x.nameLength != y.nameLength ||
+             !samePlace(x.namePosition, x.nameLine, y.namePosition, y.nameLine, shift)))
+            return false;
+    }
+    return true;
+}
+
+void Checker::goOnAs(const Checker& here, const Checker& later, const Shift& shift)
+{
+    State next = *later.state_;
+    moveBy(next.lineStart, next.line, shift);
+    if (const std::optional<size_t> fed = movedTo(next.fedBytes, shift)) next.fedBytes = *fed;
+    moveBy(next.commentPosition, next.commentLine, shift);
+    for (State::Open& open : next.opens) {
+        moveBy(open.position, open.line, shift);
+        if (open.signature) moveBy(open.namePosition, open.nameLine, shift);
+    }
+    std::vector<Problem> problems = std::move(state_->problems);
+    const std::vector<Problem>& found = later.state_->problems;
+    for (size_t i = here.state_->problems.size();
+         i < found.size() && problems.size() < kKeptProblems; ++i) {
+        Problem p = found[i];
+        moveBy(p.position, p.line, shift);
+        p.message = here.state_->movedMessage(p.message, shift);
+        problems.push_back(std::move(p));
+    }
+    next.problems = std::move(problems);
+    next.count = state_->count + (later.state_->count - here.state_->count);
+    next.misses = std::move(state_->misses);
+    next.braceLines.clear();
+    next.outerBlocks.clear();
+    *state_ = std::move(next);
 }
 
 std::vector<Problem> check(std::shared_ptr<const Knowledge> knowledge, std::string_view text)

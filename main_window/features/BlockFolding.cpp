@@ -65,6 +65,7 @@ BlockFolding::BlockFolding(ScintillaEditor& editor, DocumentScan& scan)
     editor_.setAutomaticFold(Sci::SC_AUTOMATICFOLD_SHOW | Sci::SC_AUTOMATICFOLD_CLICK);
 
     connect(&scan_, &DocumentScan::linesRead, this, &BlockFolding::linesRead);
+    connect(&scan_, &DocumentScan::caughtUp, this, &BlockFolding::caughtUp);
     connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (!on_) return;
         giveShown();
@@ -85,6 +86,7 @@ void BlockFolding::setFolding(bool on)
     if (!on) {
         editor_.foldEveryLine(Sci::SC_FOLDACTION_EXPAND);
         braces_ = {};
+        below_ = {};
         read_ = 0;
         allGiven_ = true;
     }
@@ -116,9 +118,12 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
     // them; from there on the scan reads afresh, so what was kept below is
     // let go (a scan hands its lines on in order).
     const int from = int(std::max(first, scan_.unchangedBefore()) - 1);
-    braces_.erase(std::lower_bound(braces_.begin(), braces_.end(), from,
-                                   [](const BraceLevel& b, int l) { return b.line < l; }),
-                  braces_.end());
+    const auto cut = std::lower_bound(braces_.begin(), braces_.end(), from,
+                                      [](const BraceLevel& b, int l) { return b.line < l; });
+    // A scan that starts again keeps what was found below, in case it stops
+    // where the text reads as before (caughtUp).
+    if (first - 1 < read_) below_.assign(cut, braces_.end());
+    braces_.erase(cut, braces_.end());
     for (const Checks::BraceLine& b : braces) {
         if (b.line - 1 < from) continue;
         braces_.push_back({int(b.line - 1), std::uint16_t(braceLevel(b)),
@@ -133,6 +138,19 @@ void BlockFolding::linesRead(long long first, long long end, unsigned depth,
     }
     allGiven_ = false;
     giveShown();
+}
+
+// The scan stopped at `line`: the brace lines kept from there on are the
+// text's, `lineShift` lines further down. The component moved its levels
+// with the lines.
+void BlockFolding::caughtUp(long long line, long long lineShift)
+{
+    if (!on_) return;
+    const int from = int(line - 1 - lineShift);
+    for (const BraceLevel& b : below_)
+        if (b.line >= from) braces_.push_back({int(b.line + lineShift), b.level, b.after});
+    below_ = {};
+    read_ = editor_.documentLines();
 }
 
 void BlockFolding::giveLevels(int from, int to)

@@ -56,6 +56,7 @@ private:
 
     void linesRead(long long first, long long end, unsigned depth,
                    const std::vector<Checks::BraceLine>& braces);
+    void caughtUp(long long line, long long lineShift);
     void caretToShownLine();
     // Lines [from, to) (counted from 0) given the levels the scan found.
     void giveLevels(int from, int to);
@@ -68,6 +69,7 @@ private:
     const int margin_;
     bool on_ = false;
     std::vector<BraceLevel> braces_;  // in line order
+    std::vector<BraceLevel> below_;   // those past a scan's start, as they were
     int read_ = 0;                    // the lines above it have been read
     bool allGiven_ = true;            // every line read has its level
 };

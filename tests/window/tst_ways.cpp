@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -278,6 +279,102 @@ private slots:
         QCOMPARE(folded.front(), longHeader + 2);
         QCOMPARE(folded.back(), longHeader + 202);
         form->UnfoldAll1->trigger();
+    }
+
+    // After an edit anywhere in a long document the scan reads from near the
+    // change until it stands as the scan before it stood; the problems, the
+    // fold levels and the outer blocks are then those of a whole scan.
+    void aScanAfterAnEditFindsWhatAWholeScanFinds()
+    {
+        QString text;
+        for (int b = 0; b < 40000; ++b) {
+            text += QString("Block %1 {\n  x = (%1);\n  if (x) {\n    Win(\"%1\");\n  }\n").arg(b);
+            text += b % 1000 == 500 ? QString("  y = %1);\n}\n").arg(b) : QString("  // note %1\n}\n").arg(b);
+        }
+        editor()->setText(text);
+        DocumentScan& scan = *form->scan_;
+        QTRY_VERIFY(scan.upToDate());
+        QVERIFY(scan.problemCount() >= 40);
+        QSignalSpy stopped(&scan, &DocumentScan::caughtUp);
+
+        auto at = [&](const char* marker) {
+            const QByteArray bytes = editor()->text().toUtf8();
+            const long found = long(bytes.indexOf(marker));
+            if (found < 0) qFatal("no %s", marker);
+            return found;
+        };
+        struct Found {
+            std::vector<Checks::Problem> problems;
+            size_t count;
+            std::vector<Checks::OuterBlock> blocks;
+            std::vector<int> levels;
+        };
+        auto found = [&] {
+            Found f{scan.problems(), scan.problemCount(), scan.outerBlocks(), {}};
+            for (int line = 0; line < editor()->lineCount(); ++line)
+                f.levels.push_back(form->folding_->levelOf(line));
+            return f;
+        };
+        auto compareWithWholeScan = [&](const char* what) {
+            const Found after = found();
+            scan.rescan();
+            QTRY_VERIFY(scan.upToDate());
+            const Found whole = found();
+            // The first problem that differs, to see what went wrong.
+            for (size_t i = 0; i < std::min(after.problems.size(), whole.problems.size()); ++i)
+                if (!(after.problems[i] == whole.problems[i])) {
+                    qWarning("%s: problem %zu is '%s' on line %lld, a whole scan finds '%s' on line %lld", what, i,
+                             after.problems[i].message.c_str(), after.problems[i].line,
+                             whole.problems[i].message.c_str(), whole.problems[i].line);
+                    break;
+                }
+            QVERIFY2(after.problems == whole.problems, what);
+            QVERIFY2(after.count == whole.count, what);
+            QVERIFY2(after.blocks == whole.blocks, what);
+            QVERIFY2(after.levels == whole.levels, what);
+        };
+
+        struct Edit {
+            const char* what;
+            const char* marker;  // the edit goes right after it
+            const char* inserted;
+            int removed;  // bytes taken out after the marker
+            bool stopsEarly;
+        };
+        const Edit edits[] = {
+            {"a line typed in a block far down", "Block 29000 {\n", "  z = 1;\n", 0, true},
+            {"a bracket that closes nothing", "x = (27000", ")", 0, true},
+            {"a line taken out", "Win(\"18000\");\n  }\n", "", 16, true},
+            {"a problem mended", "  y = 13500", "", 1, true},
+            {"a string left open", "Win(\"16000", "\n", 0, true},
+            {"at the top", "Block 0 {\n", "Header {}\n", 0, true},
+            {"a call split over lines", "x = (39100", "\n,", 0, true},
+            {"a block opened to the end", "Block 35000 {\n", "{\n", 0, false},
+            {"a comment opened to the end", "Block 12000 {\n", "/*", 0, false},
+            {"the comment closed again", "Block 12000 {\n/*", "*/", 0, false},
+            {"at the very end", "note 39999\n}\n", "Last {", 0, false},
+        };
+        for (const Edit& e : edits) {
+            stopped.clear();
+            const long position = at(e.marker) + long(strlen(e.marker));
+            if (e.removed) sci(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)position, e.removed);
+            if (*e.inserted)
+                editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)position, e.inserted);
+            QTRY_VERIFY(scan.upToDate());
+            QVERIFY2(stopped.isEmpty() != e.stopsEarly, e.what);
+            compareWithWholeScan(e.what);
+            if (QTest::currentTestFailed()) return;
+        }
+
+        // Edits one after another, each scan stopping on what the one before
+        // it took on.
+        for (const char* marker : {"Block 22000 {\n", "Block 22001 {\n", "x = (21000"}) {
+            stopped.clear();
+            editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)at(marker), "w(1);");
+            QTRY_VERIFY(scan.upToDate());
+            QVERIFY(!stopped.isEmpty());
+        }
+        compareWithWholeScan("edits one after another");
     }
 
     // The outline lists the outer blocks by the line that heads them, goes
