@@ -17,7 +17,8 @@ public:
     }
     void message(const std::string&) override {}
     void information(const std::string&) override {}
-    std::string input(const std::string&, const std::string&, const std::string& p) override
+    std::string input(const std::string&, const std::string&, const std::string& p,
+                      const std::string&) override
     {
         return p;
     }

@@ -67,7 +67,8 @@ public:
     }
     void message(const std::string&) override {}
     void information(const std::string&) override {}
-    std::string input(const std::string&, const std::string&, const std::string&) override
+    std::string input(const std::string&, const std::string&, const std::string&,
+                      const std::string&) override
     {
         return inputs++ % 2 == 0 ? phrase : replacement;
     }

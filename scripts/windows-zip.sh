@@ -22,6 +22,8 @@ cp "$bin/jovedit.exe" "$out/"
 for data in Allperemen.txt C.hgl; do
   sed 's/\r*$/\r/' "$root/data/$data" >"$out/$data"
 done
+# The guide Help opens in the browser.
+cp "$root/data/guide.html" "$out/"
 
 cp "$bin/platforms/qwindows.dll" "$out/platforms/"
 cp "$bin/styles/qwindowsvistastyle.dll" "$out/styles/"

@@ -37,9 +37,10 @@ public:
     // Information icon, the text and OK.
     virtual void information(const std::string& text) = 0;
     // Returns the typed text (at most 255 characters), or `prefilled` when
-    // cancelled.
+    // cancelled. `field` is what a screen reader calls the field, where the
+    // prompt does not say it (empty: the prompt names it).
     virtual std::string input(const std::string& title, const std::string& prompt,
-                              const std::string& prefilled) = 0;
+                              const std::string& prefilled, const std::string& field) = 0;
     // File-system folders only; nothing when cancelled.
     virtual std::optional<std::string> pickFolder(const std::string& instruction,
                                                   const std::string& start) = 0;

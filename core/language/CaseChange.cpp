@@ -4,13 +4,13 @@
 
 #include "CodePage.h"
 #include "Editor.h"
+#include "Words.h"
 
 namespace CaseChange {
 
 bool isWordByte(unsigned char byte)
 {
-    return byte >= 0x80 || byte == '_' || (byte >= '0' && byte <= '9') ||
-           (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    return Words::isWordByte(byte);
 }
 
 Span wordAround(std::string_view line, size_t column)

@@ -13,7 +13,7 @@ namespace CaseChange {
 
 enum class Change { Upper, Lower, Title };
 
-// Letters, digits, "_" and every byte of 128 and up make words.
+// Letters, digits, "_" and every byte of 128 and up make words (Words.h).
 bool isWordByte(unsigned char byte);
 
 // Where the word around `column` (0-based, clamped to the line) starts and

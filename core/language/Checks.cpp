@@ -6,20 +6,14 @@
 
 #include "CompletionMarkup.h"
 #include "TemplateLibrary.h"
+#include "Words.h"
 
 namespace Checks {
 
 namespace {
 
-bool isNameStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameByte(unsigned char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
+using Words::isNameByte;
+using Words::isNameStart;
 
 bool isName(std::string_view text)
 {

@@ -1,12 +1,13 @@
 #include "CompletionRules.h"
 
 #include "CodePage.h"
+#include "Words.h"
 
 namespace CompletionRules {
 
 bool endsWord(unsigned char byte)
 {
-    return byte <= 32 || byte == '(' || byte == ')' || byte == '[' || byte == ']' || byte == '.';
+    return Words::endsCompletionWord(byte);
 }
 
 std::string_view wordBefore(std::string_view left)

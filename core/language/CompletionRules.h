@@ -12,7 +12,8 @@ class CodePage;
 namespace CompletionRules {
 
 // "(", ")", "[", "]", "." and every character with a code of 32 or less end
-// the word being completed; bytes of 128 and up belong to it.
+// the word being completed; bytes of 128 and up belong to it (Words.h says
+// why it differs from a word elsewhere).
 bool endsWord(unsigned char byte);
 
 // The word that ends where `left` ends: back to the nearest character that

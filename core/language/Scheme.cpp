@@ -7,6 +7,7 @@
 
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "Words.h"
 
 // ---------------------------------------------------------------------------
 // Reading the scheme file
@@ -340,20 +341,10 @@ struct WordHash {
     size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
 };
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+using Words::isDigit;
+using Words::isWordByte;
+using Words::isWordStart;
 
-bool isWordStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-}
-
-bool isWordByte(unsigned char c)
-{
-    return isWordStart(c) || isDigit(c);
-}
 
 // The bounds of the tokens whose ends the styling and the carry scan must
 // agree on: a string opened at `start` (it ends with its line at the

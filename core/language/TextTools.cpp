@@ -53,7 +53,7 @@ void find(AllEdit& all)
 {
     Editor& editor = all.editor();
     Dialogs& dialogs = all.dialogs();
-    const std::string phrase = dialogs.input("Find", kPrompt, "");
+    const std::string phrase = dialogs.input("Find", kPrompt, "", "");
     if (phrase.empty()) {
         dialogs.message(kNoPhrase);
         return;
@@ -79,8 +79,10 @@ void replace(AllEdit& all)
 {
     Dialogs& dialogs = all.dialogs();
     Editor& editor = all.editor();
-    const std::string phrase = dialogs.input("Find", kPrompt, "");
-    const std::string replacement = dialogs.input("Replace", kPrompt, "");
+    const std::string phrase = dialogs.input("Find", kPrompt, "", "");
+    // The same words ask for both; the second field is the replacement, and a
+    // screen reader says so.
+    const std::string replacement = dialogs.input("Replace", kPrompt, "", "Replace with");
     if (phrase.empty() || replacement.empty()) {
         dialogs.message(kNoPhrase);
         return;

@@ -24,7 +24,6 @@ inline std::string joinPath(std::string folder, const std::string& name)
     return folder + name;
 }
 
-// The default document path: GamePath, then data/MISSIONS, then the map name.
 // The last part of a path: a file's name. Windows takes "/" for a
 // separator too.
 inline std::string fileNameOf(const std::string& path, bool windows = kWindowsHost)
@@ -80,6 +79,7 @@ inline std::string driveRoot(const std::string& drive, bool windows = kWindowsHo
     return windows ? drive + "\\" : drive;
 }
 
+// The default document path: GamePath, then data/MISSIONS, then the map name.
 inline std::string defaultDocumentPath(const std::string& gamePath, const std::string& mapName)
 {
     const std::string sep(1, kPathSeparator);

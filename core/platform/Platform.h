@@ -267,6 +267,20 @@ inline std::optional<InterruptedWrite> readWriteNote(std::string_view text, std:
                             std::move(note)};
 }
 void forget(const InterruptedWrite& write);
+// Whether a process with this number runs now (on this machine, under any
+// user).
+bool processRuns(long pid);
+// The notes of this process's in-place writes under way, by their names:
+// told when a note is made and when it goes.
+void noteWriting(std::string_view noteName);
+void noteWritten(std::string_view noteName);
+// The one rule every host judges a note by: its writer still runs, so its
+// write may be under way and the note is not reported. The number a note's
+// name starts with is its writer's; a note with this process's own number
+// that this process is not writing was left by an earlier process the
+// number was given to before (Wine gives the first program of a session the
+// same number each time).
+bool writerStillRuns(std::string_view noteName);
 
 // Starts a program without a shell and without waiting, each argument passed
 // as it is; `nativeArguments` (Windows only) is the parameter text as one

@@ -184,10 +184,13 @@ KeptVersion writeInPlace(const std::string& path, std::string_view bytes,
     };
     keep(backup, old);
     keep(note, QByteArray::fromStdString(writeNoteText(path, pathFromQt(backup))));
+    const std::string noteName = QFileInfo(note).fileName().toStdString();  // digits and dashes
+    noteWriting(noteName);
 
     if (file.resize(0) && file.seek(0) && writeAll(file, bytes)) {
         file.close();
         QFile::remove(note);
+        noteWritten(noteName);
         if (versionPath.empty()) {
             QFile::remove(backup);
             return {};
@@ -202,6 +205,7 @@ KeptVersion writeInPlace(const std::string& path, std::string_view bytes,
     if (file.resize(0) && file.seek(0) &&
         writeAll(file, std::string_view(old.constData(), size_t(old.size())))) {
         QFile::remove(note);
+        noteWritten(noteName);
         QFile::remove(backup);
         cannot("Cannot write file", path, why + " The file keeps its old text.");
     }
@@ -729,10 +733,7 @@ std::vector<InterruptedWrite> interruptedWrites()
     const QDir folder(q(backupFolder()));
     const QString pattern = "*" + QLatin1String(kWriteNoteEnding);
     for (const QFileInfo& entry : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
-        // This window's own write is not over yet. (Other running windows
-        // cannot be told apart here; their writes last an instant.)
-        if (entry.fileName().section('-', 0, 0).toLongLong() == QCoreApplication::applicationPid())
-            continue;
+        if (writerStillRuns(bytes(entry.fileName()))) continue;
         QFile note(entry.absoluteFilePath());
         if (!note.open(QIODevice::ReadOnly)) continue;
         const QByteArray text = note.readAll();
@@ -746,6 +747,23 @@ std::vector<InterruptedWrite> interruptedWrites()
 void forget(const InterruptedWrite& write)
 {
     QFile::remove(q(write.note));
+}
+
+bool processRuns(long pid)
+{
+    if (pid <= 0) return false;
+#ifdef _WIN32
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+#else
+    // Qt alone cannot ask for another process here (the portable layer on a
+    // POSIX host, for the suite): none is taken to run.
+    return false;
+#endif
 }
 
 void startDetached(const std::string& program, const std::vector<std::string>& arguments,

@@ -198,6 +198,7 @@ public:
         note_ = stem + std::string(kWriteNoteEnding);
         writeWhole(file, backup_, old);
         writeWhole(file, note_, writeNoteText(file, backup_));
+        noteWriting(nameOf(note_));
         syncFolder(folder);
     }
     const std::string& path() const { return backup_; }
@@ -206,6 +207,7 @@ public:
     void remove() const
     {
         ::unlink(note_.c_str());
+        noteWritten(nameOf(note_));
         ::unlink(backup_.c_str());
     }
     // The write is done and the old bytes are wanted as a version: the
@@ -214,6 +216,7 @@ public:
     KeptVersion keepAs(const std::string& versionPath) const
     {
         ::unlink(note_.c_str());
+        noteWritten(nameOf(note_));
         if (::rename(backup_.c_str(), versionPath.c_str()) == 0) {
             syncFolder(folderOf(versionPath));
             return {true, {}};
@@ -865,9 +868,7 @@ std::vector<InterruptedWrite> interruptedWrites()
         const std::string name = entry->d_name;
         if (!std::string_view(name).ends_with(kWriteNoteEnding) || name == kWriteNoteEnding)
             continue;
-        // A window that is still running may be in the middle of its write.
-        const long pid = std::strtol(name.c_str(), nullptr, 10);
-        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) continue;
+        if (writerStillRuns(name)) continue;
         const std::string note = folder + "/" + name;
         Fd fd;
         if (!openOrdinary(fd, note, O_RDONLY) || !fd) continue;
@@ -883,6 +884,11 @@ std::vector<InterruptedWrite> interruptedWrites()
 void forget(const InterruptedWrite& write)
 {
     ::unlink(write.note.c_str());
+}
+
+bool processRuns(long pid)
+{
+    return pid > 0 && pid_t(pid) == pid && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 void startDetached(const std::string& program, const std::vector<std::string>& arguments,

@@ -184,5 +184,5 @@ void Settings::chooseGameFolder(AllEdit& all)
 
 void Settings::chooseCoreName(AllEdit& all)
 {
-    all.CoreName = all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName);
+    all.CoreName = all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName, "");
 }

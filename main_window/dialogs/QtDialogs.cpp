@@ -26,6 +26,7 @@
 #include "EditorText.h"
 #include "Platform.h"
 #include "RecordsBox.h"
+#include "SaveAs.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void QtDialogs::information(const std::string& text)
 }
 
 std::string QtDialogs::input(const std::string& title, const std::string& prompt,
-                             const std::string& prefilled)
+                             const std::string& prefilled, const std::string& field)
 {
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(text(title));
@@ -190,9 +191,7 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
     dialog.setTextValue(text(prefilled));
     if (auto* edit = dialog.findChild<QLineEdit*>()) {
         edit->setMaxLength(255);
-        // Replace asks twice with the same words; the second field is the
-        // replacement, and a screen reader says so.
-        if (title == "Replace") edit->setAccessibleName("Replace with");
+        if (!field.empty()) edit->setAccessibleName(text(field));
     }
     if (execBox(dialog, parent_) != QDialog::Accepted) return prefilled;
     return bytes(dialog.textValue().left(255));
@@ -283,19 +282,21 @@ std::optional<std::string> QtDialogs::saveFileName()
     dialog.setFileMode(QFileDialog::AnyFile);
     // Named here, not left to the dialog: the system's own dialog on Windows
     // has no title of its own for the question below to take.
-    dialog.setWindowTitle("Save As");
-    dialog.setDefaultSuffix("MAP");
-    dialog.setNameFilters({"All (*)", "Mission (*.MAP)", "text (*.txt)"});
+    dialog.setWindowTitle(SaveAs::kTitle);
+    dialog.setDefaultSuffix(SaveAs::kDefaultSuffix);
+    QStringList filters;
+    for (const std::string& filter : SaveAs::filters()) filters << QString::fromStdString(filter);
+    dialog.setNameFilters(filters);
     dialog.setSizeGripEnabled(true);
     for (;;) {
         if (execBox(dialog, parent_) != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
         const QString file = QDir::toNativeSeparators(files.front());
-        if (!QFileInfo::exists(file)) {
+        if (const auto ask = SaveAs::question(file.toStdString(), QFileInfo::exists(file))) {
             QMessageBox create(QMessageBox::Question, dialog.windowTitle(),
-                               QString("%1\nThis file does not exist.\nCreate the file?").arg(file),
-                               QMessageBox::Yes | QMessageBox::No, &dialog);
+                               QString::fromStdString(*ask), QMessageBox::Yes | QMessageBox::No,
+                               &dialog);
             if (execBox(create, &dialog) != QMessageBox::Yes) continue;
         }
         return Platform::pathFromQt(file);

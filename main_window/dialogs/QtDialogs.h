@@ -20,7 +20,7 @@ public:
     void message(const std::string& text) override;
     void information(const std::string& text) override;
     std::string input(const std::string& title, const std::string& prompt,
-                      const std::string& prefilled) override;
+                      const std::string& prefilled, const std::string& field) override;
     std::optional<std::string> pickFolder(const std::string& instruction,
                                           const std::string& start) override;
     std::optional<std::string> saveFileName() override;

@@ -10,12 +10,11 @@ class QLabel;
 class QListWidget;
 class ScintillaEditor;
 
-// Checks the document as it is written and shows what the checks find: the
-// problems underlined in the text and marked in the gutter, their message on
-// hover, and a list of them ("Problems") that goes to each one. The checks
-// run on the window's thread in slices of a few milliseconds, reading the
-// component's text where it lies, and start again from the last place before
-// a change that they had passed: typing never waits for them.
+// Shows what the checks find as the document is written: the problems
+// underlined in the text and marked in the gutter, their message on hover,
+// and a list of them ("Problems") that goes to each one. The checks
+// themselves run in the document's scan (DocumentScan), which tells this
+// view when it has new problems; typing never waits for them.
 class ProblemsView : public TitledList {
     Q_OBJECT
 public:

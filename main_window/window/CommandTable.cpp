@@ -39,6 +39,10 @@ const CommandRow kCommands[] = {
      &TForm1::SpellCheck1},
     {"Index1", "", "&Index", "", "F1", nullptr, &TForm1::Index1},
     {"About1", "", "&About...", "", "", &TForm1::About1Click, &TForm1::About1},
+    // The Help menu's additions: the guide, and this table as a list.
+    {"UserGuide1", "", "User guide", "", "", &TForm1::UserGuide1Execute, &TForm1::UserGuide1},
+    {"KeyboardShortcuts1", "", "Keyboard shortcuts", "", "", &TForm1::KeyboardShortcuts1Execute,
+     &TForm1::KeyboardShortcuts1},
     // Added since the design: finding one's way through a long document,
     // the checks as one types, folding and the text's size. They are of no
     // group of the action list.
@@ -134,7 +138,8 @@ const std::string_view kEditMenu[] = {"EditUndo1",
 const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",
                                         "ShowProblems1", "Folding1", "ShowBlocks1", "-",
                                         "ZoomIn1",       "ZoomOut1", "ZoomNormal1"};
-const std::string_view kHelpMenu[] = {"Index1", "About1"};
+// The design's two, then the guide and the list of keys.
+const std::string_view kHelpMenu[] = {"Index1", "About1", "-", "UserGuide1", "KeyboardShortcuts1"};
 // The menu bar: its menus, and "Run map!" standing on it directly.
 // Option has a letter too (Alt+O): the keyboard's only way to its commands.
 const MenuBarEntry kMenuBar[] = {

@@ -39,6 +39,7 @@
 #include "Error.h"
 #include "FileBrowser.h"
 #include "Fonts.h"
+#include "FreeStructureNames.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Paths.h"
@@ -401,11 +402,12 @@ void TForm1::addFreeStructure(const std::string& id)
     // when that is a comment.
     if (ComboBox1->count() == 1) structureTitles_ = freeStructureTitles(all_.library);
     const auto title = structureTitles_.find(id);
-    if (title != structureTitles_.end())
-        ComboBox1->setItemData(ComboBox1->count() - 1,
-                               QString::fromStdString(id) + ": " +
-                                   all_.codePage.toUnicode(title->second),
+    if (title != structureTitles_.end()) {
+        const QString shown = all_.codePage.toUnicode(title->second);
+        ComboBox1->setItemData(ComboBox1->count() - 1, QString::fromStdString(id) + ": " + shown,
                                Qt::AccessibleTextRole);
+        structureNames_->nameItem(ComboBox1->count() - 1, shown);
+    }
     // Nothing is selected until the user picks, so the first pick counts too.
     ComboBox1->setCurrentIndex(-1);
 }

@@ -24,6 +24,7 @@ class BracketMatch;
 class BlockFolding;
 class BlocksView;
 class DocumentScan;
+class FreeStructureNames;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
@@ -75,6 +76,9 @@ public:
     void Action29Execute();   // "counterpart", Ctrl+D: duplicates the line above the caret
     void SpellCheck1Click();  // "To test brackets": the bracket test
     void About1Click();
+    // The Help menu's additions (features/HelpGuide.cpp).
+    void UserGuide1Execute();          // "User guide": the guide in the system's browser
+    void KeyboardShortcuts1Execute();  // "Keyboard shortcuts": every command and its keys
     // Handlers of the commands added since the design (Unit1Ways.cpp).
     void goToLine();                 // "Go to line...", Ctrl+G
     void MatchBracket1Execute();     // Ctrl+B: the caret to the partner bracket
@@ -187,6 +191,8 @@ public:
     QAction* SpellCheck1 = nullptr;  // To test brackets
     QAction* Index1 = nullptr;
     QAction* About1 = nullptr;
+    QAction* UserGuide1 = nullptr;
+    QAction* KeyboardShortcuts1 = nullptr;
     // The checks as you type: the Option menu's switches, and the keys that
     // go from problem to problem.
     QAction* CheckAsIType1 = nullptr;
@@ -278,6 +284,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     // What each free structure is, by its number (addFreeStructure).
     std::unordered_map<std::string, std::string> structureTitles_;
+    // The free structures' names in the box's list.
+    FreeStructureNames* structureNames_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     QHash<QString, QAction*> actions_;
     // The save path and the shown path as the system's bytes; the label and

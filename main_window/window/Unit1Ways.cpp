@@ -153,7 +153,7 @@ void TForm1::goToLine()
 {
     const int lines = std::max(1, SynEdit1->lineCount());
     const std::string typed = dialogs_->input(
-        "Go to line", "Line number (1 to " + std::to_string(lines) + "):", "");
+        "Go to line", "Line number (1 to " + std::to_string(lines) + "):", "", "");
     if (typed.empty()) return;
     const std::optional<int> line = TextTools::lineNumber(typed, lines);
     if (!line) {

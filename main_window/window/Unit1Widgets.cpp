@@ -33,6 +33,7 @@
 #include "Documents.h"
 #include "FileBrowser.h"
 #include "FlowLayout.h"
+#include "FreeStructureNames.h"
 #include "Fonts.h"
 #include "GameLaunch.h"
 #include "Guard.h"
@@ -324,6 +325,7 @@ void TForm1::createTemplateBar()
     ComboBox1->setToolTip("Free struc");
     // The tooltip is cut short; what a screen reader says of the box is whole.
     ComboBox1->setAccessibleDescription("Free structures: the one chosen is inserted into the document");
+    structureNames_ = new FreeStructureNames(ComboBox1);
     // Every item the user passes over (mouse, arrow keys, wheel) inserts its
     // structure; filling the list is silent.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {

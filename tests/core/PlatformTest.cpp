@@ -14,7 +14,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -473,3 +475,37 @@ TEST_F(PlatformTest, AnInPlaceWriteWhoseBackupFolderIsALinkFailsAndKeepsTheFile)
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 #endif
+
+// A note is judged by whether its writer still runs, the same on every host.
+// This process's number on a note it is not writing means an earlier process
+// had the number (as Wine gives it again), died, and left the write undone.
+TEST_F(PlatformTest, AnInterruptedWriteIsReportedOnceItsWriterIsGone)
+{
+    ASSERT_TRUE(Platform::makeOwnFolder(state.backups(), nullptr));
+    const std::string own = std::to_string(QCoreApplication::applicationPid());
+    const auto note = [&](const std::string& name) {
+        const std::string path = state.backups() + "/" + name + ".writing";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        const std::string text = Platform::writeNoteText(at(name + ".map"), at(name + ".old"));
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    };
+    note(own + "-7-left");
+    note(own + "-8-under-way");
+    Platform::noteWriting(own + "-8-under-way.writing");
+    note("999999999-1-dead");
+    std::vector<std::string> expected = {at(own + "-7-left.map"), at("999999999-1-dead.map")};
+#if !defined(_WIN32) && !defined(JOV_PORTABLE_PLATFORM)
+    // The first process of the system runs as long as the system does.
+    note("1-1-running");
+#endif
+    std::vector<std::string> reported;
+    for (const auto& write : Platform::interruptedWrites()) reported.push_back(write.file);
+    std::sort(reported.begin(), reported.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reported, expected);
+
+    Platform::noteWritten(own + "-8-under-way.writing");
+    EXPECT_EQ(Platform::interruptedWrites().size(), expected.size() + 1);
+}

@@ -218,9 +218,11 @@ TEST(StartUp, AnInPlaceSaveThatWasCutShortIsNamedOnce)
     Platform::writeFile(backups + "/0-1-2-a.map", "old text");
     Platform::writeFile(backups + "/0-1-2.writing",
                                   std::string("/missions/a.map") + '\0' + backups + "/0-1-2-a.map");
-    // One of a window that is still running, in the middle of its save.
-    Platform::writeFile(backups + "/" + std::to_string(QCoreApplication::applicationPid()) + "-1-2.writing",
-                                  std::string("/missions/b.map") + '\0' + backups + "/x");
+    // One of a window that is still running, in the middle of its save: this
+    // very process.
+    const std::string running = std::to_string(QCoreApplication::applicationPid()) + "-1-2.writing";
+    Platform::writeFile(backups + "/" + running, std::string("/missions/b.map") + '\0' + backups + "/x");
+    Platform::noteWriting(running);
 
     ProgramFolder program;
     program.dialogs.expect(ScriptedDialogs::Information{
@@ -232,5 +234,6 @@ TEST(StartUp, AnInPlaceSaveThatWasCutShortIsNamedOnce)
     runStartUp(again.all, {});
     EXPECT_EQ(again.dialogs.problems(), "");
     EXPECT_EQ(DocumentCodec::readFileBytes(backups + "/0-1-2-a.map"), "old text");
+    Platform::noteWritten(running);
     qputenv("XDG_STATE_HOME", previous);
 }

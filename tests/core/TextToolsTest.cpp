@@ -24,9 +24,12 @@ struct Document {
     }
 };
 
-SD::Input typed(const char* title, const char* text)
+// The two boxes ask in the same words; a screen reader tells the second
+// field by its own name.
+SD::Input typed(const std::string& title, const char* text)
 {
-    return SD::Input{title, "Enter a word or phrase", "", std::string(text)};
+    return SD::Input{title, "Enter a word or phrase", "", std::string(text),
+                     title == "Replace" ? "Replace with" : ""};
 }
 const SD::Question kFindMore{" Want to find a following word ", " To prolong looking up ",
                              QuestionButtons::YesNo, Answer::Yes};

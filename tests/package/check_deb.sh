@@ -17,6 +17,7 @@ deb="$WORK/out/jovedit_${version}_amd64.deb"
 
 dpkg-deb -x "$deb" "$WORK/root"
 for file in usr/bin/jovedit usr/share/jovedit/Allperemen.txt usr/share/jovedit/C.hgl \
+    usr/share/jovedit/guide.html \
     usr/share/applications/jovedit.desktop usr/share/metainfo/jovedit.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/jovedit.svg usr/share/man/man1/jovedit.1.gz \
     usr/share/doc/jovedit/copyright usr/share/doc/jovedit/changelog.gz; do

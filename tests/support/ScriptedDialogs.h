@@ -35,6 +35,7 @@ public:
     struct Input {
         std::string title, prompt, prefilled;
         std::optional<std::string> typed;  // nothing: cancelled
+        std::optional<std::string> field = {};  // checked when given
     };
     struct PickFolder {
         std::string instruction, start;
@@ -104,13 +105,15 @@ public:
             check(step->text == text, "information \"" + text + "\", expected \"" + step->text + "\"");
     }
     std::string input(const std::string& title, const std::string& prompt,
-                      const std::string& prefilled) override
+                      const std::string& prefilled, const std::string& field) override
     {
         auto* step = next<Input>("input \"" + title + "\"");
         if (!step) return prefilled;
         check(step->title == title, "input title \"" + title + "\", expected \"" + step->title + "\"");
         check(step->prompt == prompt, "input prompt \"" + prompt + "\", expected \"" + step->prompt + "\"");
         check(step->prefilled == prefilled, "input prefilled \"" + prefilled + "\", expected \"" + step->prefilled + "\"");
+        if (step->field)
+            check(*step->field == field, "input field \"" + field + "\", expected \"" + *step->field + "\"");
         return step->typed ? step->typed->substr(0, 255) : prefilled;
     }
     std::optional<std::string> pickFolder(const std::string& instruction,

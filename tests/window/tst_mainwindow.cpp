@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -31,6 +34,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QWidgetAction>
 
 #include "AllEdit.h"
@@ -117,6 +122,13 @@ class MainWindowTest : public WindowTest {
         editor()->setFocus();
         QTest::keyClicks(editor(), text);
     }
+
+public slots:
+    // Stands in for the system's browser.
+    void openUrl(const QUrl& url) { opened << url; }
+
+private:
+    QList<QUrl> opened;
 
 private slots:
     void init()
@@ -758,7 +770,7 @@ private slots:
                       QuestionButtons::YesNo);
         QCOMPARE(seen, QString(" To prolong looking up "));
         whenShown(reject);
-        real.input("Find", "Enter a word or phrase", "");
+        real.input("Find", "Enter a word or phrase", "", "");
         QCOMPARE(seen, QString("Find"));
         whenShown(reject);
         real.message("The word is not retrieved");
@@ -791,6 +803,111 @@ private slots:
         QVERIFY(chosen.has_value());
         QCOMPARE(QString::fromStdString(*chosen), QDir::toNativeSeparators(start));
         QVERIFY(!seen.contains(QString::fromUtf8("\u2014")));
+    }
+
+    // The real save dialog: a name typed without a suffix takes ".MAP", and a
+    // file that does not exist yet is asked about; No goes back to the dialog.
+    void theRealSaveDialogAsksBeforeANewFileAndAddsTheSuffix()
+    {
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        QTemporaryDir dir;
+        const QString typed = QDir(dir.path()).absoluteFilePath("fresh");
+        const QString made = QDir::toNativeSeparators(typed + ".MAP");
+        QStringList seen;
+        // Each box in turn, as it comes up: the dialog, its question, the
+        // dialog again, the question again.
+        std::vector<std::function<void(QWidget*)>> steps = {
+            [&](QWidget* box) {
+                auto* dialog = qobject_cast<QFileDialog*>(box);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->defaultSuffix(), QString("MAP"));
+                dialog->selectFile(typed);
+                static_cast<QDialog*>(dialog)->accept();
+            },
+            [&](QWidget* box) {
+                seen << qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+            },
+            [&](QWidget* box) {
+                qobject_cast<QFileDialog*>(box)->selectFile(typed);
+                qobject_cast<QDialog*>(box)->accept();
+            },
+            [&](QWidget* box) {
+                seen << qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            },
+        };
+        size_t next = 0;
+        QWidget* last = nullptr;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == last || next == steps.size() || !box->isVisible()) return;
+            last = box;
+            steps[next++](box);
+        });
+        poll.start(10);
+        const auto chosen = real.saveFileName();
+        poll.stop();
+        QCOMPARE(next, steps.size());
+        const QString question = made + "\nThis file does not exist.\nCreate the file?";
+        QCOMPARE(seen, QStringList({question, question}));
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QString::fromStdString(*chosen), made);
+    }
+
+    // Help: the guide found as the data files are and handed to the system's
+    // browser, or said missing; the list of keys is the command table's.
+    void theHelpMenuOpensTheGuideAndListsEveryCommandWithItsKeys()
+    {
+        QTemporaryDir dir;
+        const QString guide = QDir(dir.path()).absoluteFilePath("guide.html");
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+        file.close();
+        all->ExeDir = QDir::toNativeSeparators(dir.path() + "/").toStdString();
+        QDesktopServices::setUrlHandler("file", this, "openUrl");
+        form->UserGuide1->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
+        QVERIFY(QFile::remove(guide));
+        dialogs->expect(ScriptedDialogs::Error{"The user guide could not be opened"});
+        form->UserGuide1->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+
+        QMap<QString, QString> listed;
+        QString accessible;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QString("Keyboard shortcuts"));
+            auto* list = box->findChild<QTreeWidget*>();
+            QVERIFY(list);
+            QCOMPARE(list->accessibleName(), QString("Keyboard shortcuts"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = list->topLevelItem(i);
+                listed.insert(row->text(0), row->text(1));
+                if (row->text(0) == "Go to line...")
+                    accessible = row->data(0, Qt::AccessibleTextRole).toString();
+            }
+            qobject_cast<QDialog*>(box)->reject();
+        });
+        form->KeyboardShortcuts1->trigger();
+        int captioned = 0;
+        for (const CommandRow& row : commandTable()) {
+            if (row.caption.empty()) continue;
+            ++captioned;
+            QVERIFY2(listed.contains(fromUtf8(row.caption).remove('&')), row.name.data());
+        }
+        QCOMPARE(listed.size(), captioned);
+        QCOMPARE(listed.value("Go to line..."), QString("Ctrl+G"));
+        QCOMPARE(listed.value("Larger text"), QString("Ctrl++ or Ctrl+="));
+        QCOMPARE(listed.value("Fold all"), QString("Ctrl+K, Ctrl+0"));
+        QCOMPARE(listed.value("Run map!"), QString("F9"));
+        QCOMPARE(listed.value("Save as..."), QString());
+        QCOMPARE(accessible, QString("Go to line..., Ctrl+G"));
     }
 
     void tabMovesTheFocusInsteadOfTyping()

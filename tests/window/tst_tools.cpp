@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 
 #include "AllEdit.h"
 #include "DocumentCodec.h"
+#include "FreeStructureNames.h"
 #include "HostPaths.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
@@ -97,6 +99,47 @@ private slots:
         QApplication::sendEvent(form->ComboBox1, &wheel);
         QCOMPARE(form->ComboBox1->currentText(), QString("102"));
         QVERIFY(editor()->lineCount() > afterTwo);
+    }
+
+    void theStructuresListNamesEachStructureAndTheBoxKeepsItsNumber()
+    {
+        QComboBox* box = form->ComboBox1;
+        // The list draws its rows through the names, not the box's own texts.
+        auto* names = qobject_cast<FreeStructureNames*>(box->view()->itemDelegate());
+        QVERIFY(names);
+        const QModelIndex first = box->model()->index(0, 0);
+        QCOMPARE(FreeStructureNames::shownText(first), QString("100: Patrol loop"));
+        QCOMPARE(FreeStructureNames::shownText(box->model()->index(7, 0)),
+                 QString("107: Mission-fail condition"));
+        QStyleOptionViewItem option;
+        option.initFrom(box->view());
+        const QSize row = names->sizeHint(option, first);
+        QVERIFY(row.width() >= box->view()->fontMetrics().horizontalAdvance("100: Patrol loop"));
+        QVERIFY(box->view()->minimumWidth() >= row.width());
+        // The closed box, what is inserted and what it reports stay the number.
+        QCOMPARE(box->toolTip(), QString("Free struc"));
+        setDocument("a");
+        box->setCurrentIndex(0);
+        QCOMPARE(box->currentText(), QString("100"));
+        QCOMPARE(box->toolTip(), QString("Free struc 100: Patrol loop"));
+        QVERIFY(editor()->lineCount() > 1);
+    }
+
+    void aStructuresNameIsItsTitleUpToTheFirstColon_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("name and description") << "Patrol loop: a guard flies a path" << "Patrol loop";
+        QTest::newRow("two colons") << "Convoy: A: B" << "Convoy";
+        QTest::newRow("no colon") << "Escort wing" << "Escort wing";
+        QTest::newRow("blanks around") << "  Wave spawner  : waves" << "Wave spawner";
+        QTest::newRow("colon first") << ": only a description" << "";
+    }
+    void aStructuresNameIsItsTitleUpToTheFirstColon()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(FreeStructureNames::nameOf(title), name);
     }
 
     void findShowsTheRedLineBehindItsQuestion()
