@@ -24,21 +24,24 @@
 #include <string>
 
 #include "AllEdit.h"
+#include "CallTip.h"
+#include "CallTips.h"
 #include "Checks.h"
-#include "Platform.h"
-#include "Scheme.h"
-#include "TemplateLibrary.h"
-#include "Versions.h"
 #include "CompletionPopup.h"
 #include "Dialogs.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
 #include "FileBrowser.h"
+#include "Platform.h"
 #include "RecoveryJournal.h"
+#include "Scheme.h"
+#include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
+#include "TemplateLibrary.h"
 #include "TextTools.h"
 #include "Unit1.h"
+#include "Versions.h"
 
 namespace {
 
@@ -652,6 +655,85 @@ void BM_AccessibleKeystroke20MB(benchmark::State& state)
     w.forget();
 }
 
+// ---------------------------------------------------------------- Call tips
+
+// The 20 MB document with the shipped scheme and the library's functions,
+// the caret at its end after a new line holding the name of the library's
+// first function, "(" not yet typed. The scheme goes again when `done` runs.
+struct CallAtTheEnd {
+    World& w = world();
+    ScintillaEditor& editor = w.editor();
+    CallTip& tip = *w.form().callTip_;
+
+    CallAtTheEnd()
+    {
+        w.load("mission20.map");
+        w.form().loadScheme(std::string(JOV_DATA) + "/C.hgl");
+        caretTo(1);
+        sendKey(&editor, Qt::Key_Return, "\r");
+        const CallTips::Functions functions(w.all().library, true);
+        for (const char c : functions.entries().front().signature.name) {
+            const bool digit = c >= '0' && c <= '9';
+            const int key =
+                digit ? Qt::Key_0 + (c - '0') : Qt::Key_A + (QChar(c).toUpper().unicode() - 'A');
+            sendKey(&editor, key, QString(QChar(c)));
+        }
+        QApplication::processEvents();
+    }
+    ~CallAtTheEnd()
+    {
+        tip.close();
+        w.form().SynUniSyn1->clearScheme();
+        tip.setFunctions(nullptr, {});
+        w.forget();
+    }
+};
+
+// "(" typed after a library function at the end of the 20 MB document, up to
+// its paint with the tip shown; the Backspace that takes it back is not timed.
+void BM_CallTipOpen20MB(benchmark::State& state)
+{
+    CallAtTheEnd call;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sendKey(&call.editor, Qt::Key_ParenLeft, "(");
+        QApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        if (call.tip.showing() != CallTip::Showing::Parameters) state.SkipWithError("no tip shown");
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        sendKey(&call.editor, Qt::Key_Backspace, "\b");
+        QApplication::processEvents();
+    }
+}
+
+// A key typed inside the call at the end of the 20 MB document with the tip
+// open (the iteration's time, a mean over a run of keys) and with none (the
+// counter none_us), in turns, so that both meet the same machine.
+void BM_CallTipKeystroke20MB(benchmark::State& state)
+{
+    CallAtTheEnd call;
+    sendKey(&call.editor, Qt::Key_ParenLeft, "(");
+    QApplication::processEvents();
+    constexpr int kRun = 20;
+    const auto run = [&](bool tip) {
+        if (tip)
+            call.tip.showAtCaret();
+        else
+            call.tip.close();
+        double total = 0;
+        for (int i = 0; i < kRun; ++i) total += timedKeystroke(call.editor);
+        if ((call.tip.showing() == CallTip::Showing::Parameters) != tip)
+            state.SkipWithError("the tip did not stay as it was");
+        return total / kRun;
+    };
+    double none = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(run(true));
+        none += run(false);
+    }
+    state.counters["none_us"] = benchmark::Counter(none * 1e6, benchmark::Counter::kAvgIterations);
+}
+
 // A tool's questions with the caret at the end of the 20 MB document:
 // argument 0 the caret's offset, 1 the character count, 2 the caret's line.
 void BM_AccessibleQuery20MB(benchmark::State& state)
@@ -682,6 +764,8 @@ void BM_AccessibleQuery20MB(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_AccessibleKeystroke20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallTipOpen20MB)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallTipKeystroke20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AccessibleQuery20MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBaseline_WriteBytes)->Unit(benchmark::kMillisecond);

@@ -70,7 +70,7 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-enum class Section { None, Default, Comments, Strings, Numbers, Symbols, Keywords };
+enum class Section { None, Default, Comments, Strings, Numbers, Symbols, Functions, Keywords };
 
 class SchemeParser {
 public:
@@ -121,7 +121,7 @@ private:
         static const std::pair<std::string_view, Section> known[] = {
             {"Default", Section::Default}, {"Comments", Section::Comments},
             {"Strings", Section::Strings}, {"Numbers", Section::Numbers},
-            {"Symbols", Section::Symbols},
+            {"Symbols", Section::Symbols}, {"Functions", Section::Functions},
         };
         for (const auto& [knownName, section] : known) {
             if (!sameWord(name, knownName)) continue;
@@ -131,7 +131,8 @@ private:
             return;
         }
         fail("unknown section [" + std::string(name) +
-             "]; expected Default, Comments, Strings, Numbers, Symbols or Keywords <name>.");
+             "]; expected Default, Comments, Strings, Numbers, Symbols, Functions or "
+             "Keywords <name>.");
     }
 
     void enterKeywordGroup(std::string_view groupName)
@@ -155,6 +156,7 @@ private:
             case Section::Strings: return applyStrings(key, value);
             case Section::Numbers: return applyNumbers(key, value);
             case Section::Symbols: return applySymbols(key, value);
+            case Section::Functions: return applyFunctions(key, value);
             case Section::Keywords: return applyKeywords(key, value);
         }
     }
@@ -222,6 +224,12 @@ private:
             scheme_.symbolLook = style(value);
         else
             unknownSetting(key, "Characters or Style");
+    }
+
+    void applyFunctions(std::string_view key, std::string_view value)
+    {
+        if (!sameWord(key, "Style")) unknownSetting(key, "Style");
+        scheme_.functionLook = style(value);
     }
 
     void applyKeywords(std::string_view key, std::string_view value)
@@ -309,6 +317,7 @@ TextStyle Scheme::style(int styleNumber) const
         case StringStyle: result = stringLook; break;
         case NumberStyle: result = numberLook; break;
         case SymbolStyle: result = symbolLook; break;
+        case FunctionStyle: result = functionLook; break;
         default: {
             const int group = styleNumber - FirstKeywordStyle;
             if (group >= 0 && group < int(keywordGroups.size()))
@@ -701,6 +710,15 @@ SchemeTokenizer::SchemeTokenizer(const Scheme& scheme) : rules_(std::make_unique
 SchemeTokenizer::~SchemeTokenizer() = default;
 SchemeTokenizer::SchemeTokenizer(SchemeTokenizer&&) noexcept = default;
 SchemeTokenizer& SchemeTokenizer::operator=(SchemeTokenizer&&) noexcept = default;
+
+void SchemeTokenizer::setFunctionNames(const std::vector<std::string>& names)
+{
+    std::erase_if(rules_->keywords, [](const auto& word) { return word.second == FunctionStyle; });
+    // Looked up with the keywords, in the one look-up a word costs already;
+    // a keyword is there first and stays.
+    for (const std::string& name : names)
+        rules_->keywords.emplace(rules_->caseSensitive ? name : lowered(name), FunctionStyle);
+}
 
 LineStyling SchemeTokenizer::styleLine(std::string_view line, CarriedState state) const
 {

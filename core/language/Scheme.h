@@ -40,6 +40,14 @@ enum SchemeStyle : int {
 // so the keyword groups must fit below them.
 inline constexpr int kMaxKeywordGroups = 32 - FirstKeywordStyle;
 
+// The library's functions (the names the completion list gives a parameter
+// list for) take a style of their own, past the component's own styles (32
+// to 39), so that it costs no keyword group its place.
+inline constexpr int FunctionStyle = 40;
+// Their look where the scheme has no [Functions] section: a colour apart from
+// the text's and the shipped keywords', so that a known name looks known.
+inline constexpr TextStyle kDefaultFunctionLook{0x00707F, false, false};
+
 struct Scheme {
     int textColor = 0x000000;
     int background = 0xFFFFFF;
@@ -60,7 +68,10 @@ struct Scheme {
 
     std::vector<KeywordGroup> keywordGroups;
 
-    // Number of style numbers in use: the fixed ones plus one per group.
+    TextStyle functionLook = kDefaultFunctionLook;
+
+    // Number of style numbers in use below the component's own: the fixed
+    // ones plus one per group (FunctionStyle comes after the component's).
     int styleCount() const { return FirstKeywordStyle + int(keywordGroups.size()); }
     // The look of a style number, its colour resolved (never kTextColor).
     TextStyle style(int styleNumber) const;
@@ -146,6 +157,11 @@ public:
 
     // `line` holds no line break.
     LineStyling styleLine(std::string_view line, CarriedState state) const;
+    // The library's functions, styled FunctionStyle where they stand as
+    // words in code; a keyword keeps its group's style. Names given before
+    // are dropped.
+    void setFunctionNames(const std::vector<std::string>& names);
+
     // What styleLine(line, state).endState is for each state, found by a scan
     // that keeps the tokens' bounds but styles nothing.
     LineCarry lineCarry(std::string_view line) const;

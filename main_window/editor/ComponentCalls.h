@@ -171,6 +171,12 @@ public:
               Sci::SCI_CALLTIPSHOW);
     }
     void cancelCallTip() const { send(Sci::SCI_CALLTIPCANCEL); }
+    bool callTipActive() const { return send(Sci::SCI_CALLTIPACTIVE) != 0; }
+    // The bytes of the tip's text drawn in its highlight colour.
+    void setCallTipHighlight(long from, long to) const
+    {
+        send(Sci::SCI_CALLTIPSETHLT, (unsigned long)from, to);
+    }
     void setMouseDwellTime(int milliseconds) const
     {
         send(Sci::SCI_SETMOUSEDWELLTIME, milliseconds);

@@ -90,6 +90,7 @@ QString SchemeHighlighter::description(int style) const
 void SchemeHighlighter::setScheme(const Scheme& scheme)
 {
     tokenizer_.emplace(scheme);
+    tokenizer_->setFunctionNames(functionNames_);
     blanksEndTokens_ = true;
     for (const std::string* marks :
          {&scheme.lineComment, &scheme.blockCommentStart, &scheme.blockCommentEnd,
@@ -99,7 +100,22 @@ void SchemeHighlighter::setScheme(const Scheme& scheme)
     descriptions_ = {"Default", "Comment", "String", "Number", "Symbol"};
     for (const KeywordGroup& group : scheme.keywordGroups)
         descriptions_.push_back(QString::fromStdString(group.name));
+    // The component takes a style from the highlighter only where it has a
+    // description; those between are the component's own.
+    descriptions_.resize(FunctionStyle + 1);
+    descriptions_[FunctionStyle] = "Function";
     applyStyles(scheme);
+    restyleLazily();
+}
+
+void SchemeHighlighter::setFunctionNames(std::vector<std::string> names)
+{
+    functionNames_ = std::move(names);
+    if (!tokenizer_) return;
+    tokenizer_->setFunctionNames(functionNames_);
+    // Every line's styles are wrong for the names now, whatever its start.
+    states_.reset(states_.size());
+    scanned_ = false;
     restyleLazily();
 }
 
@@ -124,7 +140,11 @@ void SchemeHighlighter::applyStyles(const Scheme& scheme)
         setPaper(rgb(scheme.background), style);
         setFont(editorFont(), style);
     }
-    for (int style = DefaultStyle + 1; style < scheme.styleCount(); ++style) {
+    std::vector<int> styles;
+    for (int style = DefaultStyle + 1; style < scheme.styleCount(); ++style)
+        styles.push_back(style);
+    styles.push_back(FunctionStyle);
+    for (const int style : styles) {
         const TextStyle look = scheme.style(style);
         setColor(rgb(look.color), style);
         setPaper(rgb(scheme.background), style);

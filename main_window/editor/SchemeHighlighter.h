@@ -3,6 +3,7 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "LineStates.h"
@@ -33,6 +34,10 @@ public:
     // so that the component styles again only what it shows next.
     void setScheme(const Scheme& scheme);
     void clearScheme();
+    // The library's functions, drawn in the scheme's style for them (with or
+    // without a scheme, kept for the next one). The document is styled again
+    // as it is next shown.
+    void setFunctionNames(std::vector<std::string> names);
     bool hasScheme() const { return tokenizer_.has_value(); }
     const SchemeTokenizer* tokenizer() const { return tokenizer_ ? &*tokenizer_ : nullptr; }
     // The state `line` starts in, as the styling finds it (with a scheme).
@@ -80,6 +85,7 @@ private:
     long lineStart(long line) const;
 
     std::optional<SchemeTokenizer> tokenizer_;
+    std::vector<std::string> functionNames_;
     std::vector<QString> descriptions_;
     bool caseSensitive_ = true;
 

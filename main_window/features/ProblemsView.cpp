@@ -41,18 +41,6 @@ ProblemsView::ProblemsView(ScintillaEditor& editor, DocumentScan& scan, QWidget*
     editor_.setMarkerBack(marker_, kProblemColour);
     editor_.setMarginTypeN(margin_, Sci::SC_MARGIN_SYMBOL);
     editor_.setMarginMaskN(margin_, 1 << marker_);
-    editor_.setMouseDwellTime(400);
-    connect(&editor_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) {
-        if (position < 0) return;
-        const auto found =
-            std::find_if(problems_.begin(), problems_.end(), [&](const Checks::Problem& p) {
-                return size_t(position) >= p.position && size_t(position) < p.position + p.length;
-            });
-        if (found == problems_.end()) return;
-        editor_.showCallTip(position, found->message.c_str());
-    });
-    connect(&editor_, &QsciScintillaBase::SCN_DWELLEND, this,
-            [this](int, int, int) { editor_.cancelCallTip(); });
 
     connect(&scan_, &DocumentScan::changed, this, &ProblemsView::textChanged);
     connect(&scan_, &DocumentScan::scanned, this, [this] {
@@ -72,6 +60,16 @@ void ProblemsView::setChecking(bool on)
         show({}, 0);
     else if (scan_.upToDate())
         show(scan_.problems(), scan_.problemCount());
+}
+
+const Checks::Problem* ProblemsView::problemAt(long position) const
+{
+    if (position < 0) return nullptr;
+    const auto found =
+        std::find_if(problems_.begin(), problems_.end(), [&](const Checks::Problem& p) {
+            return size_t(position) >= p.position && size_t(position) < p.position + p.length;
+        });
+    return found == problems_.end() ? nullptr : &*found;
 }
 
 bool ProblemsView::upToDate() const

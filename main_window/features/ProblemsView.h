@@ -11,10 +11,11 @@ class QListWidget;
 class ScintillaEditor;
 
 // Shows what the checks find as the document is written: the problems
-// underlined in the text and marked in the gutter, their message on hover,
-// and a list of them ("Problems") that goes to each one. The checks
-// themselves run in the document's scan (DocumentScan), which tells this
-// view when it has new problems; typing never waits for them.
+// underlined in the text and marked in the gutter, their message for the
+// hover (which CallTip shows), and a list of them ("Problems") that goes to
+// each one. The checks themselves run in the document's scan (DocumentScan),
+// which tells this view when it has new problems; typing never waits for
+// them.
 class ProblemsView : public TitledList {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     bool goToPrevious();
 
     const std::vector<Checks::Problem>& problems() const { return problems_; }
+    // The problem underlined at a position of the component's text, whose
+    // message the hover shows (CallTip), or null.
+    const Checks::Problem* problemAt(long position) const;
     size_t problemCount() const { return count_; }
     // True once the problems shown are those of the text as it is.
     bool upToDate() const;

@@ -75,6 +75,10 @@ const CommandRow kCommands[] = {
     {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", &TForm1::ZoomOut1Execute, &TForm1::ZoomOut1},
     {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", &TForm1::ZoomNormal1Execute,
      &TForm1::ZoomNormal1},
+    // The library's knowledge where the caret is: the tip of the call being
+    // written, or the entry of the name at the caret.
+    {"ShowParameters1", "", "Show parameters", "", "Ctrl+Shift+Space",
+     &TForm1::ShowParameters1Execute, &TForm1::ShowParameters1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -133,7 +137,9 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "FoldBlock1",
                                       "UnfoldBlock1",
                                       "FoldAll1",
-                                      "UnfoldAll1"};
+                                      "UnfoldAll1",
+                                      "-",
+                                      "ShowParameters1"};
 // The design's two, then the window's switches and the text's size.
 const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",
                                         "ShowProblems1", "Folding1", "ShowBlocks1", "-",

@@ -33,6 +33,7 @@
 #include <unordered_map>
 
 #include "AllEdit.h"
+#include "CallTip.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
@@ -102,6 +103,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
     scan_ = new DocumentScan(*SynEdit1);
     folding_ = new BlockFolding(*SynEdit1, *scan_);
+    callTip_ = new CallTip(*SynEdit1, *SynUniSyn1);
     SynEdit1->setMatchedBraceBackgroundColor(QColor(0xC8, 0xE0, 0xFF));
     SynEdit1->setUnmatchedBraceBackgroundColor(QColor(0xFF, 0xD0, 0xD0));
     SynEdit1->setUnmatchedBraceForegroundColor(QColor(0xC0, 0x00, 0x00));
@@ -450,7 +452,16 @@ void TForm1::loadScheme(const std::string& path)
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
     scan_->setScheme(nullptr);
+    callTip_->setFunctions(nullptr, {});
     const Scheme scheme = readSchemeFile(path);
+    // The library's functions, as the scheme compares names: coloured, and
+    // tipped as they are called.
+    auto functions =
+        std::make_shared<const CallTips::Functions>(all_.library, scheme.caseSensitive);
+    std::vector<std::string> names;
+    for (const CallTips::Entry& entry : functions->entries()) names.push_back(entry.signature.name);
+    SynUniSyn1->setFunctionNames(std::move(names));
     SynUniSyn1->setScheme(scheme);
     scan_->setScheme(&scheme);
+    callTip_->setFunctions(std::move(functions), fileNameOf(all_.libraryPath()));
 }

@@ -24,6 +24,7 @@ class BracketMatch;
 class BlockFolding;
 class BlocksView;
 class DocumentScan;
+class CallTip;
 class FreeStructureNames;
 class QMimeData;
 class QDragEnterEvent;
@@ -92,6 +93,7 @@ public:
     void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
     void ZoomOut1Execute();          // Ctrl+minus
     void ZoomNormal1Execute();       // Ctrl+0
+    void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
     void ShowProblems1Toggled(bool on);
@@ -222,6 +224,11 @@ public:
     BlockFolding* folding_ = nullptr;
     BlocksView* Blocks1 = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
+    // The tips of the library's functions: the parameters of the call being
+    // written, a name's entry; the status line's label that says the tip.
+    QAction* ShowParameters1 = nullptr;
+    CallTip* callTip_ = nullptr;
+    QLabel* CallTipLabel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

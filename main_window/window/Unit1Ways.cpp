@@ -16,6 +16,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "GameLaunch.h"
@@ -236,3 +237,7 @@ void TForm1::applyCheckSettings()
     Blocks1->setShown(all_.ShowBlocks);
 }
 
+void TForm1::ShowParameters1Execute()
+{
+    callTip_->showAtCaret();
+}

@@ -26,6 +26,7 @@
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
+#include "CallTip.h"
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "CompletionPopup.h"
@@ -33,8 +34,8 @@
 #include "Documents.h"
 #include "FileBrowser.h"
 #include "FlowLayout.h"
-#include "FreeStructureNames.h"
 #include "Fonts.h"
+#include "FreeStructureNames.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "Icons.h"
@@ -285,6 +286,14 @@ void TForm1::createDocumentPage()
     ProblemLabel->hide();
     StatusBar1->addWidget(ProblemLabel, 1);
     Problems1->setMessageLabel(ProblemLabel);
+    CallTipLabel = new QLabel;
+    CallTipLabel->setObjectName("CallTipLabel");
+    StatusBar1->addWidget(CallTipLabel, 1);
+    callTip_->setAnnouncer(CallTipLabel);
+    callTip_->setProblemAt([this](long position) {
+        const Checks::Problem* problem = Problems1->problemAt(position);
+        return problem ? QString::fromUtf8(problem->message) : QString();
+    });
     connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
 }
 

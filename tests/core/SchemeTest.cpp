@@ -161,7 +161,7 @@ TEST(SchemeFile, AMissingFileIsNamed)
 
 // Tokenizer cases are written as a mask with one letter per byte of the line:
 // '.' plain, 'c' comment, 's' string, 'n' number, 'o' symbol, 'A' and 'B' the
-// two keyword groups.
+// two keyword groups, 'F' the library's functions.
 namespace {
 
 const char* const kTokenizerScheme =
@@ -199,9 +199,13 @@ std::string maskOf(const LineStyling& styling, size_t lineLength)
         EXPECT_EQ(run.start, mask.size()) << "runs leave a gap or overlap";
         EXPECT_NE(run.style, lastStyle) << "neighbouring runs share a style";
         EXPECT_GT(run.length, 0u);
+        lastStyle = run.style;
+        if (run.style == FunctionStyle) {
+            mask.append(run.length, 'F');
+            continue;
+        }
         EXPECT_LT(run.style, int(sizeof letters - 1));
         mask.append(run.length, letters[std::clamp(run.style, 0, int(sizeof letters - 2))]);
-        lastStyle = run.style;
     }
     EXPECT_EQ(mask.size(), lineLength) << "runs do not cover the line";
     return mask;
@@ -262,6 +266,52 @@ TEST(SchemeTokenizer, StylesEachByteOfALine)
         EXPECT_EQ(maskOf(styling, c.line.size()), c.mask);
         EXPECT_EQ(styling.endState, c.after);
     }
+}
+
+TEST(SchemeTokenizer, TheLibrarysFunctionsTakeTheirStyleWhereNoKeywordHoldsTheName)
+{
+    // "Ship" is a keyword of group B and a function too: the keyword holds.
+    const std::vector<std::string> functions = {"Say", "Ship", "Win", "ok_2"};
+    const TokenCase cases[] = {
+        {"a call", true, "Say(a);", N, "FFFo.oo", N},
+        {"a keyword that is a function too", true, "Ship Say", N, "BBBB.FFF", N},
+        {"only whole words", true, "Sayx xSay Say2 ok_2", N, "...............FFFF", N},
+        {"case counts", true, "say SAY Say", N, "........FFF", N},
+        {"case ignored", false, "say SAY ship", N, "FFF.FFF.BBBB", N},
+        {"not in comments or strings", true, "\"Say\" // Win", N, "sssss.cccccc", N},
+        {"not in a carried comment", true, "Say */ Win", C, "cccccc.FFF", N},
+        {"a member's name", true, "a.Say", N, ".oFFF", N},
+    };
+    SchemeTokenizer sensitive = tokenizer(true), insensitive = tokenizer(false);
+    sensitive.setFunctionNames(functions);
+    insensitive.setFunctionNames(functions);
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LineStyling styling =
+            (c.caseSensitive ? sensitive : insensitive).styleLine(c.line, c.before);
+        EXPECT_EQ(maskOf(styling, c.line.size()), c.mask);
+        EXPECT_EQ(styling.endState, c.after);
+    }
+    // Names given again replace the ones before; the keywords stay.
+    sensitive.setFunctionNames({"Win"});
+    EXPECT_EQ(maskOf(sensitive.styleLine("Say Win if", N), 10), "....FFF.AA");
+}
+
+TEST(SchemeFile, TheFunctionsSectionGivesTheirStyleAndASchemeWithoutOneTheDefault)
+{
+    const Scheme given = parseScheme("[Functions]\nStyle = #123456 italic\n", "scheme.hgl");
+    EXPECT_EQ(given.style(FunctionStyle), (TextStyle{0x123456, false, true}));
+    const Scheme none = parseScheme("[Default]\nText = #202020\n", "scheme.hgl");
+    EXPECT_EQ(none.style(FunctionStyle), kDefaultFunctionLook);
+    EXPECT_NE(kDefaultFunctionLook, none.style(DefaultStyle));
+    // A style without a colour is the text's, as for every other style.
+    const Scheme plain =
+        parseScheme("[Default]\nText = #202020\n[Functions]\nStyle = bold\n", "scheme.hgl");
+    EXPECT_EQ(plain.style(FunctionStyle), (TextStyle{0x202020, true, false}));
+    EXPECT_NE(parseError("[Functions]\nWords = Say\n").find("line 2"), std::string::npos);
+    EXPECT_NE(parseError("[Functions]\n[functions]\n").find("appears twice"), std::string::npos);
+    EXPECT_NE(readSchemeFile(kShippedScheme).style(FunctionStyle),
+              readSchemeFile(kShippedScheme).style(DefaultStyle));
 }
 
 TEST(SchemeTokenizer, CarriesABlockCommentAcrossLines)

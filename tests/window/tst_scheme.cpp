@@ -214,6 +214,40 @@ private slots:
         }
     }
 
+    void theLibrarysFunctionsTakeTheSchemesStyleOrTheDefault()
+    {
+        struct Case {
+            const char* name;
+            std::string scheme;
+            TextStyle look;
+        };
+        const Case cases[] = {
+            {"with a [Functions] section",
+             "[Functions]\nStyle = #123456 bold\n[Keywords M]\nWords = Spawn\n",
+             {0x123456, true, false}},
+            {"without one", "[Keywords M]\nWords = Spawn\n", kDefaultFunctionLook},
+        };
+        highlighter->setFunctionNames({"Say", "Spawn"});
+        const std::string text = "Say(x); Spawn(y); Sayx";
+        for (const Case& c : cases) {
+            highlighter->setScheme(parseScheme(c.scheme, "C.hgl"));
+            setUtf8Text(*editor, text);
+            colouriseAll(*editor);
+            for (size_t i = 0; i < 3; ++i) QCOMPARE(styleAt(*editor, i), FunctionStyle);
+            QCOMPARE(styleAt(*editor, text.find("Spawn")), int(FirstKeywordStyle));
+            QCOMPARE(styleAt(*editor, text.find("Sayx")), int(DefaultStyle));
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETFORE, FunctionStyle),
+                     componentColour(c.look.color));
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETWEIGHT, FunctionStyle),
+                     -long(c.look.bold ? QFont::Bold : QFont::Normal));
+        }
+        // Names given once the text is styled take effect at once.
+        highlighter->setFunctionNames({"Sayx"});
+        colouriseAll(*editor);
+        QCOMPARE(styleAt(*editor, 0), int(DefaultStyle));
+        QCOMPARE(styleAt(*editor, text.find("Sayx")), FunctionStyle);
+    }
+
     void withoutASchemeEverythingHasTheDefaultStyle()
     {
         const std::string text = "if /* x */ \"s\" 12 Ship;\nwhile";
