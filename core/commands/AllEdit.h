@@ -32,8 +32,13 @@ public:
     // Full path of the running executable; the settings file and ExeDir
     // derive from it.
     std::string executablePath;
-    // The document's code page, from the settings file.
+    // The document's code page: the settings file's, else the system's
+    // (SystemCodePage).
     CodePage codePage;
+    // Its name as the start took it. The settings file is given the code
+    // page only once the program's differs from this, so that an edit made
+    // by hand while the program runs stays; empty before LoadCodePage.
+    std::string codePageAtStart;
     // The template library, one entry per line, read once at start-up.
     std::vector<std::string> library;
     // The file the document was read from or last written to, as it was.

@@ -23,8 +23,11 @@ struct RecordsFound {
     std::vector<Damaged> damaged;
 };
 
-// The boxes the program asks and tells the user through. Texts are 8-bit in
-// the document's code page.
+// The boxes the program asks and tells the user through. Texts are UTF-8, as
+// they are shown, built from pieces each decoded by its own rule: a path as
+// the system names it (shownPathText), a document's bytes through the
+// documents' code page (EditorText::lineFromDocument). What input gives back
+// is UTF-8 too.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

@@ -117,7 +117,8 @@ bool mayOverwrite(AllEdit& all, const std::string& path)
 {
     if (!all.seenFile.watches(path) || !all.seenFile.changed()) return true;
     return all.dialogs().question(
-               path + " has been changed on disk since it was opened. Overwrite it?",
+               shownPathText(path, all.codePage) +
+                   " has been changed on disk since it was opened. Overwrite it?",
                kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::Yes;
 }
 
@@ -196,8 +197,9 @@ void offerReload(AllEdit& all)
 {
     if (!all.seenFile.worthReloading()) return;
     const std::string path = all.seenFile.path();
-    if (all.dialogs().question(path + " has been changed on disk. Reload it?", kChangedOnDiskTitle,
-                               QuestionButtons::YesNo) == Answer::No) {
+    if (all.dialogs().question(
+            shownPathText(path, all.codePage) + " has been changed on disk. Reload it?",
+            kChangedOnDiskTitle, QuestionButtons::YesNo) == Answer::No) {
         all.seenFile.decline();
         return;
     }

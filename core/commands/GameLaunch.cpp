@@ -24,6 +24,25 @@ bool endsWithExe(const std::string& name)
 
 }  // namespace
 
+std::string windowsArgument(const std::string& argument)
+{
+    if (argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there each stands for two.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + '"';
+}
+
 std::string findWine()
 {
     return kWindowsHost ? std::string() : Platform::findExecutable("wine");
@@ -37,7 +56,7 @@ Command gameCommand(const std::string& gamePath, const std::string& coreName,
     command.program = joinPath(bin, coreName);
     command.workingFolder = bin;
     if (windows) {
-        command.nativeArguments = "+run " + mapName;
+        command.nativeArguments = "+run " + windowsArgument(mapName);
         return command;
     }
     command.arguments.push_back("+run");

@@ -42,10 +42,18 @@ std::optional<std::pair<int, int>> cascadeOrigin(const std::string& text);
 // Where wine is on the PATH (nothing on Windows, or where it is not).
 std::string findWine();
 
+// One argument as a Windows program's start-up code (CommandLineToArgvW's
+// rules) splits it back: as it stands when it holds no blank, tab or quote;
+// otherwise in quotes, each quote escaped and the backslashes before a quote,
+// or before the closing one, doubled.
+std::string windowsArgument(const std::string& argument);
+
 // GamePath/bin/CoreName with "+run" and the map name, in GamePath/bin. On
-// Windows the map name goes on the command line exactly as its bytes stand
-// (nativeArguments); elsewhere a Windows executable is started through `wine`
-// (its path, or nothing when it is not on the PATH).
+// Windows the map name goes on the command line as its bytes stand
+// (nativeArguments), quoted by windowsArgument where a blank or a quote would
+// split it; elsewhere it is one argument of the list, and a Windows
+// executable is started through `wine` (its path, or nothing when it is not
+// on the PATH), which quotes it in turn.
 Command gameCommand(const std::string& gamePath, const std::string& coreName,
                     const std::string& mapName, bool windows = kWindowsHost,
                     const std::string& wine = findWine());

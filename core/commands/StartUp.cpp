@@ -13,12 +13,12 @@ namespace {
 
 // A save written in place that a process did not finish: the file may hold
 // part of its new text, and its old text is in the backup. Said once.
-void reportInterruptedWrites(Dialogs& dialogs)
+void reportInterruptedWrites(Dialogs& dialogs, const CodePage& codePage)
 {
     for (const Platform::InterruptedWrite& write : Platform::interruptedWrites()) {
-        dialogs.information("Saving \"" + write.file +
+        dialogs.information("Saving \"" + shownPathText(write.file, codePage) +
                             "\" was cut short. Its text before that save is kept in \"" +
-                            write.backup + "\".");
+                            shownPathText(write.backup, codePage) + "\".");
         Platform::forget(write);
     }
 }
@@ -56,5 +56,5 @@ void runStartUp(AllEdit& all, const std::vector<std::string>& arguments)
         if (window.documentCaption().empty())
             window.setDocumentCaption(defaultDocumentPath(all.GamePath, all.MapName));
     });
-    runGuarded(dialogs, [&] { reportInterruptedWrites(dialogs); });
+    runGuarded(dialogs, [&] { reportInterruptedWrites(dialogs, all.codePage); });
 }

@@ -10,6 +10,8 @@ struct Table {
     // Other names for it, separated by blanks; names compare without regard
     // to case.
     const char* aliases;
+    // What its letters are for, as a menu names it ("Cyrillic").
+    const char* script;
     // The IBM PC code pages show three control bytes of the lower half as
     // other control characters.
     bool pcControls;

@@ -5,6 +5,7 @@
 #include "AllEdit.h"
 #include "Dialogs.h"
 #include "Editor.h"
+#include "EditorText.h"
 
 namespace TextTools {
 
@@ -44,16 +45,25 @@ std::string replaceFirst(const CodePage& codePage, const std::string& line, cons
 }
 
 // The hit's line as a screen reader hears it beside the question.
-std::string hitDescription(Editor& editor, int hit)
+std::string hitDescription(Editor& editor, const CodePage& codePage, int hit)
 {
-    return "Line " + std::to_string(hit + 1) + ": " + editor.line(hit);
+    return "Line " + std::to_string(hit + 1) + ": " +
+           EditorText::lineFromDocument(editor.line(hit), codePage);
+}
+
+// What was typed, as the document's bytes (a character the code page
+// cannot store is none of them, and is looked for as "?").
+std::string typedPhrase(Dialogs& dialogs, const char* title, const CodePage& codePage,
+                        const char* field)
+{
+    return EditorText::lineToDocument(dialogs.input(title, kPrompt, "", field), codePage);
 }
 
 void find(AllEdit& all)
 {
     Editor& editor = all.editor();
     Dialogs& dialogs = all.dialogs();
-    const std::string phrase = dialogs.input("Find", kPrompt, "", "");
+    const std::string phrase = typedPhrase(dialogs, "Find", all.codePage, "");
     if (phrase.empty()) {
         dialogs.message(kNoPhrase);
         return;
@@ -65,7 +75,7 @@ void find(AllEdit& all)
             editor.setActiveLineRed(false);
             return;
         }
-        dialogs.describeNext(hitDescription(editor, hit));
+        dialogs.describeNext(hitDescription(editor, all.codePage, hit));
         if (dialogs.question(" Want to find a following word ", " To prolong looking up ",
                              QuestionButtons::YesNo) != Answer::Yes) {
             editor.setActiveLineRed(false);
@@ -79,10 +89,11 @@ void replace(AllEdit& all)
 {
     Dialogs& dialogs = all.dialogs();
     Editor& editor = all.editor();
-    const std::string phrase = dialogs.input("Find", kPrompt, "", "");
+    const std::string phrase = typedPhrase(dialogs, "Find", all.codePage, "");
     // The same words ask for both; the second field is the replacement, and a
     // screen reader says so.
-    const std::string replacement = dialogs.input("Replace", kPrompt, "", "Replace with");
+    const std::string replacement =
+        typedPhrase(dialogs, "Replace", all.codePage, "Replace with");
     if (phrase.empty() || replacement.empty()) {
         dialogs.message(kNoPhrase);
         return;
@@ -101,7 +112,7 @@ void replace(AllEdit& all)
             editor.replaceLine(hit, replaceFirst(all.codePage, editor.line(hit), phrase, replacement));
         }
         editor.setModified(true);
-        dialogs.describeNext(hitDescription(editor, hit));
+        dialogs.describeNext(hitDescription(editor, all.codePage, hit));
         if (dialogs.question(" Want to find and to exchange a following word ",
                              " To prolong replacement ", QuestionButtons::YesNo) != Answer::Yes) {
             editor.setActiveLineRed(false);

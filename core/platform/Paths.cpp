@@ -3,13 +3,36 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include "CodePage.h"
+#include <optional>
 
-QString shownPath(std::string_view bytes, const CodePage& codePage)
+#include "CodePage.h"
+#include "SystemCodePage.h"
+
+namespace {
+
+// The system's code page, made again only when it changes (a test sets
+// another locale).
+const CodePage& systemCodePage()
+{
+    static thread_local std::optional<CodePage> page;
+    const std::string name = SystemCodePage::name();
+    if (!page || page->name() != name) page.emplace(name);
+    return *page;
+}
+
+}  // namespace
+
+QString shownPath(std::string_view bytes, const CodePage& codePage, bool windows)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    return utf8.hasError() ? codePage.toUnicode(bytes) : text;
+    if (!utf8.hasError()) return text;
+    return (windows ? systemCodePage() : codePage).toUnicode(bytes);
+}
+
+std::string shownPathText(std::string_view bytes, const CodePage& codePage, bool windows)
+{
+    return shownPath(bytes, codePage, windows).toStdString();
 }
 
 namespace {

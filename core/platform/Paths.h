@@ -96,8 +96,15 @@ bool isDeviceName(std::string_view path, bool windows = kWindowsHost);
 class CodePage;
 class QString;
 
-// A path as it is shown: its bytes read as UTF-8 where they are UTF-8, and
-// through the documents' code page where they are not, so that a name made
-// on another system still shows whole. The one place where a path is decoded;
+// A path as it is shown: its bytes read as UTF-8 where they are UTF-8, as
+// the system names them. Bytes that are not UTF-8 are a name from elsewhere:
+// on Windows a value of the settings file written in the ANSI code page,
+// read in the system's code page (SystemCodePage) as Windows reads it; on a
+// POSIX system a name made on another one, read through the documents' code
+// page, so that it still shows whole. The one place where a path is decoded;
 // the bytes themselves go to the system unchanged.
-QString shownPath(std::string_view bytes, const CodePage& codePage);
+QString shownPath(std::string_view bytes, const CodePage& codePage, bool windows = kWindowsHost);
+// The same as UTF-8, for a text of the boxes (Dialogs), whose texts are
+// UTF-8 as they are shown.
+std::string shownPathText(std::string_view bytes, const CodePage& codePage,
+                          bool windows = kWindowsHost);

@@ -124,6 +124,10 @@ std::string configHome();
 std::string dataHome();
 // The user's home folder.
 std::string homeFolder();
+// The code page the system itself keeps 8-bit text in, where it has one:
+// Windows' ANSI code page. A POSIX system names none; the locale's language
+// decides there (SystemCodePage).
+std::optional<int> ansiCodePage();
 // Where the program keeps files of its own for this user that are not
 // settings (recovery and backup files): $XDG_STATE_HOME/jovedit, by default
 // ~/.local/state/jovedit; the local application-data folder on Windows. Not

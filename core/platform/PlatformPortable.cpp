@@ -337,6 +337,15 @@ std::string homeFolder()
     return native(QDir::homePath());
 }
 
+std::optional<int> ansiCodePage()
+{
+#ifdef _WIN32
+    return int(GetACP());
+#else
+    return std::nullopt;
+#endif
+}
+
 bool isWritableFolder(const std::string& path)
 {
     const QFileInfo info(q(path));

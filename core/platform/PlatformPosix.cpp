@@ -433,6 +433,11 @@ std::string executablePath()
                : std::string();
 }
 
+std::optional<int> ansiCodePage()
+{
+    return std::nullopt;
+}
+
 bool isWritableFolder(const std::string& path)
 {
     return isFolder(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;

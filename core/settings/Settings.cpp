@@ -1,3 +1,4 @@
+#include <QString>
 #include <algorithm>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "ProgramFiles.h"
 #include "RecentFiles.h"
 #include "SettingRows.h"
+#include "SystemCodePage.h"
 #include "Window.h"
 
 // The settings file is read and written afresh on every call, so that changes
@@ -130,18 +132,19 @@ void Settings::load(AllEdit& all)
 void Settings::readCodePage(AllEdit& all)
 {
     const std::string path = all.settingsPath();
-    ProfileFile file;
+    std::string name = SystemCodePage::name();
     try {
-        file = ProfileFile(readSettingsBytes(path));
+        name = readString(ProfileFile(readSettingsBytes(path)), kCodePage, name);
     } catch (const AppError&) {
         // load reports a file that cannot be read, once.
-        return;
     }
-    const std::string name = readString(file, kCodePage, CodePage::kDefaultName);
+    // A bad name leaves the system's code page in use, and is said.
+    all.codePage = CodePage(SystemCodePage::name());
+    all.codePageAtStart = all.codePage.name();
     try {
         all.codePage = CodePage(name);
+        all.codePageAtStart = name;
     } catch (const AppError& error) {
-        // A bad name keeps the code page in use.
         throw AppError("File \"" + path + "\", [" + std::string(kCodePage.section) + "] " +
                        std::string(kCodePage.name) + ": " + error.what());
     }
@@ -155,10 +158,10 @@ void Settings::save(const AllEdit& all)
     if (all.settingsLoaded) {
         write(file, kGameFolder, all.GamePath);
         write(file, kGameProgram, all.CoreName);
-        write(file, kCodePage, all.codePage.name());
+        if (all.codePage.name() != all.codePageAtStart) write(file, kCodePage, all.codePage.name());
         // The list before the rows: a file that has neither gets [Recent]
-        // ahead of [Versions], and the rows' [Editor] keys go into the
-        // section the code page has just made sure of.
+        // ahead of [Versions], and the rows' [Editor] keys go after the code
+        // page where it was just written.
         RecentFiles::write(file, all.RecentFiles);
         SettingRows::write(file, all);
     }
@@ -184,5 +187,7 @@ void Settings::chooseGameFolder(AllEdit& all)
 
 void Settings::chooseCoreName(AllEdit& all)
 {
-    all.CoreName = all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName, "");
+    // A file's name, typed as it is shown: its bytes are the system's.
+    all.CoreName = Platform::pathFromQt(QString::fromStdString(
+        all.dialogs().input("Core Name", "Full name with .exe", kDefaultCoreName, "")));
 }

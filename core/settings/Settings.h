@@ -20,8 +20,9 @@ inline constexpr char kDefaultCoreName[] = "corejov.exe";
 std::string path(const std::string& programPath);
 
 // The documents' code page, read before any document is, so that the first
-// one is already shown through it. A file that cannot be read is left for
-// load to report.
+// one is already shown through it: the file's [Editor] CodePage, else the
+// system's (SystemCodePage). A file that cannot be read is left for load to
+// report.
 void readCodePage(AllEdit& all);
 // The window's bounds, applied as each is read, then the game's executable
 // and folder and the options (AllEdit::LoadSettings then moves the browser
@@ -29,9 +30,9 @@ void readCodePage(AllEdit& all);
 // gives the default; a file that cannot be read still gives the defaults and
 // then throws, and save will not write the paths over it.
 void load(AllEdit& all);
-// Writes the window's bounds, and the paths, code page, recent files and
-// options once load has read them; every other line of the file stays as it
-// is.
+// Writes the window's bounds, and the paths, recent files and options once
+// load has read them, and the code page when the program's is no longer the
+// one the start took; every other line of the file stays as it is.
 void save(const AllEdit& all);
 
 // When the settings are written: once, as the window closes, after the

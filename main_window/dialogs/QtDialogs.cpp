@@ -23,7 +23,7 @@
 #include <algorithm>
 
 #include "CodePage.h"
-#include "EditorText.h"
+#include "Paths.h"
 #include "Platform.h"
 #include "RecordsBox.h"
 #include "SaveAs.h"
@@ -140,12 +140,12 @@ QtDialogs::QtDialogs(QWidget* parent, std::function<const CodePage&()> codePage)
 
 QString QtDialogs::text(const std::string& bytes) const
 {
-    return codePage_().toUnicode(bytes);
+    return shownPath(bytes, codePage_());
 }
 
 std::string QtDialogs::bytes(const QString& text) const
 {
-    return EditorText::lineToDocument(text.toStdString(), codePage_());
+    return text.toStdString();
 }
 
 Answer QtDialogs::question(const std::string& text, const std::string& title,

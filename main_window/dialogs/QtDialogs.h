@@ -12,7 +12,8 @@ class QWidget;
 // The program's boxes as real Qt dialogs, parented to the main window.
 class QtDialogs : public Dialogs {
 public:
-    // `codePage` turns the program's 8-bit texts into characters and back.
+    // The texts are UTF-8 (see Dialogs); `codePage` reads what a text holds
+    // that is not, as shownPath reads a path.
     QtDialogs(QWidget* parent, std::function<const CodePage&()> codePage);
 
     Answer question(const std::string& text, const std::string& title,

@@ -483,17 +483,28 @@ void RecoveryJournal::bringBackHanded(const std::string& name)
         all_.dialogs().chooseRecords(listOf(scan));
 }
 
-RecordsFound RecoveryJournal::listOf(const Recovery::Scan& scan)
+std::string RecoveryJournal::shown(const std::string& path) const
+{
+    return shownPathText(path, all_.codePage);
+}
+
+std::string RecoveryJournal::shownName(const Recovery::Document& document) const
+{
+    return shown(documentName(document));
+}
+
+RecordsFound RecoveryJournal::listOf(const Recovery::Scan& scan) const
 {
     RecordsFound list;
     for (const Recovery::Found& found : scan.found)
-        list.records.push_back({documentName(found.document), timeText(found.changedAtNs),
+        list.records.push_back({shownName(found.document), timeText(found.changedAtNs),
                                 sizeText((long long)found.document.text.size())});
     for (const Recovery::Damaged& damaged : scan.damaged)
-        list.damaged.push_back(
-            {damaged.document.empty() ? damaged.folder : damaged.document, damaged.reason,
-             damaged.movedTo.empty() ? std::string("It was left where it is.")
-                                     : "It was moved to \"" + damaged.movedTo + "\"."});
+        list.damaged.push_back({shown(damaged.document.empty() ? damaged.folder : damaged.document),
+                                shown(damaged.reason),
+                                damaged.movedTo.empty()
+                                    ? std::string("It was left where it is.")
+                                    : "It was moved to \"" + shown(damaged.movedTo) + "\"."});
     return list;
 }
 
@@ -503,8 +514,8 @@ std::vector<size_t> RecoveryJournal::chooseRecords(const Recovery::Scan& scan)
     // One record alone is the question it always was.
     if (scan.found.size() == 1 && scan.damaged.empty()) {
         const Recovery::Found& found = scan.found.front();
-        const std::string question = "Recover \"" + documentName(found.document) +
-                                     "\" as it was at " + timeText(found.changedAtNs) + "?";
+        const std::string question = "Recover \"" + shownName(found.document) + "\" as it was at " +
+                                     timeText(found.changedAtNs) + "?";
         if (dialogs.question(question, "Recovery", QuestionButtons::YesNo) == Answer::Yes)
             return {0};
         return {};
@@ -518,7 +529,7 @@ std::vector<size_t> RecoveryJournal::chooseRecords(const Recovery::Scan& scan)
 
 void RecoveryJournal::bringBack(Recovery::Found&& found)
 {
-    const std::string name = documentName(found.document);
+    const std::string name = shownName(found.document);
     // A torn entry hides how many more changes it held: at least one.
     const long long lost = found.lostChanges + (found.lostMore ? 1 : 0);
     const bool atLeast = found.lostMore;

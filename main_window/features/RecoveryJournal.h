@@ -128,7 +128,11 @@ private:
     std::vector<size_t> chooseRecords(const Recovery::Scan& scan);
     void bringBack(Recovery::Found&& found);
     void bringBackHanded(const std::string& name);
-    static RecordsFound listOf(const Recovery::Scan& scan);
+    RecordsFound listOf(const Recovery::Scan& scan) const;
+    // A path (or a text that holds one) as the boxes show it, and a
+    // record's document by its path.
+    std::string shown(const std::string& path) const;
+    std::string shownName(const Recovery::Document& document) const;
     void restore(Recovery::Found&& found);
 
     AllEdit& all_;

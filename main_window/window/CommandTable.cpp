@@ -79,6 +79,9 @@ const CommandRow kCommands[] = {
     // written, or the entry of the name at the caret.
     {"ShowParameters1", "", "Show parameters", "", "Ctrl+Shift+Space",
      &TForm1::ShowParameters1Execute, &TForm1::ShowParameters1},
+    // The documents' code page: a submenu of one radio item for each
+    // (CodePageMenu), chosen from there; no key of its own.
+    {"CodePage1", "", "Code page", "", "", nullptr, &TForm1::CodePage1},
 };
 
 const TemplateRow kTemplates[] = {
@@ -140,10 +143,12 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "UnfoldAll1",
                                       "-",
                                       "ShowParameters1"};
-// The design's two, then the window's switches and the text's size.
+// The design's two, then the window's switches, the text's size and the
+// code page, last, so that the keys that count down to the others still do.
 const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",
                                         "ShowProblems1", "Folding1", "ShowBlocks1", "-",
-                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1"};
+                                        "ZoomIn1",       "ZoomOut1", "ZoomNormal1", "-",
+                                        "CodePage1"};
 // The design's two, then the guide and the list of keys.
 const std::string_view kHelpMenu[] = {"Index1", "About1", "-", "UserGuide1", "KeyboardShortcuts1"};
 // The menu bar: its menus, and "Run map!" standing on it directly.

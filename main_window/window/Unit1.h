@@ -31,6 +31,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
 class QMenu;
+class CodePageMenu;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -211,6 +212,9 @@ public:
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomNormal1 = nullptr;
     QMenu* RecentMenu = nullptr;
+    // The documents' code page, its items in CodePageMenu1.
+    QAction* CodePage1 = nullptr;
+    CodePageMenu* CodePageMenu1 = nullptr;
     BracketMatch* bracketMatch_ = nullptr;
     // Folding and the outline of blocks, from the document's scan, which
     // the checks read too.
@@ -277,6 +281,7 @@ private:
     QMenu* createRecentMenu(QMenu* parent);
     void fillRecentMenu();
     void openRecent(const std::string& path);
+    void chooseCodePage(const std::string& name);
     void applyZoom();
     bool dropFiles(const QMimeData* data, bool drop);
     void dragEnterEvent(QDragEnterEvent* event) override;

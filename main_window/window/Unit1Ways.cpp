@@ -17,6 +17,7 @@
 #include "BlocksView.h"
 #include "BracketMatch.h"
 #include "CallTip.h"
+#include "CodePageChoice.h"
 #include "Dialogs.h"
 #include "Documents.h"
 #include "GameLaunch.h"
@@ -190,10 +191,21 @@ void TForm1::openRecent(const std::string& path)
 {
     if (!Platform::isFile(path)) {
         RecentFiles::remove(all_.RecentFiles, path);
-        dialogs_->message("\"" + path + "\" is gone; it is taken off the recent files.");
+        dialogs_->message("\"" + shownPathText(path, all_.codePage) +
+                          "\" is gone; it is taken off the recent files.");
         return;
     }
     Documents::fastView(all_, path, fileNameOf(path));
+}
+
+void TForm1::chooseCodePage(const std::string& name)
+{
+    runGuarded(*dialogs_, [this, &name] {
+        if (!CodePageChoice::choose(all_, name)) return;
+        // A name that is not UTF-8 shows through the code page.
+        setSavePath(savePath_);
+        setDocumentCaption(documentCaption_);
+    });
 }
 
 // Local files only: the first loads here as the browser loads a file, each

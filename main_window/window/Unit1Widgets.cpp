@@ -28,6 +28,7 @@
 #include "BracketMatch.h"
 #include "CallTip.h"
 #include "CaseKeys.h"
+#include "CodePageMenu.h"
 #include "CommandTable.h"
 #include "CompletionPopup.h"
 #include "DocumentScan.h"
@@ -127,6 +128,10 @@ QMenu* TForm1::createRecentMenu(QMenu* parent)
 void TForm1::createMenus()
 {
     createTemplateMenu();
+    CodePageMenu1 = new CodePageMenu(
+        CodePage1->text(), [this]() -> const CodePage& { return all_.codePage; },
+        [this](const std::string& name) { chooseCodePage(name); }, this);
+    CodePage1->setMenu(CodePageMenu1);
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")

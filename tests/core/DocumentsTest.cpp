@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "AllEdit.h"
+#include "CodePage.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "Error.h"
@@ -318,6 +319,60 @@ TEST(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange)
         }
     }
 }
+
+// The questions name the file as the system does, whatever code page the
+// documents are shown in: a Cyrillic and a German folder each read whole
+// under windows-1251 and windows-1252.
+TEST(ChangedOnDisk, TheQuestionsShowThePathAsTheSystemNamesItWhateverTheCodePage)
+{
+    const char* const folders[] = {"\u0418\u0433\u0440\u044B JOV", "\u00DCbung Stra\u00DFe"};
+    for (const char* codePage : {"windows-1251", "windows-1252"})
+        for (const char* folder : folders) {
+            SCOPED_TRACE(std::string(codePage) + " " + folder);
+            Session s;
+            s.all.codePage = CodePage(codePage);
+            const QString named =
+                QDir::toNativeSeparators(s.dir.filePath(QString::fromUtf8(folder)));
+            ASSERT_TRUE(QDir().mkpath(named));
+            const QString shownFile = named + QDir::separator() + QString::fromUtf8("\u00C4.map");
+            const std::string file = Platform::pathFromQt(shownFile);
+            const std::string shown = shownFile.toStdString();
+            changeOnDisk(file, "first\n");
+            Documents::fastView(s.all, file, "a.map");
+
+            changeOnDisk(file, "second\n");
+            s.dialogs.expect(SD::Question{shown + " has been changed on disk. Reload it?",
+                                          "Changed on disk", QuestionButtons::YesNo, Answer::No});
+            Documents::offerReload(s.all);
+            s.editor.isModified = true;
+            s.dialogs.expect(overwrite(shown, Answer::No));
+            Documents::save(s.all);
+            EXPECT_EQ(s.dialogs.problems(), "");
+        }
+}
+
+#ifndef _WIN32
+// A name made on another system, in windows-1251 bytes, reads through the
+// documents' code page: the question says "Игры", not its raw bytes.
+TEST(ChangedOnDisk, AQuestionReadsANameThatIsNotUtf8ThroughTheDocumentsCodePage)
+{
+    if (std::string(Platform::name()) == "portable")
+        GTEST_SKIP() << "the portable layer takes every name to be UTF-8";
+    Session s;
+    s.all.codePage = CodePage("windows-1251");
+    const std::string folder = s.dir.path().toStdString() + "/\xC8\xE3\xF0\xFB";
+    ASSERT_TRUE(Platform::makeFolders(folder));
+    const std::string file = folder + "/m.map";
+    changeOnDisk(file, "first\n");
+    Documents::fastView(s.all, file, "m.map");
+    changeOnDisk(file, "second\n");
+    const std::string shown = s.dir.path().toStdString() + "/\u0418\u0433\u0440\u044B/m.map";
+    s.dialogs.expect(SD::Question{shown + " has been changed on disk. Reload it?",
+                                  "Changed on disk", QuestionButtons::YesNo, Answer::No});
+    Documents::offerReload(s.all);
+    EXPECT_EQ(s.dialogs.problems(), "");
+}
+#endif
 
 TEST(ChangedOnDisk, AnUnchangedFileIsSavedWithoutAQuestion)
 {

@@ -3,8 +3,8 @@
 #include "GameLaunch.h"
 
 // Run map's command on each host, on every host: Windows takes the map name
-// on the command line as its bytes stand; elsewhere it is an argument, and a
-// Windows game goes through wine when there is one.
+// on the command line as its bytes stand, quoted where a blank would split it; elsewhere it is an
+// argument, and a Windows game goes through wine when there is one.
 TEST(GameLaunch, TheGamesCommandFollowsTheHostsRules)
 {
     const std::string sep(1, kPathSeparator);
@@ -12,7 +12,7 @@ TEST(GameLaunch, TheGamesCommandFollowsTheHostsRules)
     const GameLaunch::Command windows = GameLaunch::gameCommand("G", "JOV.exe", "my map", true, "");
     EXPECT_EQ(windows.program, bin + sep + "JOV.exe");
     EXPECT_EQ(windows.workingFolder, bin);
-    EXPECT_EQ(windows.nativeArguments, "+run my map");
+    EXPECT_EQ(windows.nativeArguments, "+run \"my map\"");
     EXPECT_TRUE(windows.arguments.empty());
 
     const GameLaunch::Command wine = GameLaunch::gameCommand("G", "JOV.exe", "my map", false, "/usr/bin/wine");
@@ -25,4 +25,36 @@ TEST(GameLaunch, TheGamesCommandFollowsTheHostsRules)
     EXPECT_EQ(native.arguments, (std::vector<std::string>{"+run"}));
     const GameLaunch::Command noWine = GameLaunch::gameCommand("G", "JOV.exe", "m", false, "");
     EXPECT_EQ(noWine.program, bin + sep + "JOV.exe");
+}
+
+// What a Windows program's start-up code splits back into the one argument:
+// backslashes stand for themselves except before a quote.
+TEST(GameLaunch, AMapNameGoesOnTheWindowsCommandLineAsOneArgument)
+{
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"jovtemp.map", "jovtemp.map"},
+        {"", ""},
+        {"sub\\dir\\m.map", "sub\\dir\\m.map"},
+        {"\xC3\x9C"
+         "bung Stra\xC3\x9F"
+         "e.map",
+         "\"\xC3\x9C"
+         "bung Stra\xC3\x9F"
+         "e.map\""},
+        {"tab\there.map", "\"tab\there.map\""},
+        {"say \"hi\".map", "\"say \\\"hi\\\".map\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"a\\b c", "\"a\\b c\""},
+        {"ends in \\", "\"ends in \\\\\""},
+        {"ends in \\\\", "\"ends in \\\\\\\\\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GameLaunch::windowsArgument(c.name), c.written);
+        EXPECT_EQ(GameLaunch::gameCommand("G", "JOV.exe", c.name, true, "").nativeArguments,
+                  std::string("+run ") + c.written);
+    }
 }

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <QString>
+
+#include "CodePage.h"
 #include "Paths.h"
+#include "ScopedEnvironment.h"
 
 TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName)
 {
@@ -83,5 +87,57 @@ TEST(DeviceNames, AreWindowsReservedNamesAndTheDeviceSpace)
     for (const Case& c : cases) {
         EXPECT_EQ(isDeviceName(c.path, true), c.device) << c.path;
         EXPECT_FALSE(isDeviceName(c.path, false)) << c.path;
+    }
+}
+
+// A path shows as the system names it. UTF-8 names (every name a Windows
+// program holds, and a POSIX system's in a UTF-8 locale) read the same under
+// every code page; bytes that are not UTF-8 read, on Windows, as the system
+// reads them (its ANSI code page), elsewhere through the documents' code page.
+TEST(ShownPath, ReadsUtf8AsItIsAndOtherBytesByTheHostsRules)
+{
+#ifndef _WIN32
+    // The system's code page here comes from the locale.
+    const ScopedEnvironment locale("LC_ALL", "ru_RU.UTF-8");
+    const QString systemReading = QString::fromUtf8("C:\\\u0418\u0433\u0440\u044B\\\u0414.map");
+#else
+    const QString systemReading = QString::fromLocal8Bit("C:\\\xC8\xE3\xF0\xFB\\\xC4.map");
+#endif
+    const std::string cyrillicUtf8 = "C:\\\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B JOV\\m.map";
+    const std::string germanUtf8 =
+        "/home/a/\xC3\x9C"
+        "bung Stra\xC3\x9F"
+        "e/m.map";
+    // "Игры\Д.map" in windows-1251 bytes.
+    const std::string ansi = "C:\\\xC8\xE3\xF0\xFB\\\xC4.map";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* codePage;
+        bool windows;
+        QString shown;
+    } cases[] = {
+        {"Cyrillic UTF-8, 1251, Windows", cyrillicUtf8, "windows-1251", true,
+         QString::fromUtf8(cyrillicUtf8)},
+        {"Cyrillic UTF-8, 1252, Windows", cyrillicUtf8, "windows-1252", true,
+         QString::fromUtf8(cyrillicUtf8)},
+        {"Cyrillic UTF-8, 1252, POSIX", cyrillicUtf8, "windows-1252", false,
+         QString::fromUtf8(cyrillicUtf8)},
+        {"German UTF-8, 1251, POSIX", germanUtf8, "windows-1251", false,
+         QString::fromUtf8(germanUtf8)},
+        {"German UTF-8, 1252, Windows", germanUtf8, "windows-1252", true,
+         QString::fromUtf8(germanUtf8)},
+        {"ANSI bytes, 1252, Windows", ansi, "windows-1252", true, systemReading},
+        {"ANSI bytes, 1251, Windows", ansi, "windows-1251", true, systemReading},
+        {"legacy bytes, 1251, POSIX", ansi, "windows-1251", false,
+         QString::fromUtf8("C:\\\u0418\u0433\u0440\u044B\\\u0414.map")},
+        {"legacy bytes, 1252, POSIX", ansi, "windows-1252", false,
+         QString::fromUtf8("C:\\\u00C8\u00E3\u00F0\u00FB\\\u00C4.map")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodePage page(c.codePage);
+        EXPECT_EQ(shownPath(c.bytes, page, c.windows), c.shown);
+        EXPECT_EQ(shownPathText(c.bytes, page, c.windows), c.shown.toStdString());
     }
 }

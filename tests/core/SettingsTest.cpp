@@ -19,11 +19,14 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "Error.h"
+#include "HostPaths.h"
 #include "MemoryEditor.h"
 #include "Platform.h"
+#include "ProfileFile.h"
 #include "RecordingWindow.h"
-#include "HostPaths.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "SystemCodePage.h"
 
 namespace {
 
@@ -96,7 +99,8 @@ struct Loaded {
     int top = 100, left = 100, width = 600, height = 600;
     std::optional<std::string> jov = std::nullopt;  // nothing: the home folder
     std::string core = "corejov.exe";
-    std::string codePage = "windows-1252";
+    // With no key, the system's.
+    std::string codePage = SystemCodePage::name();
 };
 
 struct LoadCase {
@@ -181,6 +185,61 @@ TEST_F(SettingsTest, LoadReadsEachValueOrItsDefault)
     }
 }
 
+// The code page goes into the file only when the program's changed during
+// the run (the Option menu's choice): one the author wrote by hand while it
+// ran stays, and a file that named none still names none.
+TEST_F(SettingsTest, TheCodePageIsWrittenOnlyWhenTheProgramsChanged)
+{
+    const struct {
+        const char* what;
+        const char* before;
+        const char* handEdit;  // written while the program runs
+        const char* chosen;    // the program's choice, if any
+        std::optional<std::string> saved;
+    } cases[] = {
+        {"no key and no choice: none written", "[Path]\nJOV=D:\\G\n", nullptr, nullptr,
+         std::nullopt},
+        {"a hand edit while it runs stays", "[Editor]\nCodePage=windows-1251\n",
+         "[Editor]\nCodePage=koi8-r\n", nullptr, "koi8-r"},
+        {"a choice back to the start's leaves the hand edit", "[Editor]\nCodePage=windows-1251\n",
+         "[Editor]\nCodePage=koi8-r\n", "windows-1251", "koi8-r"},
+        {"a choice is written over a hand edit", "[Editor]\nCodePage=windows-1251\n",
+         "[Editor]\nCodePage=koi8-r\n", "windows-1250", "windows-1250"},
+        {"a choice goes into a file that had none", "[Path]\nJOV=D:\\G\n", nullptr, "ISO-8859-5",
+         "ISO-8859-5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingWindow caseWindow;
+        AllEdit caseAll;
+        attach(caseAll, caseWindow);
+        writeIni(c.before);
+        caseAll.LoadCodePage();
+        caseAll.LoadSettings();
+        if (c.handEdit) writeIni(c.handEdit);
+        if (c.chosen) caseAll.codePage = CodePage(c.chosen);
+        caseAll.SaveSettings();
+        const std::string saved = readIni();
+        EXPECT_EQ(ProfileFile(saved).value("Editor", "CodePage"), c.saved) << saved;
+        EXPECT_TRUE(contains(saved, "\nJOV=")) << saved;
+    }
+}
+
+// Without a key, the locale's language (or Windows' ANSI code page) decides.
+TEST_F(SettingsTest, WithoutAKeyTheDocumentsTakeTheSystemsCodePage)
+{
+#ifdef _WIN32
+    const std::string expected = SystemCodePage::nameOf(int(*Platform::ansiCodePage()));
+#else
+    const ScopedEnvironment all_("LC_ALL", "ru_RU.UTF-8");
+    const std::string expected = "windows-1251";
+#endif
+    writeIni("[Path]\nJOV=D:\\G\n");
+    all.LoadCodePage();
+    EXPECT_EQ(all.codePage.name(), expected);
+    EXPECT_EQ(all.codePageAtStart, expected);
+}
+
 TEST_F(SettingsTest, LongValuesAreCutTo2047Characters)
 {
     writeIni("[Path]\nJOV=" + std::string(3000, 'x') + "\nCore=" + std::string(2047, 'y') + "\n");
@@ -202,7 +261,7 @@ TEST_F(SettingsTest, AFolderThatCannotBeEnteredIsReportedAndStillSaved)
     EXPECT_TRUE(contains(readIni(), "\nJOV=D:\\Gone\n"));
 }
 
-TEST_F(SettingsTest, AnUnknownCodePageNamesTheFileAndKeepsTheDefault)
+TEST_F(SettingsTest, AnUnknownCodePageNamesTheFileAndKeepsTheSystems)
 {
     writeIni("[Path]\nJOV=D:\\Games\n[Editor]\nCodePage=no-such-page\n");
     all.LoadSettings();
@@ -213,8 +272,11 @@ TEST_F(SettingsTest, AnUnknownCodePageNamesTheFileAndKeepsTheDefault)
         EXPECT_TRUE(contains(error.what(), iniPath())) << error.what();
         EXPECT_TRUE(contains(error.what(), "no-such-page")) << error.what();
     }
-    EXPECT_EQ(all.codePage.name(), CodePage::kDefaultName);
+    EXPECT_EQ(all.codePage.name(), SystemCodePage::name());
     EXPECT_EQ(window.foldersShown, std::vector<std::string>{"D:\\Games"});
+    // Nor is the name the author wrote replaced by the one in use.
+    all.SaveSettings();
+    EXPECT_TRUE(contains(readIni(), "\nCodePage=no-such-page\n")) << readIni();
 }
 
 TEST_F(SettingsTest, AnUnreadableFileGivesDefaultsButNoSaveOverIt)

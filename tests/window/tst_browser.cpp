@@ -592,13 +592,17 @@ private slots:
         QTest::addColumn<bool>("throughWine");
         QTest::newRow("default") << "jovtemp.map" << false << -1
                                  << QStringList{"[+run]", "[jovtemp.map]"} << false;
-#ifdef _WIN32
-        // Windows hands the game one command line, which it splits at blanks.
-        QTest::newRow("blanks split the command line")
-            << "my map.map" << false << -1 << QStringList{"[+run]", "[my]", "[map.map]"} << false;
-#else
+        // Windows hands the game one command line, which the game splits at
+        // blanks: the name goes on it quoted. Elsewhere it is one argument.
         QTest::newRow("blanks stay one argument")
             << "my map.map" << false << -1 << QStringList{"[+run]", "[my map.map]"} << false;
+        QTest::newRow("letters beyond ASCII and blanks stay one argument")
+            << QString::fromUtf8("\u00DCbung Stra\u00DFe.map") << false << -1
+            << QStringList{"[+run]", QString::fromUtf8("[\u00DCbung Stra\u00DFe.map]")} << false;
+        QTest::newRow("quotes and backslashes come through as they are")
+            << "say \"hi\" \\\"x\\" << false << -1 << QStringList{"[+run]", "[say \"hi\" \\\"x\\]"}
+            << false;
+#ifndef _WIN32
         // Where wine is on the PATH, a game whose name ends in ".exe" is
         // started through it, the game's path its first argument.
         QTest::newRow("a .exe through wine")

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -13,6 +14,8 @@
 #include <csignal>
 
 #include "AllEdit.h"
+#include "CodePage.h"
+#include "CodePageMenu.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "HostPaths.h"
@@ -107,6 +110,52 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(form->recoveryState->note(),
                  QString("Nothing to save: given.map has no unsaved changes"));
+    }
+
+    // The Option menu's Code page reads the document again in the code page
+    // chosen, and a save of it unchanged keeps every byte; a choice declined
+    // at the unsaved-changes question keeps the text and the item checked.
+    void theCodePageChosenReadsTheDocumentAgain()
+    {
+        const std::string file = path("russian.map");
+        // "Миссия: Оборона" in windows-1251.
+        const std::string bytes = "\xCC\xE8\xF1\xF1\xE8\xFF: \xCE\xE1\xEE\xF0\xEE\xED\xE0\r\n";
+        Platform::writeFile(file, bytes);
+        all->codePage = CodePage("windows-1252");
+        Documents::fastView(*all, file, "russian.map");
+        QCOMPARE(editor()->text(),
+                 QString::fromUtf8("\u00CC\u00E8\u00F1\u00F1\u00E8\u00FF: "
+                                   "\u00CE\u00E1\u00EE\u00F0\u00EE\u00ED\u00E0\n"));
+        const auto item = [this](const char* name) -> QAction* {
+            for (QAction* a : form->CodePageMenu1->actions())
+                if (a->data().toString() == name) return a;
+            return nullptr;
+        };
+        QVERIFY(item("windows-1251") && item("windows-1252"));
+        QCOMPARE(form->CodePage1->menu(), static_cast<QMenu*>(form->CodePageMenu1));
+        QVERIFY(item("windows-1252")->isChecked());
+
+        item("windows-1251")->trigger();
+        const QString russian = QString::fromUtf8(
+            "\u041C\u0438\u0441\u0441\u0438\u044F: \u041E\u0431\u043E\u0440\u043E\u043D\u0430\n");
+        QCOMPARE(editor()->text(), russian);
+        QCOMPARE(all->codePage.name(), std::string("windows-1251"));
+        QVERIFY(item("windows-1251")->isChecked());
+        QVERIFY(!item("windows-1252")->isChecked());
+        QVERIFY(!editor()->modified());
+
+        // Typed on a Russian keyboard, saved in the code page chosen.
+        editor()->setFocus();
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\u0416"));
+        QApplication::sendEvent(editor(), &typed);
+        QVERIFY(editor()->modified());
+        dialogs->expect(unsaved(QuestionButtons::YesNoCancel, Answer::Cancel));
+        item("windows-1252")->trigger();
+        QCOMPARE(all->codePage.name(), std::string("windows-1251"));
+        QVERIFY(item("windows-1251")->isChecked());
+        QVERIFY(!item("windows-1252")->isChecked());
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(DocumentCodec::readFileBytes(file), "\xC6" + bytes);
     }
 
     void statusLineOfAFreshEditor()

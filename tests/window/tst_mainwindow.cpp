@@ -42,7 +42,9 @@
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "DocumentCodec.h"
+#include "Documents.h"
 #include "Fonts.h"
+#include "Platform.h"
 #include "QtDialogs.h"
 #include "QtText.h"
 #include "ScintillaEditor.h"
@@ -58,7 +60,7 @@ QStringList names(const QList<QAction*>& actions)
     for (QAction* a : actions) {
         if (a->isSeparator())
             out << "-";
-        else if (a->menu())
+        else if (a->menu() && a->objectName().isEmpty())
             out << a->menu()->title();
         else
             out << a->objectName();
@@ -270,10 +272,10 @@ private slots:
         QCOMPARE(names(topMenu(bar, "&File")->actions()),
                  (QStringList{"FileNew1", "FileSave1", "FileSaveAS", "FileVersions1",
                               "Recent files", "-", "FileExit1"}));
-        QCOMPARE(
-            names(topMenu(bar, "&Option")->actions()),
-            (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1", "Folding1",
-                         "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1"}));
+        QCOMPARE(names(topMenu(bar, "&Option")->actions()),
+                 (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1",
+                              "Folding1", "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1",
+                              "-", "CodePage1"}));
         QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(), form->RecentMenu);
     }
 
@@ -585,6 +587,45 @@ private slots:
         editor()->setText("");
         form->UpdateStatus();
         QCOMPARE(panel->width(), 80);
+    }
+
+    // The real box names a file in a Cyrillic folder as the system does,
+    // whether the documents are shown in windows-1251 or windows-1252.
+    void aQuestionShowsACyrillicPathWhole_data()
+    {
+        QTest::addColumn<QString>("codePage");
+        QTest::newRow("windows-1251") << "windows-1251";
+        QTest::newRow("windows-1252") << "windows-1252";
+    }
+    void aQuestionShowsACyrillicPathWhole()
+    {
+        QFETCH(QString, codePage);
+        QTemporaryDir dir;
+        const QString folder =
+            dir.filePath(QString::fromUtf8("\u041C\u0438\u0441\u0441\u0438\u0438"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file =
+            QDir::toNativeSeparators(folder + QString::fromUtf8("/\u00DCbung.map"));
+        const std::string path = Platform::pathFromQt(file);
+        Platform::writeFile(path, "first\n");
+
+        all->codePage = CodePage(codePage.toStdString());
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        AllEdit asking;
+        asking.codePage = all->codePage;
+        asking.attach(*form, *editor(), real);
+        asking.seenFile.rememberRead(path, Platform::identityOf(path));
+        Platform::writeFile(path, "changed by another program\n");
+
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!Documents::mayOverwrite(asking, path));
+        QCOMPARE(shown, file + " has been changed on disk since it was opened. Overwrite it?");
     }
 
     // With no folder to start from, the picker has nothing selected and OK
