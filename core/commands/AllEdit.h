@@ -54,6 +54,10 @@ public:
     // Blocks can be folded; the outline of blocks is shown.
     bool Folding = true;
     bool ShowBlocks = false;
+    // The search bar's options: Match case, Whole word, Regular expression.
+    bool SearchMatchCase = false;
+    bool SearchWholeWord = false;
+    bool SearchRegularExpression = false;
     // The documents last loaded or saved, the newest first (RecentFiles).
     std::vector<std::string> RecentFiles;
     // The text's zoom, in points added to its size (0: as designed).

@@ -187,4 +187,27 @@ std::string lineFromDocument(std::string_view bytes, const CodePage& codePage)
     return out;
 }
 
+namespace {
+bool continues(char byte)
+{
+    return ((unsigned char)byte & 0xC0) == 0x80;
+}
+}  // namespace
+
+size_t offsetOfCharacter(std::string_view utf8, size_t characters)
+{
+    size_t at = 0;
+    for (; at < utf8.size(); ++at) {
+        if (continues(utf8[at])) continue;
+        if (characters == 0) return at;
+        --characters;
+    }
+    return at;
+}
+
+size_t characterCount(std::string_view utf8)
+{
+    return size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return !continues(c); }));
+}
+
 }  // namespace EditorText

@@ -36,6 +36,13 @@ Encoded toDocument(std::string_view utf8, const CodePage& codePage, BreakStyle s
 std::string lineToDocument(std::string_view utf8, const CodePage& codePage);
 std::string lineFromDocument(std::string_view bytes, const CodePage& codePage);
 
+// Where the character `characters` characters into `utf8` starts (each
+// character of a code page is one sequence in the editor's text); the size
+// when the text holds fewer.
+size_t offsetOfCharacter(std::string_view utf8, size_t characters);
+// How many characters `utf8` holds.
+size_t characterCount(std::string_view utf8);
+
 // True when the text is plain ASCII, where both sides agree byte for byte.
 bool isAscii(std::string_view text);
 

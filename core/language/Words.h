@@ -6,9 +6,9 @@
 //
 // - A word: letters, digits and "_", and every byte of 128 and up (a letter
 //   in the documents' code page), not starting with a digit where a token
-//   starts. The scheme's keywords and the case keys (Alt+Up, Alt+Down,
-//   Alt+T) take it, and so does the component (its word characters are its
-//   default ones: these).
+//   starts. The scheme's keywords, the case keys (Alt+Up, Alt+Down,
+//   Alt+T) and the search bar's Whole word take it, and so does the
+//   component (its word characters are its default ones: these).
 // - A name the checks read (a function, a setting, a block's head): the
 //   same, but ASCII only. The library names its functions in ASCII, and a
 //   word of the author's own language is never taken for a misspelt call.

@@ -78,6 +78,9 @@ constexpr std::array kRows{
     flag<&AllEdit::ShowProblems>("Editor", "ShowProblems", false),
     flag<&AllEdit::Folding>("Editor", "Folding", true),
     flag<&AllEdit::ShowBlocks>("Editor", "ShowBlocks", false),
+    flag<&AllEdit::SearchMatchCase>("Editor", "SearchMatchCase", false),
+    flag<&AllEdit::SearchWholeWord>("Editor", "SearchWholeWord", false),
+    flag<&AllEdit::SearchRegularExpression>("Editor", "SearchRegularExpression", false),
     // A zoom past the window's limits is taken as far as they go, not dropped.
     number<&AllEdit::Zoom>("Editor", "Zoom", 0, -10, 20, OutOfRange::Nearest),
     // At least the last version of each file is kept.

@@ -46,6 +46,10 @@ const CommandRow kCommands[] = {
     // Added since the design: finding one's way through a long document,
     // the checks as one types, folding and the text's size. They are of no
     // group of the action list.
+    // The search bar below the editor, beside the design's Find and Replace.
+    {"SearchBar1", "", "Search bar", "", "F3", &TForm1::SearchBar1Execute, &TForm1::SearchBar1},
+    {"SearchPrevious1", "", "Search bar: previous", "", "Shift+F3", &TForm1::SearchPrevious1Execute,
+     &TForm1::SearchPrevious1},
     {"GoToLine1", "", "Go to line...", "", "Ctrl+G", &TForm1::goToLine, &TForm1::GoToLine1},
     {"MatchBracket1", "", "Matching bracket", "", "Ctrl+B", &TForm1::MatchBracket1Execute,
      &TForm1::MatchBracket1},
@@ -130,6 +134,8 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "-",
                                       "Action33",
                                       "Action34",
+                                      "SearchBar1",
+                                      "SearchPrevious1",
                                       "-",
                                       "GoToLine1",
                                       "MatchBracket1",

@@ -23,6 +23,7 @@ class ProblemsView;
 class BracketMatch;
 class BlockFolding;
 class BlocksView;
+class SearchBar;
 class DocumentScan;
 class CallTip;
 class FreeStructureNames;
@@ -94,6 +95,8 @@ public:
     void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
     void ZoomOut1Execute();          // Ctrl+minus
     void ZoomNormal1Execute();       // Ctrl+0
+    void SearchBar1Execute();        // F3: the search bar, its next hit
+    void SearchPrevious1Execute();   // Shift+F3: its previous hit
     void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
@@ -228,6 +231,10 @@ public:
     BlockFolding* folding_ = nullptr;
     BlocksView* Blocks1 = nullptr;
     QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
+    // The search bar below the editor, with Replace and Replace all.
+    QAction* SearchBar1 = nullptr;
+    QAction* SearchPrevious1 = nullptr;
+    SearchBar* Search1 = nullptr;
     // The tips of the library's functions: the parameters of the call being
     // written, a name's entry; the status line's label that says the tip.
     QAction* ShowParameters1 = nullptr;

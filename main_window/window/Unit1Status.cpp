@@ -76,7 +76,7 @@ void TForm1::showRecoveryState()
     // wider than these.
     state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copy saved",
                           "Not saved", "No change", "Mixed breaks", "NUL bytes", "UTF-16",
-                          "Restored", "Old not kept"});
+                          "Restored", "Old not kept", "Replaced", "No match"});
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);

@@ -27,6 +27,7 @@
 #include "ProblemsView.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
+#include "SearchBar.h"
 #include "TextTools.h"
 #include "Unit1.h"
 
@@ -247,6 +248,17 @@ void TForm1::applyCheckSettings()
     folding_->setFolding(all_.Folding);
     ShowBlocks1->setChecked(all_.ShowBlocks);
     Blocks1->setShown(all_.ShowBlocks);
+    Search1->applySettings();
+}
+
+void TForm1::SearchBar1Execute()
+{
+    Search1->findNext();
+}
+
+void TForm1::SearchPrevious1Execute()
+{
+    Search1->findPrevious();
 }
 
 void TForm1::ShowParameters1Execute()

@@ -44,6 +44,7 @@
 #include "PathLabel.h"
 #include "Platform.h"
 #include "ProblemsView.h"
+#include "SearchBar.h"
 #include "QtText.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
@@ -281,6 +282,9 @@ void TForm1::createDocumentPage()
     editorRow->addWidget(Blocks1);
     page->addLayout(editorRow, 1);
     connect(Blocks1, &BlocksView::wentToBlock, this, [this] { UpdateStatus(); });
+    Search1 = new SearchBar(*SynEdit1, all_, *this);
+    page->addWidget(Search1);
+    connect(Search1, &SearchBar::wentToHit, this, [this] { UpdateStatus(); });
     Problems1 = new ProblemsView(*SynEdit1, *scan_);
     Problems1->hide();
     page->addWidget(Problems1);

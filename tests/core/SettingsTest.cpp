@@ -621,4 +621,27 @@ TEST_F(SettingsTest, OptionsAreWrittenOnceTheyDifferAfterTheCodePageAndTheRecent
                              NL + "Megabytes=1024" + NL);
 }
 
+TEST_F(SettingsTest, TheSearchBarsOptionsAreReadAndWrittenOnceTheyDiffer)
+{
+    all.codePage = CodePage("windows-1251");
+    all.settingsLoaded = true;
+    all.SaveSettings();
+    const std::string atDefaults = readIni();
+    EXPECT_EQ(atDefaults.find("Search"), std::string::npos);
+    ASSERT_TRUE(atDefaults.ends_with("CodePage=windows-1251" + NL));
+
+    all.SearchWholeWord = true;
+    all.SaveSettings();
+    EXPECT_EQ(readIni(), atDefaults + "SearchWholeWord=1" + NL);
+
+    writeIni("[Editor]\nSearchMatchCase=1\nSearchRegularExpression=1\n");
+    AllEdit read;
+    RecordingWindow readWindow;
+    attach(read, readWindow);
+    read.LoadSettings();
+    EXPECT_TRUE(read.SearchMatchCase);
+    EXPECT_FALSE(read.SearchWholeWord);
+    EXPECT_TRUE(read.SearchRegularExpression);
+}
+
 }  // namespace

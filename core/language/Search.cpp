@@ -1,0 +1,254 @@
+#include "Search.h"
+
+#include "CodePage.h"
+#include "Words.h"
+
+namespace Search {
+
+namespace {
+
+// A regular expression decodes this much of the text at a time, in whole
+// lines: a line longer than that is decoded whole.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+size_t lineStartOf(std::string_view text, size_t at)
+{
+    if (at == 0) return 0;
+    const size_t breakBefore = text.rfind('\n', at - 1);
+    return breakBefore == std::string_view::npos ? 0 : breakBefore + 1;
+}
+
+size_t lineEndOf(std::string_view text, size_t at)
+{
+    const size_t lineBreak = text.find('\n', at);
+    return lineBreak == std::string_view::npos ? text.size() : lineBreak;
+}
+
+QRegularExpression compiled(const QString& phrase, Options options)
+{
+    // Unicode's properties, so that \w and case take in Cyrillic or Greek
+    // letters as well as Latin ones; ^ and $ are the ends of a line.
+    auto flags =
+        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+    if (!options.matchCase) flags |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(phrase, flags);
+}
+
+}  // namespace
+
+Pattern::Pattern(std::string_view phrase, Options options, const CodePage& codePage)
+    : phrase_(phrase), options_(options), codePage_(codePage)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        fold_[byte] = options.matchCase ? (unsigned char)byte : codePage.lower((unsigned char)byte);
+    if (phrase_.find('\n') != std::string::npos) {
+        error_ = "A search stays within a line";
+        return;
+    }
+    if (options.regularExpression) {
+        expression_ = compiled(codePage.toUnicode(phrase_), options);
+        if (!expression_.isValid())
+            error_ = "Not a regular expression: " + expression_.errorString().toStdString() +
+                     " at " + std::to_string(expression_.patternErrorOffset() + 1);
+        return;
+    }
+    for (char& c : phrase_) c = char(fold_[(unsigned char)c]);
+    const size_t n = phrase_.size();
+    skip_.fill(n == 0 ? 1 : n);
+    for (size_t k = 0; k + 1 < n; ++k) skip_[(unsigned char)phrase_[k]] = n - 1 - k;
+}
+
+std::string Pattern::expand(std::string_view text, const Match& match,
+                            std::string_view replacement) const
+{
+    if (!options_.regularExpression) return std::string(replacement);
+    std::string out;
+    const auto group = [&](size_t index) {
+        if (index < match.groups.size() && match.groups[index].first != std::string_view::npos)
+            out.append(text.substr(match.groups[index].first, match.groups[index].second));
+    };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < replacement.size(); ++i) {
+        const char c = replacement[i];
+        const bool escape = (c == '\\' || c == '$') && i + 1 < replacement.size();
+        if (!escape) {
+            out += c;
+            continue;
+        }
+        const char next = replacement[i + 1];
+        if (isDigit(next)) {
+            size_t index = size_t(next - '0');
+            ++i;
+            // Two digits name a group when the pattern has that many.
+            if (i + 1 < replacement.size() && isDigit(replacement[i + 1])) {
+                const size_t two = index * 10 + size_t(replacement[i + 1] - '0');
+                if (two < match.groups.size()) {
+                    index = two;
+                    ++i;
+                }
+            }
+            group(index);
+        } else if (c == '\\' && next == 'n') {
+            out += '\n', ++i;
+        } else if (c == '\\' && next == 't') {
+            out += '\t', ++i;
+        } else if (next == c) {
+            out += c, ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<Match> Scanner::next(size_t from)
+{
+    if (!pattern_.usable() || from >= text_.size()) return std::nullopt;
+    return pattern_.options_.regularExpression ? nextExpression(from) : nextLiteral(from);
+}
+
+std::optional<Match> Scanner::previous(size_t before)
+{
+    before = std::min(before, text_.size());
+    size_t blockEnd = before;
+    while (blockEnd > 0) {
+        const size_t blockStart =
+            lineStartOf(text_, blockEnd > kPieceBytes ? blockEnd - kPieceBytes : 0);
+        // Only the lines a match before blockEnd may lie in are looked at,
+        // so that a text with no match is read once backwards, not again
+        // and again to its end.
+        Scanner limited(pattern_, text_.substr(0, lineEndOf(text_, blockEnd - 1)));
+        std::optional<Match> last;
+        std::optional<Match> found = limited.next(blockStart);
+        while (found && found->start < blockEnd) {
+            last = std::move(found);
+            found = limited.next(last->start + 1);
+        }
+        if (last) return last;
+        blockEnd = blockStart;
+    }
+    return std::nullopt;
+}
+
+std::optional<Match> Scanner::nextLiteral(size_t from) const
+{
+    const std::string& needle = pattern_.phrase_;
+    const auto& fold = pattern_.fold_;
+    const size_t n = needle.size();
+    for (size_t i = from; i + n <= text_.size();) {
+        size_t k = n;
+        while (k > 0 && fold[(unsigned char)text_[i + k - 1]] == (unsigned char)needle[k - 1]) --k;
+        if (k == 0) {
+            if (!pattern_.options_.wholeWord || wholeWordAt(i, n)) return Match{i, n, {}};
+            ++i;
+            continue;
+        }
+        i += pattern_.skip_[fold[(unsigned char)text_[i + n - 1]]];
+    }
+    return std::nullopt;
+}
+
+void Scanner::decode(size_t from)
+{
+    pieceStart_ = lineStartOf(text_, from);
+    const size_t end = lineEndOf(text_, std::min(text_.size(), pieceStart_ + kPieceBytes));
+    piece_ = pattern_.codePage_.toUnicode(text_.substr(pieceStart_, end - pieceStart_));
+    decoded_ = true;
+}
+
+Match Scanner::matchOf(const QRegularExpressionMatch& found) const
+{
+    Match match{pieceStart_ + size_t(found.capturedStart()), size_t(found.capturedLength()), {}};
+    for (int i = 0; i <= found.lastCapturedIndex(); ++i) {
+        const qsizetype start = found.capturedStart(i);
+        match.groups.emplace_back(start < 0 ? std::string_view::npos : pieceStart_ + size_t(start),
+                                  size_t(std::max<qsizetype>(0, found.capturedLength(i))));
+    }
+    return match;
+}
+
+std::optional<Match> Scanner::expressionInLine(size_t lineEnd, size_t from) const
+{
+    const QString line = piece_.left(qsizetype(lineEnd - pieceStart_));
+    const auto found = pattern_.expression_.match(line, qsizetype(from - pieceStart_));
+    if (!found.hasMatch()) return std::nullopt;
+    return matchOf(found);
+}
+
+std::optional<Match> Scanner::nextExpression(size_t from)
+{
+    for (size_t at = from; at < text_.size();) {
+        if (!decoded_ || at < pieceStart_ || at >= pieceStart_ + size_t(piece_.size())) decode(at);
+        const size_t pieceEnd = pieceStart_ + size_t(piece_.size());
+        const auto found = pattern_.expression_.match(piece_, qsizetype(at - pieceStart_));
+        if (!found.hasMatch()) {
+            at = pieceEnd + 1;
+            continue;
+        }
+        const size_t start = pieceStart_ + size_t(found.capturedStart());
+        // A match over a line break is looked for again within its first line.
+        const size_t lineEnd = lineEndOf(text_, start);
+        const bool overBreak = start + size_t(found.capturedLength()) > lineEnd;
+        const std::optional<Match> match =
+            overBreak ? expressionInLine(lineEnd, start) : std::optional<Match>(matchOf(found));
+        if (!match) {
+            at = lineEnd + 1;
+            continue;
+        }
+        // An empty match selects nothing and would keep Return where it is.
+        if (match->length == 0 ||
+            (pattern_.options_.wholeWord && !wholeWordAt(match->start, match->length))) {
+            at = match->start + 1;
+            continue;
+        }
+        return match;
+    }
+    return std::nullopt;
+}
+
+bool Scanner::wholeWordAt(size_t start, size_t length) const
+{
+    const auto word = [this](size_t at) { return Words::isWordByte((unsigned char)text_[at]); };
+    const size_t end = start + length;
+    return (start == 0 || !word(start - 1)) && (end >= text_.size() || !word(end));
+}
+
+size_t count(const Pattern& pattern, std::string_view text)
+{
+    Scanner scanner(pattern, text);
+    size_t n = 0;
+    for (std::optional<Match> found = scanner.next(0); found; found = scanner.next(found->end()))
+        ++n;
+    return n;
+}
+
+Replaced replaceAll(const Pattern& pattern, std::string_view text, std::string_view replacement)
+{
+    Replaced out;
+    out.text.reserve(text.size());
+    Scanner scanner(pattern, text);
+    size_t copied = 0;
+    for (auto found = scanner.next(0); found; found = scanner.next(found->end())) {
+        out.text.append(text.substr(copied, found->start - copied));
+        out.text.append(pattern.expand(text, *found, replacement));
+        copied = found->end();
+        ++out.count;
+    }
+    out.text.append(text.substr(copied));
+    return out;
+}
+
+std::string replacedNote(size_t count)
+{
+    if (count == 0) return "Nothing replaced: no match";
+    return "Replaced " + std::to_string(count) + (count == 1 ? " occurrence" : " occurrences");
+}
+
+std::string countText(size_t current, size_t total)
+{
+    if (total == 0) return "No match";
+    if (current == 0) return std::to_string(total) + (total == 1 ? " match" : " matches");
+    return std::to_string(current) + " of " + std::to_string(total);
+}
+
+}  // namespace Search
