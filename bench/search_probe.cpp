@@ -119,7 +119,13 @@ struct Window {
         form.SynEdit1->goToPosition(0);
         QElapsedTimer settle;
         settle.start();
-        waitFor([&] { return settle.elapsed() > 1500; });
+        // SEARCH_PROBE_WAIT_MS: how long after the load the search starts
+        // (by default 900, and 600 more watched without the bar: the checks
+        // and the fold levels are still catching up).
+        const int wait = qEnvironmentVariableIsSet("SEARCH_PROBE_WAIT_MS")
+                             ? qEnvironmentVariableIntValue("SEARCH_PROBE_WAIT_MS")
+                             : 900;
+        waitFor([&] { return settle.elapsed() > wait; });
     }
     static AllEdit prepared(const QString& folder)
     {
@@ -142,6 +148,14 @@ void typeKey(QWidget* into, QChar c)
 void searchRun(const QString& folder, const QString& big)
 {
     Window window(folder, big);
+    // What the window's other work (the checks, the fold levels catching up)
+    // keeps it busy for without the bar, over the 600 ms a count takes.
+    Heartbeat* idle = new Heartbeat;
+    QElapsedTimer quiet;
+    quiet.start();
+    waitFor([&] { return quiet.elapsed() > 600; });
+    const double idleBusy = idle->take().wallMs;
+    delete idle;
     window.form.SearchBar1->trigger();
     double firstHit = 0;
     const QString word = "Tarpon";
@@ -192,9 +206,10 @@ void searchRun(const QString& folder, const QString& big)
     delete beat;
     std::printf(
         "first_hit_ms=%.1f count_ms=%.0f longest_busy_ms=%.1f (cpu %.1f) count=\"%s\" "
-        "far_hit_ms=%.0f far_longest_busy_ms=%.1f jump_without_bar_busy_ms=%.1f\n",
+        "far_hit_ms=%.0f far_longest_busy_ms=%.1f jump_without_bar_busy_ms=%.1f "
+        "busy_without_bar_ms=%.1f\n",
         firstHit, countMs, busy.wallMs, busy.cpuMs, qPrintable(counted), farMs, farBusy.wallMs,
-        jumpBusy.wallMs);
+        jumpBusy.wallMs, idleBusy);
     window.form.SynEdit1->setModified(false);
     window.form.journal().closed();
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+#include "VectorIcon.h"
+
 namespace {
 
 // The glyphs are pixel art, set pixel by pixel: no font is loaded and no text
@@ -94,33 +96,6 @@ const PixelChar* pixelChar(QChar c)
     return nullptr;
 }
 
-// Pictures drawn as they stand, 'X' a pixel; "redo" is "undo" mirrored.
-constexpr std::string_view kUndo[] = {
-    "...X.......",  //
-    "..XX.......",  //
-    ".XXXXXXX...",  //
-    "XXXXXXXXX..",  //
-    ".XXX....XX.",  //
-    "..XX.....XX",  //
-    "...X.....XX",  //
-    ".........XX",  //
-    "........XX.",  //
-    "......XXX..",  //
-};
-constexpr std::string_view kCut[] = {
-    ".X.......X.",  //
-    ".X.......X.",  //
-    "..X.....X..",  //
-    "..X.....X..",  //
-    "...X...X...",  //
-    "....X.X....",  //
-    ".....X.....",  //
-    "..XXX.XXX..",  //
-    ".X..X.X..X.",  //
-    ".X..X.X..X.",  //
-    "..XX...XX..",  //
-};
-
 class Canvas {
 public:
     explicit Canvas(const QColor& fill) : image_(kSide, kSide, QImage::Format_ARGB32_Premultiplied)
@@ -162,17 +137,6 @@ public:
         }
     }
 
-    template <std::size_t N>
-    void picture(const std::string_view (&rows)[N], bool mirrored)
-    {
-        const int width = int(rows[0].size());
-        const int left = (kSide - width) / 2;
-        const int top = (kSide - int(N)) / 2;
-        for (int y = 0; y < int(N); ++y)
-            for (int x = 0; x < width; ++x)
-                if (rows[y][x] == 'X') dot(left + (mirrored ? width - 1 - x : x), top + y, 1);
-    }
-
     QIcon icon() const
     {
         QIcon icon(QPixmap::fromImage(image_));
@@ -206,21 +170,19 @@ QIcon letterGlyph(const QString& letters, const QColor& fill)
 
 QIcon commandIcon(const QString& commandName)
 {
-    enum class Picture { Letters, Undo, Redo, Cut };
     struct Look {
         const char* theme;
-        const char* letters;
+        const char* letters;  // where no picture can be drawn
         QColor colour;
-        Picture picture = Picture::Letters;
     };
     static const QHash<QString, Look> looks = {
         {"FileNew1", {"document-new", "N", QColor(70, 130, 180)}},
         {"FileSave1", {"document-save", "S", QColor(70, 130, 180)}},
         {"FileSaveAS", {"document-save-as", "SA", QColor(70, 130, 180)}},
         {"FileExit1", {"application-exit", "X", QColor(160, 60, 60)}},
-        {"EditUndo1", {"edit-undo", "", QColor(90, 90, 90), Picture::Undo}},
-        {"Redo1", {"edit-redo", "", QColor(90, 90, 90), Picture::Redo}},
-        {"EditCut1", {"edit-cut", "", QColor(120, 80, 40), Picture::Cut}},
+        {"EditUndo1", {"edit-undo", "U", QColor(90, 90, 90)}},
+        {"Redo1", {"edit-redo", "R", QColor(90, 90, 90)}},
+        {"EditCut1", {"edit-cut", "X", QColor(120, 80, 40)}},
         {"EditCopy1", {"edit-copy", "C", QColor(120, 80, 40)}},
         {"EditPaste1", {"edit-paste", "P", QColor(120, 80, 40)}},
         {"Action33", {"edit-find", "F", QColor(40, 120, 80)}},
@@ -229,18 +191,16 @@ QIcon commandIcon(const QString& commandName)
     const auto it = looks.find(commandName);
     if (it == looks.end()) return {};
     if (QIcon::hasThemeIcon(it->theme)) return QIcon::fromTheme(it->theme);
-    Canvas canvas(it->colour);
-    switch (it->picture) {
-    case Picture::Letters: canvas.letters(QString::fromLatin1(it->letters)); break;
-    case Picture::Undo: canvas.picture(kUndo, false); break;
-    case Picture::Redo: canvas.picture(kUndo, true); break;
-    case Picture::Cut: canvas.picture(kCut, false); break;
-    }
-    return canvas.icon();
+    const QIcon drawn = vectorIcon(":/icons/commands/" + commandName + ".svg");
+    return drawn.isNull() ? letterGlyph(QString::fromLatin1(it->letters), it->colour) : drawn;
 }
 
 QIcon templateIcon(const QString& caption, int blockId)
 {
+    QString file = caption;
+    file.remove(' ');
+    const QIcon drawn = vectorIcon(":/icons/templates/" + file + ".svg");
+    if (!drawn.isNull()) return drawn;
     QString letters;
     for (const QChar c : caption)
         if (c.isUpper() && letters.size() < 2) letters += c;

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -50,6 +52,7 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "VectorIcon.h"
 #include "WindowTest.h"
 
 namespace {
@@ -76,15 +79,25 @@ QStringList expectedNames(std::span<const std::string_view> layout)
 }
 
 // The white pixels of an icon's glyph at the tool bar's size.
-int whitePixels(const QIcon& icon)
+// The pixels of an icon at 20 px that `counts` takes.
+int pixelsOf(const QIcon& icon, bool (*counts)(QRgb))
 {
     const QImage image =
         icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == qRgb(255, 255, 255)) ++count;
+            if (counts(image.pixel(x, y))) ++count;
     return count;
+}
+// A template's pictogram is drawn light on its colour.
+bool light(QRgb p)
+{
+    return qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+}
+bool painted(QRgb p)
+{
+    return qAlpha(p) > 128;
 }
 
 // A title's width in the title bar's font (bold, as window managers draw it),
@@ -312,11 +325,11 @@ private slots:
 
     void everyTemplateAndDrawnCommandShowsItsGlyph()
     {
-        // Letters missing from the glyphs' pixel font would leave a blank square.
+        // A picture missing or unreadable would leave a blank square.
         for (const TemplateRow& row : templateTable()) {
             const QIcon icon = form->action(fromUtf8(row.name))->icon();
             QVERIFY2(!icon.isNull(), row.name.data());
-            QVERIFY2(whitePixels(icon) >= 10, row.name.data());
+            QVERIFY2(pixelsOf(icon, light) >= 10, row.name.data());
         }
         for (const QAction* drawn :
              {form->FileNew1, form->FileSave1, form->FileSaveAS, form->FileExit1, form->EditUndo1,
@@ -326,15 +339,13 @@ private slots:
             const QIcon icon = drawn->icon();
             QVERIFY2(!icon.isNull(), name);
             if (QIcon::hasThemeIcon(icon.name())) continue;  // the desktop's own
-            QVERIFY2(whitePixels(icon) >= 10, name);
+            QVERIFY2(pixelsOf(icon, painted) >= 10, name);
         }
-        // Undo and redo are mirror images, not the same picture.
+        // Undo and redo point opposite ways, not the same picture.
         const QIcon undo = form->EditUndo1->icon();
         const QIcon redo = form->Redo1->icon();
-        if (undo.name().isEmpty()) {
+        if (undo.name().isEmpty())
             QVERIFY(undo.pixmap(QSize(20, 20)).toImage() != redo.pixmap(QSize(20, 20)).toImage());
-            QCOMPARE(whitePixels(undo), whitePixels(redo));
-        }
     }
 
     void classicFamiliesStandInWithInstalledOnes()
@@ -855,6 +866,13 @@ private slots:
         const QString typed = QDir(dir.path()).absoluteFilePath("fresh");
         const QString made = QDir::toNativeSeparators(typed + ".MAP");
         QStringList seen;
+        // The name typed into the dialog's field, and Return.
+        const auto typeName = [&](QFileDialog* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(field);
+            field->setText(typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
         // Each box in turn, as it comes up: the dialog, its question, the
         // dialog again, the question again.
         std::vector<std::function<void(QWidget*)>> steps = {
@@ -862,16 +880,14 @@ private slots:
                 auto* dialog = qobject_cast<QFileDialog*>(box);
                 QVERIFY(dialog);
                 QCOMPARE(dialog->defaultSuffix(), QString("MAP"));
-                dialog->selectFile(typed);
-                static_cast<QDialog*>(dialog)->accept();
+                typeName(dialog);
             },
             [&](QWidget* box) {
                 seen << qobject_cast<QMessageBox*>(box)->text();
                 qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
             },
             [&](QWidget* box) {
-                qobject_cast<QFileDialog*>(box)->selectFile(typed);
-                qobject_cast<QDialog*>(box)->accept();
+                typeName(qobject_cast<QFileDialog*>(box));
             },
             [&](QWidget* box) {
                 seen << qobject_cast<QMessageBox*>(box)->text();
@@ -879,7 +895,8 @@ private slots:
             },
         };
         size_t next = 0;
-        QWidget* last = nullptr;
+        // Each box once: a box made after another is gone may take its address.
+        QPointer<QWidget> last;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             QWidget* box = QApplication::activeModalWidget();
@@ -949,6 +966,77 @@ private slots:
         QCOMPARE(listed.value("Run map!"), QString("F9"));
         QCOMPARE(listed.value("Save as..."), QString());
         QCOMPARE(accessible, QString("Go to line..., Ctrl+G"));
+    }
+
+    // The icons are drawn from their SVG files at the size asked for: every
+    // template and tool bar command has its picture, and the reader draws
+    // what a file says, or nothing for a file it cannot read.
+    void theIconsAreDrawnFromTheirPictures()
+    {
+        const auto render = [](const QByteArray& svg, int side) {
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            const std::optional<VectorPicture> picture = VectorPicture::fromSvg(svg);
+            if (picture) {
+                QPainter painter(&image);
+                picture->paint(painter, QRectF(0, 0, side, side));
+            }
+            return std::make_pair(picture.has_value(), image);
+        };
+        struct Case {
+            const char* svg;
+            bool read;
+            QPoint at;
+            QRgb colour;  // at `at`, on a picture 20 px wide
+        };
+        const Case cases[] = {
+            {R"(<svg viewBox="0 0 10 10"><path d="M1 1h8v8H1z" fill="#ff0000"/></svg>)", true,
+             {10, 10}, qRgb(255, 0, 0)},
+            // Relative moves, implicit lines after a move, a group's fill.
+            {R"(<svg viewBox="0 0 10 10"><g fill="#00ff00"><path d="m1 1 8 0 0 8-8 0z"/></g></svg>)",
+             true, {10, 10}, qRgb(0, 255, 0)},
+            // A stroke alone: its line drawn, nothing filled beside it.
+            {R"(<svg viewBox="0 0 10 10"><line x1="0" y1="5" x2="10" y2="5" stroke="#0000ff" stroke-width="2"/></svg>)",
+             true, {10, 10}, qRgb(0, 0, 255)},
+            {R"(<svg viewBox="0 0 10 10"><line x1="0" y1="5" x2="10" y2="5" stroke="#0000ff" stroke-width="2"/></svg>)",
+             true, {10, 3}, qRgba(0, 0, 0, 0)},
+            // A curve: the circle's middle, drawn with cubic segments.
+            {R"(<svg viewBox="0 0 10 10"><path d="M5 1C7.2 1 9 2.8 9 5S7.2 9 5 9 1 7.2 1 5 2.8 1 5 1z" fill="#ff0000"/></svg>)",
+             true, {10, 10}, qRgb(255, 0, 0)},
+            {R"(<html><body/></html>)", false, {10, 10}, qRgba(0, 0, 0, 0)},
+            {R"(<svg><rect width="10" height="10"/></svg>)", false, {10, 10}, qRgba(0, 0, 0, 0)},
+            {R"(<svg viewBox="0 0 10 10"><rect width="10")", false, {10, 10}, qRgba(0, 0, 0, 0)},
+        };
+        for (const Case& c : cases) {
+            const auto [read, image] = render(c.svg, 20);
+            QVERIFY2(read == c.read, c.svg);
+            QVERIFY2(image.pixel(c.at) == c.colour, c.svg);
+        }
+
+        // Every picture the window uses is there and draws something, sharp at
+        // twice the size.
+        QStringList files;
+        for (const TemplateRow& row : templateTable())
+            files << ":/icons/templates/" + fromUtf8(row.caption).remove(' ') + ".svg";
+        for (QAction* act : form->ToolBar1->actions())
+            if (!act->isSeparator() && !act->objectName().isEmpty())
+                files << ":/icons/commands/" + act->objectName() + ".svg";
+        QVERIFY(files.size() >= 26 + 9);
+        for (const QString& name : files) {
+            QFile file(name);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const auto [read, image] = render(file.readAll(), 40);
+            QVERIFY2(read, qPrintable(name));
+            int painted = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) painted += qAlpha(image.pixel(x, y)) > 0;
+            QVERIFY2(painted > 100, qPrintable(name));
+        }
+        const QIcon icon = vectorIcon(":/icons/templates/Execute.svg");
+        QVERIFY(!icon.isNull());
+        const QPixmap doubled = icon.pixmap(QSize(20, 20), 2.0);
+        QCOMPARE(doubled.size(), QSize(40, 40));
+        QVERIFY(vectorIcon(":/icons/templates/NoSuchTemplate.svg").isNull());
     }
 
     void tabMovesTheFocusInsteadOfTyping()
