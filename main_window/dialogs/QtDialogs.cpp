@@ -313,7 +313,8 @@ std::vector<size_t> QtDialogs::chooseRecords(const RecordsFound& found)
 
 void QtDialogs::error(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    Platform::pathToQt(message), QMessageBox::Ok, parent_);
+    // A failure names its file by the bytes the system gave: read as a path.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text(message),
+                    QMessageBox::Ok, parent_);
     execBox(box, parent_);
 }

@@ -247,6 +247,18 @@ TEST(EditorText, ACharacterTheCodePageCannotStoreIsRefusedWithItsLine)
     EXPECT_EQ(EditorText::lineToDocument("\xD0\x96", codePage), "?");
 }
 
+// The search bar's way between the code page's characters and the editor's
+// bytes: a character is one sequence of one to four bytes.
+TEST(EditorText, CharactersAreCountedAndFoundInTheEditorsBytes)
+{
+    const std::string text = "a\xD0\x96\n\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a Ж LF € 😀 z
+    EXPECT_EQ(EditorText::characterCount(text), 6u);
+    EXPECT_EQ(EditorText::characterCount(""), 0u);
+    const size_t offsets[] = {0, 1, 3, 4, 7, 11, 12, 12};
+    for (size_t n = 0; n < std::size(offsets); ++n)
+        EXPECT_EQ(EditorText::offsetOfCharacter(text, n), offsets[n]) << n;
+}
+
 TEST(DocumentFile, ReadsAndWritesInTheCodePageAndBreaksAndRefusesACharacterItCannotStore)
 {
     QTemporaryDir dir;

@@ -639,6 +639,47 @@ private slots:
         QCOMPARE(shown, file + " has been changed on disk since it was opened. Overwrite it?");
     }
 
+    // The error box reads the file a failure names as a path: UTF-8 as it
+    // is, other bytes as the host's rule has them (on Windows its ANSI code
+    // page, elsewhere the documents').
+    void theErrorBoxShowsTheFileItNamesAsAPath_data()
+    {
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("shown");
+        const QByteArray legacy = "/m/\xC8\xE3\xF0\xFB.map";
+#ifdef _WIN32
+        const QString legacyShown = QString::fromLocal8Bit(legacy);
+#else
+        const QString legacyShown = QString::fromUtf8("/m/\u0418\u0433\u0440\u044B.map");
+#endif
+        QTest::newRow("UTF-8, windows-1251") << "windows-1251"
+                                             << QByteArray(
+                                                    "/m/\xC3\x9C"
+                                                    "bung.map")
+                                             << QString::fromUtf8("/m/\u00DCbung.map");
+        QTest::newRow("UTF-8, windows-1252") << "windows-1252" << QByteArray("/m/\xD0\x98.map")
+                                             << QString::fromUtf8("/m/\u0418.map");
+        QTest::newRow("not UTF-8, windows-1251") << "windows-1251" << legacy << legacyShown;
+    }
+    void theErrorBoxShowsTheFileItNamesAsAPath()
+    {
+        QFETCH(QString, codePage);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, shown);
+        all->codePage = CodePage(codePage.toStdString());
+        QtDialogs real(form.get(), [this]() -> const CodePage& { return all->codePage; });
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        real.error("Cannot open file \"" + file.toStdString() + "\".");
+        QCOMPARE(text, "Cannot open file \"" + shown + "\".");
+    }
+
     // With no folder to start from, the picker has nothing selected and OK
     // is off: Enter cannot make "/" the game folder.
     void theFolderPickerWithoutAStartFolderTakesNoFolderOnEnter()
