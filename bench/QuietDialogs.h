@@ -27,6 +27,7 @@ public:
         return std::nullopt;
     }
     std::optional<std::string> saveFileName() override { return std::nullopt; }
+    std::optional<std::string> openFileName(const std::string&) override { return std::nullopt; }
     // Benchmarks find no records; any would wait a week in the discarded folder.
     std::vector<size_t> chooseRecords(const RecordsFound&) override { return {}; }
     void error(const std::string& message) override

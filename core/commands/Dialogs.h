@@ -49,6 +49,9 @@ public:
                                                   const std::string& start) = 0;
     // The save dialog; nothing when cancelled or confirmed without a name.
     virtual std::optional<std::string> saveFileName() = 0;
+    // The open dialog, starting in `startFolder`, missions listed first: an
+    // existing file, or nothing when cancelled.
+    virtual std::optional<std::string> openFileName(const std::string& startFolder) = 0;
     // One box for every record a start found: the records to bring back, by
     // their place in `found.records`; none when they are all set aside. It
     // must be answered (Esc does not set them aside); a box that lists only

@@ -7,6 +7,15 @@
 #include "BreakStyle.h"
 #include "DocumentCodec.h"
 
+// A place in the text by the document's bytes: a 1-based line and the count
+// of the line's bytes before it (0 at its start). Places past a line's end
+// are at its end.
+struct TextPlace {
+    int line = 1;
+    int offset = 0;
+    bool operator==(const TextPlace&) const = default;
+};
+
 // The document editor as the program's commands see it. Lines are 8-bit text
 // in the document's code page, without their breaks. A document may have no
 // lines at all (an empty file), unlike an editor component, which always shows
@@ -47,6 +56,12 @@ public:
     // Moves the caret to a 1-based line keeping its column, scrolls the line
     // just into view and removes any selection.
     virtual void moveCaretToLine(int line) = 0;
+
+    // The selection's two ends (the same place when nothing is selected),
+    // and a new one, scrolled into view.
+    virtual TextPlace selectionAnchor() const = 0;
+    virtual TextPlace selectionCaret() const = 0;
+    virtual void select(TextPlace anchor, TextPlace caret) = 0;
 
     virtual bool modified() const = 0;
     virtual void setModified(bool modified) = 0;

@@ -19,6 +19,8 @@ public:
     // Moves the browser's folder list to the folder; throws AppError when the
     // folder cannot be entered.
     virtual void showFolder(const std::string& path) = 0;
+    // The folder the browser shows.
+    virtual std::string shownFolder() const = 0;
 
     virtual void addFreeStructure(const std::string& id) = 0;
     virtual void addCompletionEntry(const std::string& display, const std::string& insert) = 0;

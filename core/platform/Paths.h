@@ -32,6 +32,16 @@ inline std::string fileNameOf(const std::string& path, bool windows = kWindowsHo
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder that holds a file: what comes before its name, the root kept
+// whole ("/", "C:\\"); empty for a bare name.
+inline std::string folderOf(const std::string& path, bool windows = kWindowsHost)
+{
+    const size_t slash = path.find_last_of(windows ? "\\/" : "/");
+    if (slash == std::string::npos) return {};
+    const bool root = slash == 0 || (windows && slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
 // The drive a path is on, among the system's drives: on Windows its letter
 // ("C:"), elsewhere the deepest mount point that holds it.
 inline std::string driveOf(const std::string& path, const std::vector<std::string>& drives,

@@ -303,6 +303,20 @@ std::optional<std::string> QtDialogs::saveFileName()
     }
 }
 
+std::optional<std::string> QtDialogs::openFileName(const std::string& startFolder)
+{
+    QFileDialog dialog(parent_, "Open", Platform::pathToQt(startFolder));
+    dialog.setObjectName("OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"Missions (*.map *.MAP)", "Text (*.txt *.TXT)", "All files (*)"});
+    dialog.setSizeGripEnabled(true);
+    if (execBox(dialog, parent_) != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+    return Platform::pathFromQt(QDir::toNativeSeparators(files.front()));
+}
+
 std::vector<size_t> QtDialogs::chooseRecords(const RecordsFound& found)
 {
     const auto decode = [this](const std::string& bytes) { return text(bytes); };

@@ -25,6 +25,7 @@ public:
     std::optional<std::string> pickFolder(const std::string& instruction,
                                           const std::string& start) override;
     std::optional<std::string> saveFileName() override;
+    std::optional<std::string> openFileName(const std::string& startFolder) override;
     std::vector<size_t> chooseRecords(const RecordsFound& found) override;
     void error(const std::string& message) override;
     void describeNext(const std::string& description) override { description_ = description; }

@@ -48,6 +48,10 @@ public:
         check(0, Sci::SCI_GETDOCPOINTER);
         return document;
     }
+    long countCharacters(Position from, Position to) const
+    {
+        return send(Sci::SCI_COUNTCHARACTERS, from, to);
+    }
     Position positionAfter(Position at) const { return send(Sci::SCI_POSITIONAFTER, at); }
     Position positionRelative(Position at, Position characters) const
     {
@@ -114,6 +118,7 @@ public:
 
     // The caret and the selection
     Position currentPosition() const { return send(Sci::SCI_GETCURRENTPOS); }
+    Position anchorPosition() const { return send(Sci::SCI_GETANCHOR); }
     Position selectionStartPosition() const { return send(Sci::SCI_GETSELECTIONSTART); }
     Position selectionEndPosition() const { return send(Sci::SCI_GETSELECTIONEND); }
     int mainSelection() const { return int(send(Sci::SCI_GETMAINSELECTION)); }

@@ -16,6 +16,7 @@
 #include "EditorText.h"
 #include "Error.h"
 #include "Fonts.h"
+#include "LineEdits.h"
 #include "Platform.h"
 
 // The component's interface for filling a document that no view shows yet
@@ -502,7 +503,7 @@ void ScintillaEditor::applyDocumentSettings()
     // What the component keeps with each document rather than with the view.
     setUtf8(true);
     sci(SCI_SETEOLMODE, SC_EOL_LF);
-    setTabWidth(8);
+    setTabWidth(LineEdits::kTabWidth);
     setIndentationsUseTabs(true);
     setTabIndents(true);
     setBackspaceUnindents(false);
@@ -641,6 +642,40 @@ void ScintillaEditor::moveCaretToLine(int line)
     const int column = caretPlace().column;
     const int target = lineIndex(line);
     restore({target, column}, {target, column});
+    showCaret();
+}
+
+// Each byte of a document is one character of the component's text (the
+// code page gives every byte one), so a place's offset counts characters.
+TextPlace ScintillaEditor::textPlaceOf(Position at) const
+{
+    const int line = lineFromPosition(at);
+    return {line + 1, int(countCharacters(positionFromLine(line), at))};
+}
+
+ScintillaEditor::Position ScintillaEditor::positionOf(TextPlace place) const
+{
+    const int line = lineIndex(place.line);
+    const Position start = positionFromLine(line);
+    const Position at = positionRelative(start, std::max(0, place.offset));
+    // Past the line's end the component answers 0.
+    const Position end = lineEndPosition(line);
+    return at < start || at > end ? end : at;
+}
+
+TextPlace ScintillaEditor::selectionAnchor() const
+{
+    return textPlaceOf(anchorPosition());
+}
+
+TextPlace ScintillaEditor::selectionCaret() const
+{
+    return textPlaceOf(currentPosition());
+}
+
+void ScintillaEditor::select(TextPlace anchor, TextPlace caret)
+{
+    setSingleSelection(positionOf(caret), positionOf(anchor));
     showCaret();
 }
 

@@ -68,6 +68,9 @@ public:
     int caretLine() const override;
     int caretColumn() const override;
     void moveCaretToLine(int line) override;
+    TextPlace selectionAnchor() const override;
+    TextPlace selectionCaret() const override;
+    void select(TextPlace anchor, TextPlace caret) override;
     // A change made whose report (textChanged) is still to come.
     bool changeUnreported() const { return changePending_; }
     // The caret's line shown (the folds around it opened) and scrolled to.
@@ -199,6 +202,8 @@ private:
     void applyGutter();
     void applyDocumentSettings();
     Place caretPlace() const;
+    TextPlace textPlaceOf(Position at) const;
+    Position positionOf(TextPlace place) const;
     // The 0-based index of a 1-based line, within the component's lines.
     int lineIndex(int line) const;
     Place anchorPlace() const;

@@ -10,6 +10,8 @@ const CommandRow kCommands[] = {
     {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute, &TForm1::FileNew1},
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
+    {"FileOpen1", "File", "Open\u2026", "Open|Opens a mission or any other file from the disk",
+     "Ctrl+O", &TForm1::FileOpen1Execute, &TForm1::FileOpen1},
     {"FileVersions1", "File", "Earlier versions\u2026",
      "Earlier versions|Shows the versions of a file that its saves kept, to read or restore one",
      "", &TForm1::FileVersions1Execute, &TForm1::FileVersions1},
@@ -66,6 +68,13 @@ const CommandRow kCommands[] = {
     {"FoldAll1", "", "Fold all", "", "Ctrl+K, Ctrl+0", &TForm1::FoldAll1Execute, &TForm1::FoldAll1},
     {"UnfoldAll1", "", "Unfold all", "", "Ctrl+K, Ctrl+J", &TForm1::UnfoldAll1Execute,
      &TForm1::UnfoldAll1},
+    {"Indent1", "", "Indent lines", "Indent lines|Puts the selected lines a tab further in",
+     "Ctrl+]", &TForm1::Indent1Execute, &TForm1::Indent1},
+    {"Outdent1", "", "Outdent lines", "Outdent lines|Takes the selected lines one tab stop back out",
+     "Ctrl+[", &TForm1::Outdent1Execute, &TForm1::Outdent1},
+    {"ToggleComment1", "", "Toggle comment",
+     "Toggle comment|Comments the selected lines out, or back in, with the scheme's line comment",
+     "Ctrl+/", &TForm1::ToggleComment1Execute, &TForm1::ToggleComment1},
     {"CheckAsIType1", "", "Check as I type", "", "", nullptr, &TForm1::CheckAsIType1, Check::Off,
      &TForm1::CheckAsIType1Toggled},
     {"ShowProblems1", "", "Problems", "", "", nullptr, &TForm1::ShowProblems1, Check::Off,
@@ -120,8 +129,10 @@ const TemplateRow kTemplates[] = {
 const std::string_view kMainToolBar[] = {
     "-",        "FileNew1",  "FileSave1",  "-", "EditUndo1", "Redo1",   "-",
     "EditCut1", "EditCopy1", "EditPaste1", "-", "Action33",  "Action34"};
-const std::string_view kFileMenu[] = {"FileNew1",     "FileSave1", "FileSaveAS", "FileVersions1",
-                                      kRecentSubmenu, "-",         "FileExit1"};
+// Open stands with the recent files, after the design's commands, so that
+// every key counted down the menu reaches what it always did.
+const std::string_view kFileMenu[] = {"FileNew1",       "FileSave1", "FileSaveAS", "FileVersions1",
+                                      kRecentSubmenu, "FileOpen1", "-",          "FileExit1"};
 // The design's Edit menu, then the ways through a document.
 const std::string_view kEditMenu[] = {"EditUndo1",
                                       "Redo1",
@@ -148,7 +159,11 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "FoldAll1",
                                       "UnfoldAll1",
                                       "-",
-                                      "ShowParameters1"};
+                                      "ShowParameters1",
+                                      "-",
+                                      "Indent1",
+                                      "Outdent1",
+                                      "ToggleComment1"};
 // The design's two, then the window's switches, the text's size and the
 // code page, last, so that the keys that count down to the others still do.
 const std::string_view kOptionMenu[] = {"Action30",      "Action32", "-",           "CheckAsIType1",

@@ -396,6 +396,11 @@ void TForm1::showFolder(const std::string& path)
     browser->setFolder(path);
 }
 
+std::string TForm1::shownFolder() const
+{
+    return browser->folder();
+}
+
 void TForm1::addFreeStructure(const std::string& id)
 {
     const QSignalBlocker quiet(ComboBox1);
@@ -452,6 +457,7 @@ void TForm1::loadScheme(const std::string& path)
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
     scan_->setScheme(nullptr);
+    lineComment_.clear();
     callTip_->setFunctions(nullptr, {});
     const Scheme scheme = readSchemeFile(path);
     // The library's functions, as the scheme compares names: coloured, and
@@ -463,5 +469,6 @@ void TForm1::loadScheme(const std::string& path)
     SynUniSyn1->setFunctionNames(std::move(names));
     SynUniSyn1->setScheme(scheme);
     scan_->setScheme(&scheme);
+    lineComment_ = scheme.lineComment;
     callTip_->setFunctions(std::move(functions), fileNameOf(all_.libraryPath()));
 }

@@ -63,6 +63,7 @@ public:
     void FileNew1Execute();    // New, Ctrl+N
     void FileSave1Execute();   // Save, Ctrl+S
     void FileSaveASExecute();  // Save as...
+    void FileOpen1Execute();   // Open..., Ctrl+O: any file, through the open dialog
     void FileVersions1Execute();  // Earlier versions...: the versions saves kept
     void FileExit1Execute();   // Exit, Ctrl+F12: closes the window
     void Action31Execute();    // "Run map!", F9: starts the game on the map
@@ -98,6 +99,9 @@ public:
     void SearchBar1Execute();        // F3: the search bar, its next hit
     void SearchPrevious1Execute();   // Shift+F3: its previous hit
     void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
+    void Indent1Execute();           // Ctrl+]: the selected lines a tab further in
+    void Outdent1Execute();          // Ctrl+[: one tab stop back out
+    void ToggleComment1Execute();    // Ctrl+/: the scheme's line comment on or off
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
     void ShowProblems1Toggled(bool on);
@@ -126,6 +130,7 @@ public:
     void setWidth(int width) override;
     void setHeight(int height) override;
     void showFolder(const std::string& path) override;
+    std::string shownFolder() const override;
     void addFreeStructure(const std::string& id) override;
     void addCompletionEntry(const std::string& display, const std::string& insert) override;
     std::string savePath() const override;
@@ -177,6 +182,7 @@ public:
     QAction* FileNew1 = nullptr;
     QAction* FileSave1 = nullptr;
     QAction* FileSaveAS = nullptr;
+    QAction* FileOpen1 = nullptr;  // Open...
     QAction* FileVersions1 = nullptr;  // Earlier versions...
     QAction* FileExit1 = nullptr;
     QAction* Action31 = nullptr;  // Run map!
@@ -215,6 +221,10 @@ public:
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomNormal1 = nullptr;
     QMenu* RecentMenu = nullptr;
+    // Whole lines shifted and commented out.
+    QAction* Indent1 = nullptr;
+    QAction* Outdent1 = nullptr;
+    QAction* ToggleComment1 = nullptr;
     // The documents' code page, its items in CodePageMenu1.
     QAction* CodePage1 = nullptr;
     CodePageMenu* CodePageMenu1 = nullptr;
@@ -311,6 +321,9 @@ private:
     // the tab show them decoded.
     std::string savePath_;
     std::string documentCaption_;
+    // The scheme's line comment, which Ctrl+/ puts on and takes off; none
+    // without a scheme.
+    std::string lineComment_;
     // A click in the file list whose load waits to see whether it starts a
     // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;

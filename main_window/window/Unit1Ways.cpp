@@ -22,6 +22,8 @@
 #include "Documents.h"
 #include "GameLaunch.h"
 #include "Guard.h"
+#include "LineEdits.h"
+#include "OpenDocument.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "ProblemsView.h"
@@ -197,6 +199,30 @@ void TForm1::openRecent(const std::string& path)
         return;
     }
     Documents::fastView(all_, path, fileNameOf(path));
+}
+
+void TForm1::Indent1Execute()
+{
+    LineEdits::apply(*SynEdit1, LineEdits::Edit::Indent, lineComment_);
+}
+
+void TForm1::Outdent1Execute()
+{
+    LineEdits::apply(*SynEdit1, LineEdits::Edit::Outdent, lineComment_);
+}
+
+void TForm1::ToggleComment1Execute()
+{
+    if (lineComment_.empty()) {
+        tell("Nothing commented: the scheme has no line comment", "No line comment");
+        return;
+    }
+    LineEdits::apply(*SynEdit1, LineEdits::Edit::ToggleComment, lineComment_);
+}
+
+void TForm1::FileOpen1Execute()
+{
+    OpenDocument::open(all_);
 }
 
 void TForm1::chooseCodePage(const std::string& name)

@@ -35,6 +35,12 @@ TEST(HostPaths, WindowsAndPosixRulesBothHold)
     EXPECT_EQ(fileNameOf("C:\\JOV/data\\a.map", true), "a.map");
     EXPECT_EQ(fileNameOf("a.map", true), "a.map");
 
+    EXPECT_EQ(folderOf("/missions/a\\b.map", false), "/missions");
+    EXPECT_EQ(folderOf("/a.map", false), "/") << "the root stays a folder";
+    EXPECT_EQ(folderOf("C:\\JOV/data\\a.map", true), "C:\\JOV/data");
+    EXPECT_EQ(folderOf("C:\\a.map", true), "C:\\");
+    EXPECT_EQ(folderOf("a.map", true), "");
+
     EXPECT_EQ(folderChain("/home/me/JOV", false),
               (std::vector<std::string>{"/", "/home", "/home/me", "/home/me/JOV"}));
     EXPECT_EQ(folderChain("/", false), (std::vector<std::string>{"/"}));

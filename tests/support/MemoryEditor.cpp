@@ -74,6 +74,15 @@ void MemoryEditor::moveCaretToLine(int line)
 {
     caretLineNumber = line;
     selection = false;
+    anchor.reset();
+}
+
+void MemoryEditor::select(TextPlace from, TextPlace to)
+{
+    caretLineNumber = to.line;
+    caretColumnNumber = to.offset + 1;
+    anchor = from;
+    selection = !(from == to);
 }
 
 void MemoryEditor::undo()

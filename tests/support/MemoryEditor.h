@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     bool activeLineRed = false;
     bool hasFocus = false;
     bool selection = false;
+    // The selection's anchor; none: where the caret is. The caret's place is
+    // caretLineNumber with caretColumnNumber - 1 bytes before it.
+    std::optional<TextPlace> anchor;
     // Whole-document snapshots for undo and redo, one per undo step.
     std::vector<std::vector<std::string>> undoStack, redoStack;
     // When set, readFile fails with this message, as a file that cannot be
@@ -37,6 +41,9 @@ public:
     int caretLine() const override { return caretLineNumber; }
     int caretColumn() const override { return caretColumnNumber; }
     void moveCaretToLine(int line) override;
+    TextPlace selectionAnchor() const override { return anchor.value_or(selectionCaret()); }
+    TextPlace selectionCaret() const override { return {caretLineNumber, caretColumnNumber - 1}; }
+    void select(TextPlace from, TextPlace to) override;
     bool modified() const override { return isModified; }
     void setModified(bool modified) override { isModified = modified; }
     void setActiveLineRed(bool red) override { activeLineRed = red; }

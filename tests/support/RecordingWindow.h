@@ -40,6 +40,12 @@ public:
             if (bad == path) throw AppError("Cannot open folder \"" + path + "\".");
         foldersShown.push_back(path);
     }
+    // The browser's folder: the last one shown, or where it started.
+    std::string startFolder = "/browsed";
+    std::string shownFolder() const override
+    {
+        return foldersShown.empty() ? startFolder : foldersShown.back();
+    }
     void addFreeStructure(const std::string& id) override { freeStructures.push_back(id); }
     void addCompletionEntry(const std::string& display, const std::string& insert) override
     {

@@ -44,6 +44,11 @@ public:
     struct SaveFileName {
         std::optional<std::string> chosen;
     };
+    // The open dialog: the folder it must start in, and the file chosen.
+    struct OpenFileName {
+        std::string start;
+        std::optional<std::string> chosen;
+    };
     struct Error {
         std::string containing;  // the message must contain this text
     };
@@ -57,7 +62,7 @@ public:
         std::function<void(const RecordsFound&)> whileShown = {};
     };
     using Step = std::variant<Question, Message, Information, Input, PickFolder, SaveFileName,
-                              Error, ChooseRecords>;
+                              OpenFileName, Error, ChooseRecords>;
 
     std::deque<Step> script;
     std::vector<std::string> errorsShown;
@@ -129,6 +134,14 @@ public:
     {
         auto* step = next<SaveFileName>("save dialog");
         return step ? step->chosen : std::nullopt;
+    }
+    std::optional<std::string> openFileName(const std::string& startFolder) override
+    {
+        auto* step = next<OpenFileName>("open dialog");
+        if (!step) return std::nullopt;
+        check(step->start == startFolder,
+              "open dialog start \"" + startFolder + "\", expected \"" + step->start + "\"");
+        return step->chosen;
     }
     std::vector<size_t> chooseRecords(const RecordsFound& found) override
     {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "CodePage.h"
 #include "CodePageMenu.h"
 #include "DocumentCodec.h"
+#include "FileBrowser.h"
 #include "Documents.h"
 #include "HostPaths.h"
 #include "Platform.h"
@@ -110,6 +112,35 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(form->recoveryState->note(),
                  QString("Nothing to save: given.map has no unsaved changes"));
+    }
+
+    // Ctrl+O reaches a file in a folder the browser never showed: it loads
+    // as the document's file, the browser moves to its folder, and Ctrl+S
+    // writes it there.
+    void openReachesAFolderTheBrowserHasNotShown()
+    {
+        QVERIFY(QDir(dir.path()).mkpath("deep/MISSIONS"));
+        const std::string file = path("deep/MISSIONS/M03_BELT.MAP");
+        Platform::writeFile(file, "wave c\r\n");
+        const std::string folder = path("deep/MISSIONS");
+        QVERIFY(form->browser->folder() != folder);
+        // The document has no file and the game has no missions folder here:
+        // the dialog starts in the browser's folder.
+        dialogs->expect(SD::OpenFileName{form->browser->folder(), file});
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(dialogs->problems()), QString());
+        QCOMPARE(editor()->line(0), std::string("wave c"));
+        QCOMPARE(form->savePath(), file);
+        QCOMPARE(all->MapName, std::string("M03_BELT.MAP"));
+        QCOMPARE(form->browser->folder(), folder);
+        QCOMPARE(form->FileListBox1->findItems("M03_BELT.MAP", Qt::MatchExactly).size(), 1);
+        QTest::keyClicks(editor(), "x");
+        QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(DocumentCodec::readFileBytes(file), std::string("xwave c\r\n"));
+        // The next Open starts beside the document.
+        dialogs->expect(SD::OpenFileName{folder, std::nullopt});
+        QTest::keyClick(editor(), Qt::Key_O, Qt::ControlModifier);
     }
 
     // The Option menu's Code page reads the document again in the code page

@@ -284,7 +284,7 @@ private slots:
         // switches, as the keys of the menus count on.
         QCOMPARE(names(topMenu(bar, "&File")->actions()),
                  (QStringList{"FileNew1", "FileSave1", "FileSaveAS", "FileVersions1",
-                              "Recent files", "-", "FileExit1"}));
+                              "Recent files", "FileOpen1", "-", "FileExit1"}));
         QCOMPARE(names(topMenu(bar, "&Option")->actions()),
                  (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1",
                               "Folding1", "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1",

@@ -190,6 +190,37 @@ private slots:
         QVERIFY(!editor()->modified());
     }
 
+    // Ctrl+], Ctrl+/ and Ctrl+[ at the real editor: the selected line, not
+    // the next one the selection ends at the start of; the same text stays
+    // selected (an offset counted in the document's bytes, not UTF-8's);
+    // each key one undo step.
+    void indentCommentAndOutdentKeepTheSelectionAndUndoOneByOne()
+    {
+        const QString original = "a\n\xC3\xA9t\xC3\xA9 x\nlast";
+        setDocument(original);
+        editor()->setSelection(1, 2, 2, 0);
+        const QString selected = editor()->selectedText();
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_BracketRight, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("a\n\t\xC3\xA9t\xC3\xA9 x\nlast"));
+        QCOMPARE(editor()->selectedText(), selected);
+        QTest::keyClick(editor(), Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("a\n\t//\xC3\xA9t\xC3\xA9 x\nlast"));
+        QCOMPARE(editor()->selectedText(), selected);
+        QTest::keyClick(editor(), Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("a\n//\xC3\xA9t\xC3\xA9 x\nlast"));
+        QCOMPARE(editor()->selectedText(), selected);
+        QTest::keyClick(editor(), Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), original);
+        for (const QString& before : {QString("a\n//\xC3\xA9t\xC3\xA9 x\nlast"),
+                                      QString("a\n\t//\xC3\xA9t\xC3\xA9 x\nlast"),
+                                      QString("a\n\t\xC3\xA9t\xC3\xA9 x\nlast"), original}) {
+            QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor()->text(), before);
+        }
+        QVERIFY(!editor()->modified());
+    }
+
     void bracketTestReadsOnly()
     {
         setDocument("f(a(b))\n{\n");
