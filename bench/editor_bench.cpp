@@ -656,6 +656,47 @@ void BM_AccessibleKeystroke20MB(benchmark::State& state)
     w.forget();
 }
 
+// The same keystrokes with Orca itself listening through Qt's own bridge to
+// the accessibility bus (bench/orca_keystroke.sh starts both): each event
+// goes out on the bus, and Orca's questions back (the caret's offset, the
+// character or line there) are answered in the turns of the loop the key
+// takes. Turn about with the bridge switched off (none_us), as above.
+void BM_AccessibleKeystrokeOrca20MB(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("JOV_BENCH_ORCA")) {
+        state.SkipWithError("no Orca listening (bench/orca_keystroke.sh runs this)");
+        return;
+    }
+    World& w = world();
+    w.load("mission20.map");
+    caretTo(1);
+    ScintillaEditor& editor = w.editor();
+    w.form().activateWindow();
+    editor.setFocus();
+    QApplication::processEvents();
+    if (!QAccessible::isActive()) {
+        state.SkipWithError("Qt's bridge is off (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, xcb)");
+        return;
+    }
+    const auto keystroke = [&] { return timedKeystroke(editor); };
+    constexpr int kRun = 20;
+    const auto run = [&](bool tool) {
+        QAccessible::setActive(tool);
+        keystroke();
+        double total = 0;
+        for (int i = 0; i < kRun; ++i) total += keystroke();
+        return total / kRun;
+    };
+    double none = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(run(true));
+        none += run(false);
+    }
+    QAccessible::setActive(true);
+    state.counters["none_us"] = benchmark::Counter(none * 1e6, benchmark::Counter::kAvgIterations);
+    w.forget();
+}
+
 // ---------------------------------------------------------------- Call tips
 
 // The 20 MB document with the shipped scheme and the library's functions,
@@ -765,6 +806,7 @@ void BM_AccessibleQuery20MB(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_AccessibleKeystroke20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccessibleKeystrokeOrca20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CallTipOpen20MB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallTipKeystroke20MB)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AccessibleQuery20MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

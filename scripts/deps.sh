@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb
           xdotool x11-utils lintian desktop-file-utils appstream dpkg-dev
           clang-14 libclang-rt-14-dev dbus at-spi2-core python3-pyatspi openbox
-          imagemagick "$@")
+          imagemagick orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -74,9 +74,17 @@ void loadAsDocumentFile(AllEdit& all, const std::string& path, const std::string
     all.window().setDocumentCaption(path);
 }
 
+std::string unsavedDescription(const std::string& caption)
+{
+    const std::string name = fileNameOf(caption);
+    return name.empty() ? std::string("The new document has unsaved changes")
+                        : name + " has unsaved changes";
+}
+
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith)
 {
     if (!all.editor().modified()) return Unsaved::None;
+    all.dialogs().describeNext(unsavedDescription(all.window().documentCaption()));
     switch (all.dialogs().question(kUnsavedText, kUnsavedTitle, buttons)) {
         case Answer::Yes: {
             const bool saved = saveWith == SaveWith::SaveAs ? saveAs(all) : save(all);

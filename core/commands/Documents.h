@@ -29,6 +29,9 @@ enum class Unsaved {
 // When the document is modified, asks the unsaved-changes question with
 // `buttons`; Yes saves as `saveWith` says. A failed write throws, as the save does.
 Unsaved confirmDiscard(AllEdit& all, QuestionButtons buttons, SaveWith saveWith);
+// What a screen reader hears of the question besides its text, which names
+// no document: the document it is about, from the window's caption.
+std::string unsavedDescription(const std::string& caption);
 
 // New clears the text and names the default document, but keeps the save
 // path: Save after New writes to the file last loaded from the browser (Save

@@ -70,7 +70,7 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-enum class Section { None, Default, Comments, Strings, Numbers, Symbols, Functions, Keywords };
+enum class Section { None, Default, Comments, Strings, Numbers, Symbols, Functions, Keywords, Dark };
 
 class SchemeParser {
 public:
@@ -85,6 +85,7 @@ public:
             parseLine(trim(lines[i]));
         }
         checkBlockComment();
+        checkDarkKeywords();
         return std::move(scheme_);
     }
 
@@ -122,16 +123,18 @@ private:
             {"Default", Section::Default}, {"Comments", Section::Comments},
             {"Strings", Section::Strings}, {"Numbers", Section::Numbers},
             {"Symbols", Section::Symbols}, {"Functions", Section::Functions},
+            {"Dark", Section::Dark},
         };
         for (const auto& [knownName, section] : known) {
             if (!sameWord(name, knownName)) continue;
             if (!seen_.insert(lowered(name)).second)
                 fail("the section [" + std::string(knownName) + "] appears twice.");
             section_ = section;
+            if (section == Section::Dark) scheme_.dark.given = true;
             return;
         }
         fail("unknown section [" + std::string(name) +
-             "]; expected Default, Comments, Strings, Numbers, Symbols, Functions or "
+             "]; expected Default, Comments, Strings, Numbers, Symbols, Functions, Dark or "
              "Keywords <name>.");
     }
 
@@ -158,6 +161,7 @@ private:
             case Section::Symbols: return applySymbols(key, value);
             case Section::Functions: return applyFunctions(key, value);
             case Section::Keywords: return applyKeywords(key, value);
+            case Section::Dark: return applyDark(key, value);
         }
     }
 
@@ -232,6 +236,50 @@ private:
         scheme_.functionLook = style(value);
     }
 
+    // Text, Background, Comments, Strings, Numbers, Symbols, Functions and
+    // "Keywords <name>": the dark desktop's look of each.
+    void applyDark(std::string_view key, std::string_view value)
+    {
+        DarkLooks& dark = scheme_.dark;
+        const std::vector<std::string_view> words = splitBlanks(key);
+        if (sameWord(key, "Text")) {
+            dark.textColor = colour(value);
+        } else if (sameWord(key, "Background")) {
+            dark.background = colour(value);
+        } else if (sameWord(key, "Comments")) {
+            dark.comment = style(value);
+        } else if (sameWord(key, "Strings")) {
+            dark.string = style(value);
+        } else if (sameWord(key, "Numbers")) {
+            dark.number = style(value);
+        } else if (sameWord(key, "Symbols")) {
+            dark.symbol = style(value);
+        } else if (sameWord(key, "Functions")) {
+            dark.function = style(value);
+        } else if (words.size() > 1 && sameWord(words.front(), "Keywords")) {
+            dark.keywords.emplace_back(std::string(trim(key.substr(words.front().size()))),
+                                       style(value));
+            darkKeywordLines_.push_back(lineNumber_);
+        } else {
+            unknownSetting(key, "Text, Background, Comments, Strings, Numbers, Symbols, "
+                                "Functions or Keywords <name>");
+        }
+    }
+
+    // A dark look for a keyword group the file does not have is a slip.
+    void checkDarkKeywords() const
+    {
+        const auto& named = scheme_.dark.keywords;
+        for (size_t i = 0; i < named.size(); ++i) {
+            const bool known = std::any_of(
+                scheme_.keywordGroups.begin(), scheme_.keywordGroups.end(),
+                [&](const KeywordGroup& group) { return sameWord(group.name, named[i].first); });
+            if (!known)
+                failAt(darkKeywordLines_[i],
+                       "there is no keyword group \"" + named[i].first + "\" to give a dark look.");
+        }
+    }
+
     void applyKeywords(std::string_view key, std::string_view value)
     {
         KeywordGroup& group = scheme_.keywordGroups.back();
@@ -304,6 +352,7 @@ private:
     int lineNumber_ = 0;
     int blockStartLine_ = 0;
     int blockEndLine_ = 0;
+    std::vector<int> darkKeywordLines_;
 };
 
 }  // namespace
@@ -326,6 +375,23 @@ TextStyle Scheme::style(int styleNumber) const
     }
     if (result.color == kTextColor) result.color = textColor;
     return result;
+}
+
+Scheme Scheme::inDark() const
+{
+    Scheme out = *this;
+    if (!dark.given) return out;
+    out.textColor = dark.textColor.value_or(textColor);
+    out.background = dark.background.value_or(background);
+    out.commentLook = dark.comment.value_or(commentLook);
+    out.stringLook = dark.string.value_or(stringLook);
+    out.numberLook = dark.number.value_or(numberLook);
+    out.symbolLook = dark.symbol.value_or(symbolLook);
+    out.functionLook = dark.function.value_or(functionLook);
+    for (const auto& [name, look] : dark.keywords)
+        for (KeywordGroup& group : out.keywordGroups)
+            if (sameWord(group.name, name)) group.style = look;
+    return out;
 }
 
 Scheme parseScheme(std::string_view text, const std::string& fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,16 @@ inline constexpr int FunctionStyle = 40;
 // the text's and the shipped keywords', so that a known name looks known.
 inline constexpr TextStyle kDefaultFunctionLook{0x00707F, false, false};
 
+// The looks a scheme's [Dark] section gives for a dark desktop, each over the
+// light one it names; what it leaves out keeps the light look.
+struct DarkLooks {
+    bool given = false;  // the scheme has a [Dark] section
+    std::optional<int> textColor, background;
+    std::optional<TextStyle> comment, string, number, symbol, function;
+    // By the keyword group's name, as the file writes it.
+    std::vector<std::pair<std::string, TextStyle>> keywords;
+};
+
 struct Scheme {
     int textColor = 0x000000;
     int background = 0xFFFFFF;
@@ -69,6 +80,11 @@ struct Scheme {
     std::vector<KeywordGroup> keywordGroups;
 
     TextStyle functionLook = kDefaultFunctionLook;
+
+    DarkLooks dark;
+    // The scheme with its dark looks in place of the light ones; the scheme
+    // itself where it has no [Dark] section.
+    Scheme inDark() const;
 
     // Number of style numbers in use below the component's own: the fixed
     // ones plus one per group (FunctionStyle comes after the component's).

@@ -9,7 +9,9 @@
 #include <QListView>
 #include <QPointer>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -345,10 +347,49 @@ public:
 };
 
 // A combo box named for what it chooses ("Drive"), not for its current
-// choice, which is its value and its list's selected row.
-class ComboAccessible final : public QAccessibleWidget {
+// choice, which is its value and its list's selected row. Qt 6.4's bridge
+// offers no selection of a list and no value of a combo box on AT-SPI, and
+// Orca, finding neither, reads the box's text: a box that cannot be typed
+// into has its current choice as its (read-only) text.
+class ComboAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && !box()->isEditable())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // QAccessibleTextInterface: the current choice, read only.
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = box()->currentText();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(box()->currentText().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -429,6 +470,11 @@ QAccessibleInterface* accessibleView(const QString& className, QObject* object)
     if (className == QLatin1String("QTabBar")) return new TabBarAccessible(static_cast<QTabBar*>(widget));
     if (className == QLatin1String("QComboBox")) return new ComboAccessible(static_cast<QComboBox*>(widget));
     if (className == QLatin1String("StatusNote")) return new NoteAccessible(widget);
+    // The pages' stack of a tab widget only lays out: Qt calls it a layered
+    // pane, which a screen reader says on every way back into the text.
+    if (className == QLatin1String("QStackedWidget") &&
+        qobject_cast<QTabWidget*>(widget->parentWidget()))
+        return new QAccessibleWidget(widget, QAccessible::Client);
     if ((className == QLatin1String("QWidget") || className == QLatin1String("QTabWidget")) &&
         widget->focusProxy())
         return new HandsFocusOn(widget);
@@ -454,12 +500,46 @@ void tellCurrentChild(QWidget* now)
     });
 }
 
+// What a window not yet shown does (a box being filled in before it opens:
+// its field's text and caret set, its buttons named) is not told: Orca takes
+// a caret's move for the focus, and when the box then shows with the focus
+// in that field it has nothing new to say. Its showing, hiding and going are
+// told as ever. Qt hands every event to the one handler installed, in place
+// of its platform bridge, which gets them again with the handler out of the
+// way.
+void onlyShownWindowsTell(QAccessibleEvent* event);
+
+void tellThePlatform(QAccessibleEvent* event)
+{
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(onlyShownWindowsTell);
+}
+
+void onlyShownWindowsTell(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+        case QAccessible::ObjectCreated:
+        case QAccessible::ObjectDestroyed:
+        case QAccessible::ObjectShow:
+        case QAccessible::ObjectHide:
+        case QAccessible::ParentChanged: break;
+        default:
+            if (QObject* object = event->object();
+                object && object->isWidgetType() &&
+                !static_cast<QWidget*>(object)->window()->isVisible())
+                return;
+    }
+    tellThePlatform(event);
+}
+
 }  // namespace
 
 void AccessibleViews::install()
 {
     static const bool installed =
-        (QAccessible::installFactory(accessibleView),
+        (QAccessible::installUpdateHandler(onlyShownWindowsTell),
+         QAccessible::installFactory(accessibleView),
          QObject::connect(qApp, &QApplication::focusChanged, qApp,
                           [](QWidget*, QWidget* now) { tellCurrentChild(now); }),
          true);

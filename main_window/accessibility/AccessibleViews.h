@@ -18,7 +18,8 @@ class QAbstractItemView;
 //    current choice is its value (Qt names it by its choice on Linux);
 //  - a status line's note (StatusNote) with nothing to say is not shown;
 //  - a plain widget or tab widget that hands its focus to another is never
-//    focused itself.
+//    focused itself;
+//  - a window not yet shown tells nothing but its parts' coming and going.
 namespace AccessibleViews {
 
 // Makes assistive tools see these interfaces; once is enough, more is harmless.

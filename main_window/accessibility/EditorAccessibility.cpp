@@ -1,4 +1,5 @@
 #include "EditorAccessibility.h"
+#include "Announcer.h"
 #include "QtText.h"
 
 #include <QAccessibleWidget>
@@ -34,6 +35,45 @@ std::string componentLines(const QString& text)
     lf.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return lf.toStdString();
 }
+
+// What a character is for the moves by word: a word's letter, a blank, a line
+// break, or a mark. Ctrl+Right stops where a run of letters or of marks starts.
+enum class CharKind { Word, Blank, Break, Mark };
+
+CharKind kindOf(QChar c)
+{
+    if (c == '\n' || c == '\r') return CharKind::Break;
+    if (c == ' ' || c == '\t') return CharKind::Blank;
+    if (c.isLetterOrNumber() || c == '_') return CharKind::Word;
+    return CharKind::Mark;
+}
+
+}  // namespace
+
+std::pair<qsizetype, qsizetype> EditorAccessibility::wordAround(const QString& line, qsizetype at)
+{
+    const qsizetype size = line.size();
+    if (at < 0 || at >= size) return {at, at};
+    const auto kind = [&](qsizetype i) { return kindOf(line.at(i)); };
+    qsizetype start = at;
+    // In the blanks after a word, the word is the one they follow; blanks
+    // that open the line are a word of their own.
+    while (start > 0 && kind(start) == CharKind::Blank) --start;
+    if (kind(start) == CharKind::Blank) {
+        qsizetype end = at;
+        while (end < size && kind(end) == CharKind::Blank) ++end;
+        return {0, end};
+    }
+    const CharKind run = kind(start);
+    if (run == CharKind::Break) return {start, size};
+    while (start > 0 && kind(start - 1) == run) --start;
+    qsizetype end = start;
+    while (end < size && kind(end) == run) ++end;
+    while (end < size && kind(end) == CharKind::Blank) ++end;
+    return {start, end};
+}
+
+namespace {
 
 // The accessible of the editor: the Text and EditableText interfaces answered
 // from the component on demand, never from a copy of the document.
@@ -194,7 +234,9 @@ private:
 
     // The unit of the given kind that holds the character at `offset`. Words
     // and sentences never run across a line break, so each is found within
-    // its line alone; a line is a paragraph too.
+    // its line alone; a line is a paragraph too. A word runs to the start of
+    // the next, with the blanks after it, as AT-SPI's word-start boundary has
+    // it and as Ctrl+Right moves.
     Span unitAt(long offset, QAccessible::TextBoundaryType type) const
     {
         const long count = text_.characterCount();
@@ -210,10 +252,11 @@ private:
             const qsizetype width = lineText.at(local).isHighSurrogate() ? 2 : 1;
             return {offset, offset + width};
         }
-        QTextBoundaryFinder finder(type == QAccessible::WordBoundary
-                                       ? QTextBoundaryFinder::Word
-                                       : QTextBoundaryFinder::Sentence,
-                                   lineText);
+        if (type == QAccessible::WordBoundary) {
+            const auto [start, end] = EditorAccessibility::wordAround(lineText, local);
+            return {line.start + start, line.start + end};
+        }
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, lineText);
         finder.setPosition(local);
         qsizetype start = finder.isAtBoundary() ? local : finder.toPreviousBoundary();
         finder.setPosition(local);
@@ -424,6 +467,7 @@ void EditorAccessibility::flushTold()
         told[0].offset += long(head);
         told[1].offset += long(head);
     }
+    sayChanges(told);
     for (const Told& change : told) {
         if (change.text.isEmpty()) continue;
         if (change.insertion) {
@@ -434,6 +478,28 @@ void EditorAccessibility::flushTold()
             send(event);
         }
     }
+}
+
+QString EditorAccessibility::summary(const QString& text)
+{
+    QString body = text;
+    while (body.endsWith('\n') || body.endsWith('\r')) body.chop(1);
+    const qsizetype lines = body.count('\n') + 1;
+    const QString first = body.section('\n', 0, 0).trimmed();
+    if (lines == 1) return first.isEmpty() ? QString("a line break") : first;
+    const QString count = QString("%1 lines").arg(lines);
+    return first.isEmpty() ? count : first + ", " + count;
+}
+
+void EditorAccessibility::sayChanges(const std::vector<Told>& told)
+{
+    if (!active_ || (sayInserted_.isEmpty() && sayRemoved_.isEmpty())) return;
+    QStringList parts;
+    for (const Told& change : told) {
+        const QString& verb = change.insertion ? sayInserted_ : sayRemoved_;
+        if (!verb.isEmpty() && !change.text.isEmpty()) parts << verb + " " + summary(change.text);
+    }
+    Announcer::say(editor_, parts.join("; "));
 }
 
 void EditorAccessibility::documentReplacing()

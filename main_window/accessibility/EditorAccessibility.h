@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -52,6 +53,10 @@ public:
     LineSpan lineAt(long offset) const;
     // The component's text between two offsets.
     QString text(long start, long end) const;
+    // The word around `at` in `line` (its break included), as [start, end):
+    // a run of letters or of marks with the blanks after it; the blanks that
+    // open a line, and the break, are words of their own.
+    static std::pair<qsizetype, qsizetype> wordAround(const QString& line, qsizetype at);
 
     // Puts `text` in place of the characters between two offsets, as one undo
     // step of the editor; any line break becomes the editor's own.
@@ -66,6 +71,33 @@ public:
     // Tells that the focus is on the editor again, where a screen reader had
     // followed a list that kept none of it (the completion list).
     void focusBack();
+    // While one lives, the change the command makes is said aloud, for the
+    // commands whose keys a screen reader does not follow (a paste, a cut, an
+    // undo, a redo): `inserted` before the text it put in, `removed` before
+    // the text it took out ("Pasted alpha", "Undo removed alpha"). A command
+    // that changes nothing says nothing, and leaves no words for the next.
+    class SaidChange {
+    public:
+        SaidChange(EditorAccessibility& text, const QString& inserted, const QString& removed)
+            : text_(text)
+        {
+            text_.sayInserted_ = inserted;
+            text_.sayRemoved_ = removed;
+        }
+        ~SaidChange()
+        {
+            text_.sayInserted_.clear();
+            text_.sayRemoved_.clear();
+        }
+        SaidChange(const SaidChange&) = delete;
+        SaidChange& operator=(const SaidChange&) = delete;
+
+    private:
+        EditorAccessibility& text_;
+    };
+    // How such a change is said: its first line, and how many lines it has
+    // when it has more than one.
+    static QString summary(const QString& text);
     // The caret's move, told now rather than at the next turn of the loop.
     void tellCaretNow()
     {
@@ -103,5 +135,8 @@ private:
     };
     std::vector<Told> told_;
     void flushTold();
+    void sayChanges(const std::vector<Told>& told);
+    // The words of the SaidChange under way.
+    QString sayInserted_, sayRemoved_;
     bool replacedTextKept_ = false;
 };

@@ -193,6 +193,10 @@ std::string QtDialogs::input(const std::string& title, const std::string& prompt
         edit->setMaxLength(255);
         if (!field.empty()) edit->setAccessibleName(text(field));
     }
+    // Orca names a field by the label beside it, over the field's own name:
+    // the label is heard as what the field is for, and shows as it was.
+    if (auto* label = dialog.findChild<QLabel*>(); label && !field.empty())
+        label->setAccessibleName(text(field));
     if (execBox(dialog, parent_) != QDialog::Accepted) return prefilled;
     return bytes(dialog.textValue().left(255));
 }

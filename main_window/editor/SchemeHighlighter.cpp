@@ -3,6 +3,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <algorithm>
 #include <cstdint>
@@ -104,7 +106,8 @@ void SchemeHighlighter::setScheme(const Scheme& scheme)
     // description; those between are the component's own.
     descriptions_.resize(FunctionStyle + 1);
     descriptions_[FunctionStyle] = "Function";
-    applyStyles(scheme);
+    scheme_ = scheme;
+    applyLooks();
     restyleLazily();
 }
 
@@ -124,8 +127,51 @@ void SchemeHighlighter::clearScheme()
     tokenizer_.reset();
     caseSensitive_ = true;
     descriptions_ = {"Default"};
-    applyStyles(Scheme{});
+    scheme_.reset();
+    applyLooks();
     restyleLazily();
+}
+
+bool SchemeHighlighter::paletteIsDark()
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Base).lightness() < 128 &&
+           palette.color(QPalette::Window).lightness() < 128;
+}
+
+void SchemeHighlighter::setDark(bool dark)
+{
+    if (dark == dark_) return;
+    dark_ = dark;
+    applyLooks();
+    if (editor()) editor()->recolor();
+}
+
+void SchemeHighlighter::applyLooks()
+{
+    const Scheme shown = !scheme_ ? Scheme{} : dark_ ? scheme_->inDark() : *scheme_;
+    applyStyles(shown);
+    QsciScintilla* sci = editor();
+    if (!sci) return;
+    // Only a scheme with dark looks darkens the text; the caret and the
+    // margins follow its background so that both stay readable.
+    const bool darkened = dark_ && scheme_ && scheme_->dark.given;
+    if (!darkened && !darkenedNow_) return;  // the component's own, untouched
+    darkenedNow_ = darkened;
+    if (darkened) {
+        const QColor paper = rgb(shown.background);
+        sci->setMarginsBackgroundColor(paper.lighter(130));
+        sci->setMarginsForegroundColor(rgb(shown.textColor).darker(130));
+        sci->setCaretForegroundColor(rgb(shown.textColor));
+        sci->setFoldMarginColors(paper.lighter(120), paper.lighter(120));
+    } else {
+        // Back to the colours the component starts with.
+        const QPalette palette = sci->palette();
+        sci->setMarginsBackgroundColor(palette.color(QPalette::Active, QPalette::Button));
+        sci->setMarginsForegroundColor(palette.color(QPalette::Active, QPalette::ButtonText));
+        sci->setCaretForegroundColor(palette.color(QPalette::Active, QPalette::Text));
+        sci->resetFoldMarginColors();
+    }
 }
 
 void SchemeHighlighter::applyStyles(const Scheme& scheme)

@@ -34,6 +34,13 @@ public:
     // so that the component styles again only what it shows next.
     void setScheme(const Scheme& scheme);
     void clearScheme();
+    // On a dark desktop the scheme's [Dark] looks, and the editor's caret and
+    // margins to match; the light looks otherwise, exactly as the scheme has
+    // them. Told again whenever the desktop's palette changes.
+    void setDark(bool dark);
+    bool dark() const { return dark_; }
+    // Whether the application's palette is a dark one.
+    static bool paletteIsDark();
     // The library's functions, drawn in the scheme's style for them (with or
     // without a scheme, kept for the next one). The document is styled again
     // as it is next shown.
@@ -85,6 +92,12 @@ private:
     long lineStart(long line) const;
 
     std::optional<SchemeTokenizer> tokenizer_;
+    // The scheme whose looks are shown (none: no scheme), and which of them.
+    std::optional<Scheme> scheme_;
+    bool dark_ = false;
+    // The caret and margins are ours while dark looks are shown.
+    bool darkenedNow_ = false;
+    void applyLooks();
     std::vector<std::string> functionNames_;
     std::vector<QString> descriptions_;
     bool caseSensitive_ = true;

@@ -1,7 +1,9 @@
 #include "ProblemsView.h"
+#include "Announcer.h"
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <algorithm>
@@ -168,19 +170,39 @@ void ProblemsView::goTo(size_t index)
     const long position = long(std::min<size_t>(problem.position, size_t(length)));
     editor_.goToPosition(position);
     editor_.showCaret();
-    {
-        const QSignalBlocker quiet(list_);
-        list_->setCurrentRow(int(index));
-    }
+    showAsCurrent(int(index));
     tell(problem);
     editor_.setFocus(Qt::OtherFocusReason);
     emit wentToProblem();
 }
 
+// The row becomes the list's current one without the list hearing of it: Qt's
+// list tells a screen reader that its new current row has the focus even
+// while the list has none (or is hidden), and the reader would leave the text
+// where the keyboard stays.
+void ProblemsView::showAsCurrent(int row)
+{
+    QItemSelectionModel* rows = list_->selectionModel();
+    const QModelIndex at = list_->model()->index(row, 0);
+    if (list_->hasFocus() || !rows || !at.isValid()) {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(row);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(rows);
+        rows->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    }
+    list_->scrollTo(at);
+    list_->viewport()->update();
+}
+
 void ProblemsView::tell(const Checks::Problem& problem)
 {
-    if (!messageLabel_) return;
     const QString text = rowText(problem);
+    // Heard whatever has the focus, after the caret's move to the problem.
+    Announcer::say(&editor_, text);
+    if (!messageLabel_) return;
     messageLabel_->setText(text);
     messageLabel_->setAccessibleName(text);
     messageLabel_->show();

@@ -52,6 +52,7 @@ private:
     void textChanged(long earliest);
     void show(std::vector<Checks::Problem> problems, size_t count);
     void goTo(size_t index);
+    void showAsCurrent(int row);
     void tell(const Checks::Problem& problem);
     QString rowText(const Checks::Problem& problem) const;
 

@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "Announcer.h"
 
 #include "AccessibleViews.h"
 #include "BlockFolding.h"
@@ -99,6 +100,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     // Attached before any text can arrive: attaching styles the whole document
     // at once, which is only cheap while it is empty.
     SynUniSyn1 = new SchemeHighlighter(SynEdit1);
+    SynUniSyn1->setDark(SchemeHighlighter::paletteIsDark());
     SynEdit1->setLexer(SynUniSyn1);
     bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
     scan_ = new DocumentScan(*SynEdit1);
@@ -115,6 +117,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
         dialogs_ = ownDialogs_.get();
     }
     all_.attach(*this, *SynEdit1, *dialogs_);
+    new Announcer(this);
 
     createActions();
     createLayout();
@@ -251,6 +254,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // The desktop turned dark or light: the text's looks follow.
+    if (event->type() == QEvent::PaletteChange && SynUniSyn1)
+        SynUniSyn1->setDark(SchemeHighlighter::paletteIsDark());
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || offeringReload_) return;
     // After the activation is done: the question is a window of its own, and
     // its closing activates this window again.
@@ -339,7 +345,18 @@ void TForm1::FileDblclick()
 
 void TForm1::OnClickCB1()
 {
-    all_.ApplyBlock(ComboBox1->currentText().toInt());
+    const QString id = ComboBox1->currentText();
+    const long linesBefore = SynEdit1->documentLines();
+    all_.ApplyBlock(id.toInt());
+    // The structure goes in while the focus is on its box, where a screen
+    // reader takes the insertion for no news of the user's: it is said.
+    const long lines = SynEdit1->documentLines() - linesBefore;
+    if (lines <= 0) return;
+    QString said = "Inserted structure " + id;
+    const auto title = structureTitles_.find(id.toStdString());
+    if (title != structureTitles_.end()) said += ", " + all_.codePage.toUnicode(title->second);
+    said += lines == 1 ? QString(", 1 line") : QString(", %1 lines").arg(lines);
+    Announcer::say(SynEdit1, said);
 }
 
 void TForm1::ClCB()
@@ -356,14 +373,19 @@ void TForm1::Action34Execute()
 }
 void TForm1::EditUndo1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Undo restored",
+                                               "Undo removed");
     SynEdit1->undo();
 }
 void TForm1::Redo1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Redo restored",
+                                               "Redo removed");
     SynEdit1->redo();
 }
 void TForm1::EditCut1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "", "Cut");
     SynEdit1->cut();
 }
 void TForm1::EditCopy1Execute()
@@ -372,6 +394,7 @@ void TForm1::EditCopy1Execute()
 }
 void TForm1::EditPaste1Execute()
 {
+    const EditorAccessibility::SaidChange said(SynEdit1->accessibility(), "Pasted", "");
     SynEdit1->paste();
 }
 void TForm1::Action26Execute()
@@ -450,6 +473,9 @@ void TForm1::setDocumentCaption(const std::string& caption)
     // document's name with it, which tells two windows apart.
     const QString name = shownPath(fileNameOf(caption), all_.codePage);
     setAccessibleName(name.isEmpty() ? windowTitle() : name + QString::fromUtf8(" \u2014 ") + windowTitle());
+    // The text is named for its document too: "mission.map text", where
+    // "Mission text text" said the role twice.
+    SynEdit1->setAccessibleName(name.isEmpty() ? QString("Mission text") : name);
 }
 
 void TForm1::loadScheme(const std::string& path)

@@ -258,6 +258,25 @@ TEST(CloseQuery, Branches)
     }
 }
 
+TEST(CloseQuery, TheQuestionIsDescribedWithItsDocument)
+{
+    // The box's text names no document; a screen reader hears which one.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/games/jov/data/MISSIONS/shown.map", "shown.map has unsaved changes"},
+        {"", "The new document has unsaved changes"},
+    };
+    for (const auto& [caption, described] : cases) {
+        SCOPED_TRACE(caption);
+        Session s;
+        s.window.caption = caption;
+        s.editor.isModified = true;
+        s.dialogs.expect(unsaved(QuestionButtons::YesNoCancel, Answer::Cancel));
+        EXPECT_FALSE(Documents::closeQuery(s.all));
+        EXPECT_EQ(s.dialogs.problems(), "");
+        EXPECT_EQ(s.dialogs.described, std::vector<std::string>{described});
+    }
+}
+
 namespace {
 
 // Another program's write: a new file in the old one's place, other bytes.

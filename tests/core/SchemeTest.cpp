@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <random>
 
 #include "Error.h"
@@ -130,6 +131,10 @@ TEST(SchemeFile, MalformedTextNamesTheFileAndTheLine)
         {"[Default]\njust words", 2, "expected a section header"},
         {"[Default]\n = #000000", 2, "no name"},
         {tooManyGroups, kMaxKeywordGroups + 1, "too many keyword groups"},
+        {"[Dark]\nPaper = #000000", 2, "unknown setting \"Paper\""},
+        {"[Dark]\nText = black", 2, "not a colour"},
+        {"[Keywords A]\n[Dark]\nKeywords A = bold\nKeywords B = #FFFFFF", 4,
+         "no keyword group \"B\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -400,4 +405,57 @@ TEST(SchemeTokenizer, TheCodeScanSeesTheTokensTheStylingDraws)
                 }
         }
     }
+}
+
+// A dark desktop's looks: each one the [Dark] section gives, over the light
+// one; the rest as the light scheme has them.
+TEST(SchemeFile, TheDarkSectionGivesTheLooksOfADarkDesktop)
+{
+    const Scheme scheme = parseScheme("[Default]\nText = #101010\nBackground = #FFFFFF\n"
+                                      "[Comments]\nLine = //\nStyle = #008000 italic\n"
+                                      "[Numbers]\nStyle = #0000FF\n"
+                                      "[Keywords Words]\nWords = if\nStyle = #000080 bold\n"
+                                      "[Dark]\nText = #E0E0E0\nBackground = #202020\n"
+                                      "Comments = #80C080\nkeywords words = #8080FF bold\n",
+                                      "scheme.hgl");
+    const Scheme dark = scheme.inDark();
+    EXPECT_EQ(dark.background, 0x202020);
+    EXPECT_EQ(dark.style(DefaultStyle), (TextStyle{0xE0E0E0, false, false}));
+    EXPECT_EQ(dark.style(CommentStyle), (TextStyle{0x80C080, false, false}));
+    EXPECT_EQ(dark.style(NumberStyle), (TextStyle{0x0000FF, false, false}));  // not given: light
+    EXPECT_EQ(dark.style(FirstKeywordStyle), (TextStyle{0x8080FF, true, false}));
+    EXPECT_EQ(scheme.style(CommentStyle), (TextStyle{0x008000, false, true}));  // light unchanged
+    EXPECT_EQ(dark.lineComment, "//");
+    const Scheme light = parseScheme("[Default]\nText = #101010\n", "scheme.hgl");
+    EXPECT_FALSE(light.dark.given);
+    EXPECT_EQ(light.inDark().background, light.background);
+}
+
+// Every style of the shipped scheme, light and dark, stands out from its
+// background as text must (a contrast of 4.5 to 1 at least).
+TEST(SchemeFile, EveryStyleOfTheShippedSchemeReadsOnItsBackgroundLightAndDark)
+{
+    const auto luminance = [](int rgb) {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double c = ((rgb >> (16 - 8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const Scheme shipped = readSchemeFile(kShippedScheme);
+    ASSERT_TRUE(shipped.dark.given);
+    for (const Scheme& scheme : {shipped, shipped.inDark()}) {
+        std::vector<int> styles;
+        for (int style = DefaultStyle; style < scheme.styleCount(); ++style) styles.push_back(style);
+        styles.push_back(FunctionStyle);
+        for (const int style : styles) {
+            const double a = luminance(scheme.style(style).color);
+            const double b = luminance(scheme.background);
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            EXPECT_GE(contrast, 4.5) << "style " << style << " on " << std::hex << scheme.background;
+        }
+    }
+    EXPECT_LT(luminance(shipped.inDark().background), 0.05);
 }

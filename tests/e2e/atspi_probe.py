@@ -34,7 +34,7 @@
 #                         announced, and a list is announced before its row
 #   focus-heard WINDOW PART KEY...
 #                         presses the KEYs in WINDOW: the focus was last
-#                         announced on PART ("text 'Mission text'"), the
+#                         announced on PART ("text 'mission.map'"), the
 #                         only part that says it has it
 #   part ROLE NAME        a program on the bus has a part of ROLE ("frame")
 #                         named NAME (waits)
@@ -50,7 +50,8 @@ import pyatspi
 from gi.repository import GLib
 
 WAIT = float(os.environ.get("E2E_WAIT", "15"))
-EDITOR_NAME = "Mission text"
+# The text is named for its document, which the scenarios call mission.map.
+EDITOR_NAME = os.environ.get("E2E_EDITOR_NAME", "mission.map")
 
 
 class Failure(Exception):

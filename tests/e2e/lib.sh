@@ -33,6 +33,8 @@ XVFB_PID=""
 BUS_PID=""
 WM_PID=""
 WATCHDOG_PID=""
+ORCA_PID=""
+ORCA_LOG=""
 MAIN=""
 E2E_FAILED=1
 
@@ -80,6 +82,7 @@ e2e_cleanup()
     if [ -n "$WM_PID" ]; then
         kill "$WM_PID" 2>/dev/null || true
     fi
+    e2e_stop_orca
     # The accessibility bus and its registry end with the session bus.
     if [ -n "$BUS_PID" ]; then
         kill "$BUS_PID" 2>/dev/null || true
@@ -292,6 +295,46 @@ e2e_start_accessibility()
         string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
         e2e_fail "assistive technologies could not be switched on"
     e2e_log "session bus $DBUS_SESSION_BUS_ADDRESS, accessibility on"
+}
+
+# e2e_start_orca: Debian's orca, the screen reader itself, on the scenario's
+# display and accessibility bus (e2e_start_accessibility first): speech
+# through speech-dispatcher and espeak-ng into a null ALSA device (there is
+# no sound server here), its preferences in a folder of the scenario's own,
+# its debug log in ORCA_LOG, written a line at a time (orca_debug_log.py).
+# Returns once orca says in its log that it is listening.
+e2e_start_orca()
+{
+    ORCA_LOG="$WORK/orca.log"
+    printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$WORK/home/.asoundrc"
+    mkdir -p "$WORK/orca-prefs" "$WORK/home/.config"
+    cp -r /etc/speech-dispatcher "$WORK/home/.config/speech-dispatcher"
+    printf 'AudioOutputMethod "alsa"\nDefaultModule espeak-ng\n' \
+        >>"$WORK/home/.config/speech-dispatcher/speechd.conf"
+    (cd "$WORK" && exec env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" \
+        XDG_RUNTIME_DIR="$WORK/runtime" XDG_DATA_HOME="$WORK/home/.local/share" \
+        GSETTINGS_BACKEND=memory \
+        /usr/bin/python3 "$E2E_DIR/orca_debug_log.py" "$ORCA_LOG" -u "$WORK/orca-prefs") \
+        >"$WORK/orca.out" 2>&1 &
+    ORCA_PID=$!
+    local deadline=$((SECONDS + E2E_WAIT))
+    until grep -aq "Startup complete notification made" "$ORCA_LOG" 2>/dev/null; do
+        ((SECONDS < deadline)) || { tail "$WORK/orca.out" >&2; e2e_fail "orca did not start"; }
+        sleep 0.1
+    done
+    e2e_log "orca $ORCA_PID listening"
+}
+
+# Orca, and the speech server it started for the scenario's runtime folder.
+e2e_stop_orca()
+{
+    [ -n "$ORCA_PID" ] || return 0
+    kill "$ORCA_PID" 2>/dev/null || true
+    ORCA_PID=""
+    local server
+    server=$(pgrep -f "speech-dispatcher.*$WORK/runtime/" || true)
+    [ -n "$server" ] && kill $server 2>/dev/null
+    return 0
 }
 
 # e2e_start_app ARGUMENTS...: starts the copy in $WORK and waits for its main

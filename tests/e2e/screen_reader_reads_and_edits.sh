@@ -26,7 +26,7 @@ e2e_probe part frame "mission.map — JOV Mission Code Editor"
 # list with its current row), the one last announced.
 e2e_probe one-focus "$MAIN" Tab Tab Tab Tab Tab Tab Tab Tab
 # The completion list, opened and closed, gives the focus back to the text.
-e2e_probe focus-heard "$MAIN" "text 'Mission text'" ctrl+space Down Escape
+e2e_probe focus-heard "$MAIN" "text 'mission.map'" ctrl+space Down Escape
 
 e2e_probe type "$MAIN" 'go '
 e2e_probe labels "Line 1, column 4, 3 lines" "Modified"

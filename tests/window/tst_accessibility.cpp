@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Announcer.h"
 #include "CompletionPopup.h"
 #include "DocumentCodec.h"
 #include "EditorAccessibility.h"
@@ -174,6 +175,117 @@ private slots:
             QVERIFY2(got == QString::fromUtf8(c.text) && s == c.start && e == c.end,
                      qPrintable(QString("%1: '%2' %3..%4").arg(c.what, got).arg(s).arg(e)));
         }
+    }
+
+    void aWordRunsToTheNextWordsStart()
+    {
+        // A word runs on over the blanks after it, as AT-SPI's word start
+        // has it and Ctrl+Right moves; a run of marks is a word too.
+        // Offsets: \t 0, Say 1-3, ( 4, x 5, ); 6-7, blanks 8-9, go 10-11, \n 12.
+        auto editor = editorWith("\tSay(x);  go\r\nend");
+        QAccessibleTextInterface* text = textOf(*editor);
+        struct Case {
+            const char* what;
+            int offset, way;
+            const char* text;
+            int start, end;
+        } cases[] = {
+            {"the blanks that open a line", 0, 0, "\t", 0, 1},
+            {"a word inside", 2, 0, "Say", 1, 4},
+            {"a mark after a word", 4, 0, "(", 4, 5},
+            {"marks with the blanks after them", 6, 0, ");  ", 6, 10},
+            {"in the blanks, the word they follow", 9, 0, ");  ", 6, 10},
+            {"the last word before the break", 11, 0, "go", 10, 12},
+            {"the break is a word of its own", 12, 0, "\n", 12, 13},
+            {"the word after", 2, 1, "(", 4, 5},
+            {"the word before the blanks' end", 10, -1, ");  ", 6, 10},
+            {"the word after the last of a line", 11, 1, "\n", 12, 13},
+        };
+        for (const Case& c : cases) {
+            int s = -1, e = -1;
+            const auto type = QAccessible::WordBoundary;
+            const QString got = c.way < 0   ? text->textBeforeOffset(c.offset, type, &s, &e)
+                                : c.way > 0 ? text->textAfterOffset(c.offset, type, &s, &e)
+                                            : text->textAtOffset(c.offset, type, &s, &e);
+            QVERIFY2(got == QString::fromUtf8(c.text) && s == c.start && e == c.end,
+                     qPrintable(QString("%1: '%2' %3..%4").arg(c.what, got).arg(s).arg(e)));
+        }
+    }
+
+    void aChangeIsSaidAsItsFirstLineAndItsLines()
+    {
+        const std::pair<const char*, const char*> cases[] = {
+            {"alpha beta", "alpha beta"},
+            {"  alpha\n", "alpha"},
+            {"alpha\nbeta\ngamma\n", "alpha, 3 lines"},
+            {"\n", "a line break"},
+            {"\n\nend", "3 lines"},
+        };
+        for (const auto& [text, said] : cases)
+            QCOMPARE(EditorAccessibility::summary(QString::fromUtf8(text)), QString(said));
+    }
+
+    void whatIsDoneAwayFromTheCaretIsSaid()
+    {
+        openWindow({.prepare = [](AllEdit& a) {
+            a.library = {"id_0",   "0_id",           "id_1",       "1_id", "_nontemplates_", "1",
+                         "id_100", "// Patrol loop", "WAYPOINT 1", "LOOP", "100_id"};
+        }});
+        if (QTest::currentTestFailed()) return;
+        auto* announcer = form->findChild<Announcer*>();
+        QVERIFY(announcer);
+        const auto said = [&] {
+            QCoreApplication::processEvents();
+            return announcer->lastSaid();
+        };
+        form->SynEdit1->setFocus();
+        QTest::keyClicks(form->SynEdit1, "alpha");
+        form->SynEdit1->selectAll();
+        form->EditCopy1->trigger();
+        QTest::keyClick(form->SynEdit1, Qt::Key_End);
+        // The keys are those of the window's commands, each a step of its own.
+        struct Case {
+            QAction* command;
+            const char* said;
+        } cases[] = {
+            {form->EditPaste1, "Pasted alpha"},
+            {form->EditUndo1, "Undo removed alpha"},
+            {form->Redo1, "Redo restored alpha"},
+        };
+        for (const Case& c : cases) {
+            c.command->trigger();
+            QCOMPARE(said(), QString(c.said));
+        }
+        form->SynEdit1->selectAll();
+        form->EditCut1->trigger();
+        QCOMPARE(said(), QString("Cut alphaalpha"));
+        // A command that changes nothing (nothing to redo) says nothing, and
+        // leaves no words for the next change: the key typed after it is not
+        // said.
+        form->Redo1->trigger();
+        QTest::keyClicks(form->SynEdit1, "z");
+        QCOMPARE(said(), QString("Cut alphaalpha"));
+
+        // A free structure chosen in its box: its number, its comment and
+        // its lines.
+        form->addFreeStructure("100");
+        form->ComboBox1->setCurrentIndex(0);
+        QCOMPARE(said(), QString("Inserted structure 100, Patrol loop, 3 lines"));
+        closeWindow();
+    }
+
+    void aComboBoxThatCannotBeTypedIntoReadsItsChoiceAsItsText()
+    {
+        openWindow();
+        if (QTest::currentTestFailed()) return;
+        QComboBox* drive = form->DriveComboBox1;
+        QVERIFY(drive->count() > 0 && !drive->isEditable());
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(drive);
+        QAccessibleTextInterface* text = box->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), drive->currentText());
+        QCOMPARE(box->text(QAccessible::Name), QString("Drive"));
+        closeWindow();
     }
 
     void typingIsHeardAsEachChangeAndOneCaretMovePerTurn()

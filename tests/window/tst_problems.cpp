@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "AllEdit.h"
+#include "Announcer.h"
 #include "DocumentCodec.h"
 #include "HostPaths.h"
 #include "ProblemsView.h"
@@ -50,10 +51,10 @@ private slots:
     void init()
     {
         QFile::remove(dir.filePath("jovedit.INI"));
-        openWindow({.prepare = [this](AllEdit& a) {
-                        a.executablePath = dir.filePath("jovedit").toStdString();
-                    },
-                    .arguments = std::vector<std::string>{}});
+        openWindow(
+            {.prepare =
+                 [this](AllEdit& a) { a.executablePath = dir.filePath("jovedit").toStdString(); },
+             .arguments = std::vector<std::string>{}});
     }
     void cleanup() { closeWindow(); }
 
@@ -62,11 +63,12 @@ private slots:
         QVERIFY(form->CheckAsIType1->isChecked());
         QVERIFY(!problems()->isVisible());
         type("Say(\"Alpha\", 2);\nSpwan(x);\nWin(]");
-        QCOMPARE(rows(), (QStringList{
-                             "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given",
-                             "Line 2, column 1: Unknown function Spwan; did you mean Spawn?",
-                             "Line 3, column 5: ']' closes the '(' opened on line 3",
-                         }));
+        QCOMPARE(rows(),
+                 (QStringList{
+                     "Line 1, column 1: Say takes 3 arguments (speaker, text, seconds); 2 given",
+                     "Line 2, column 1: Unknown function Spwan; did you mean Spawn?",
+                     "Line 3, column 5: ']' closes the '(' opened on line 3",
+                 }));
         QCOMPARE(problems()->list()->accessibleName(), QString("Problems (3)"));
         // Mended, the problem goes at once.
         editor()->setText("Say(\"Alpha\", \"Hello\", 2);");
@@ -97,6 +99,29 @@ private slots:
         QCOMPARE(line, 2);
         QCOMPARE(form->NextProblem1->shortcut(), QKeySequence(Qt::Key_F8));
         QCOMPARE(form->PreviousProblem1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    }
+
+    void goingToAProblemLeavesTheFocusInTheTextAndSaysTheProblem()
+    {
+        // (That no focus is told on the list's row is heard over the
+        // accessibility bus, end to end: offscreen no event leaves Qt.)
+        type("a = 1;\nWin(1);\n");
+        editor()->setCursorPosition(0, 0);
+        auto* announcer = form->findChild<Announcer*>();
+        QVERIFY(announcer);
+        for (const bool shown : {false, true}) {
+            if (shown) form->ShowProblems1->trigger();
+            announcer->setAccessibleName({});
+            form->NextProblem1->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(editor()->hasFocus());
+            QCOMPARE(problems()->list()->currentRow(), 0);
+            QVERIFY(problems()->list()->selectionModel()->isRowSelected(0, {}));
+            // Heard whatever has the focus, each time: the second time the
+            // row is already the current one.
+            QCOMPARE(announcer->lastSaid(),
+                     QString("Line 2, column 1: Win takes no arguments; 1 given"));
+        }
     }
 
     void returnOnARowPutsTheCaretThere()

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -181,6 +183,41 @@ private slots:
                                         .arg(styleAt(*editor, at + i))
                                         .arg(e.style)));
         }
+    }
+
+    // On a dark desktop the scheme's dark looks, the caret and the margins
+    // with them; back on a light one, the light looks exactly.
+    void aDarkDesktopTakesTheSchemesDarkLooks()
+    {
+        const Scheme scheme = readSchemeFile(kShippedScheme);
+        highlighter->setScheme(scheme);
+        const long lightCaret = send(*editor, QsciScintillaBase::SCI_GETCARETFORE);
+        for (const bool dark : {true, false}) {
+            highlighter->setDark(dark);
+            const Scheme shown = dark ? scheme.inDark() : scheme;
+            for (int style = DefaultStyle; style < scheme.styleCount(); ++style) {
+                QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETFORE, style),
+                         componentColour(shown.style(style).color));
+                QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETBACK, style),
+                         componentColour(shown.background));
+            }
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_STYLEGETBACK, FunctionStyle),
+                     componentColour(shown.background));
+            QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCARETFORE),
+                     dark ? componentColour(shown.textColor) : lightCaret);
+        }
+        QVERIFY(scheme.inDark().background != scheme.background);
+
+        // The window follows the desktop's palette as it changes.
+        makeWindow();
+        const QPalette light = QApplication::palette();
+        QPalette darkPalette = light;
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            darkPalette.setColor(role, QColor(0x20, 0x20, 0x20));
+        QApplication::setPalette(darkPalette);
+        QTRY_VERIFY(form->SynUniSyn1->dark());
+        QApplication::setPalette(light);
+        QTRY_VERIFY(!form->SynUniSyn1->dark());
     }
 
     void stylesTakeTheSchemeColoursAndTheEditorFont()
