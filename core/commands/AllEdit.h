@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "FileSearch.h"
 #include "SeenFile.h"
 #include "Versions.h"
 
@@ -62,6 +63,8 @@ public:
     std::vector<std::string> RecentFiles;
     // The text's zoom, in points added to its size (0: as designed).
     int Zoom = 0;
+    // The files Find in files reads, as patterns parted by ";".
+    std::string FindInFilesMask = FileSearch::kDefaultMask;
     // How many of the versions that saves replace are kept ([Versions]).
     Versions::Limits versionLimits;
 

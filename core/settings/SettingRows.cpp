@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AllEdit.h"
+#include "FileSearch.h"
 #include "Integer.h"
 #include "ProfileFile.h"
 
@@ -89,6 +90,18 @@ constexpr std::array kRows{
     kVersionMegabytes,
 };
 
+template <std::string AllEdit::*member>
+constexpr TextRow text(std::string_view section, std::string_view key, std::string_view fallback)
+{
+    return {section, key, fallback, [](const AllEdit& all) { return all.*member; },
+            [](AllEdit& all, const std::string& value) { all.*member = value; }};
+}
+
+constexpr std::array kTextRows{
+    // Which files Find in files reads.
+    text<&AllEdit::FindInFilesMask>("FindInFiles", "Mask", FileSearch::kDefaultMask),
+};
+
 // Anything that is no integer reads as the default, like a missing key.
 long long readValue(const ProfileFile& file, const Row& row)
 {
@@ -114,9 +127,16 @@ std::span<const Row> rows()
     return kRows;
 }
 
+std::span<const TextRow> textRows()
+{
+    return kTextRows;
+}
+
 void read(const ProfileFile& file, AllEdit& all)
 {
     for (const Row& row : kRows) row.set(all, readValue(file, row));
+    for (const TextRow& row : kTextRows)
+        row.set(all, file.value(row.section, row.key).value_or(std::string(row.fallback)));
 }
 
 void write(ProfileFile& file, const AllEdit& all)
@@ -127,6 +147,11 @@ void write(ProfileFile& file, const AllEdit& all)
         // what a missing key means; one that has it keeps it up to date.
         if (value != row.fallback || file.value(row.section, row.key))
             file.setValue(row.section, row.key, text(row, value));
+    }
+    for (const TextRow& row : kTextRows) {
+        const std::string value = row.get(all);
+        if (value != row.fallback || file.value(row.section, row.key))
+            file.setValue(row.section, row.key, value);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 class AllEdit;
@@ -45,6 +46,16 @@ struct Row {
 // In the order the rows are written, which is the order a file that had none
 // of them gets their keys in.
 std::span<const Row> rows();
+
+// An option that is a text: a missing key reads as `fallback`; the value is
+// written as it stands (surrounding blanks are the file's, not the value's).
+struct TextRow {
+    std::string_view section, key, fallback;
+    std::string (*get)(const AllEdit&);
+    void (*set)(AllEdit&, const std::string&);
+};
+// Read and written after the rows above, by the same rule.
+std::span<const TextRow> textRows();
 
 // Every row from the file, each key missing or unreadable giving its default.
 void read(const ProfileFile& file, AllEdit& all);

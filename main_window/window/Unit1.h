@@ -13,6 +13,7 @@
 class AllEdit;
 class Dialogs;
 class FileBrowser;
+class FindInFiles;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -102,6 +103,7 @@ public:
     void Indent1Execute();           // Ctrl+]: the selected lines a tab further in
     void Outdent1Execute();          // Ctrl+[: one tab stop back out
     void ToggleComment1Execute();    // Ctrl+/: the scheme's line comment on or off
+    void FindInFiles1Execute();      // Ctrl+Shift+F: the Find in files panel
     // The Option menu's switches, given their new state.
     void CheckAsIType1Toggled(bool on);
     void ShowProblems1Toggled(bool on);
@@ -228,6 +230,9 @@ public:
     // The documents' code page, its items in CodePageMenu1.
     QAction* CodePage1 = nullptr;
     CodePageMenu* CodePageMenu1 = nullptr;
+    // Find in files: the command and its panel below the editor.
+    QAction* FindInFiles1 = nullptr;
+    FindInFiles* FilesFound1 = nullptr;
     BracketMatch* bracketMatch_ = nullptr;
     // Folding and the outline of blocks, from the document's scan, which
     // the checks read too.
@@ -295,6 +300,10 @@ private:
     // The editor's own zoom and the files dropped on the window.
     void followZoomAndDrops();
     void createTemplateMenu();
+    void createFindInFiles();
+    // A match chosen in Find in files: its file loaded as Fast view loads
+    // one, unless it is the document's own, and the caret put on the match.
+    void openSearchHit(const std::string& path, int line, int offset);
     QMenu* createRecentMenu(QMenu* parent);
     void fillRecentMenu();
     void openRecent(const std::string& path);

@@ -19,6 +19,8 @@
 #include "CallTip.h"
 #include "CodePageChoice.h"
 #include "Dialogs.h"
+#include "FileBrowser.h"
+#include "FindInFiles.h"
 #include "Documents.h"
 #include "GameLaunch.h"
 #include "Guard.h"
@@ -218,6 +220,43 @@ void TForm1::ToggleComment1Execute()
         return;
     }
     LineEdits::apply(*SynEdit1, LineEdits::Edit::ToggleComment, lineComment_);
+}
+
+void TForm1::createFindInFiles()
+{
+    FindInFiles::Hooks hooks;
+    hooks.browserFolder = [this] { return browser->folder(); };
+    hooks.openHit = [this](const std::string& path, int line, int offset) {
+        openSearchHit(path, line, offset);
+    };
+    FilesFound1 = new FindInFiles(all_, *dialogs_, std::move(hooks));
+    FilesFound1->hide();
+    connect(FilesFound1, &FindInFiles::closed, this, [this] { SynEdit1->setFocus(); });
+}
+
+void TForm1::FindInFiles1Execute()
+{
+    // The selection when it is one line, or else the word at the caret.
+    QString text = SynEdit1->selectedText();
+    if (text.contains('\n')) text.clear();
+    if (text.isEmpty()) {
+        int line = 0, index = 0;
+        SynEdit1->getCursorPosition(&line, &index);
+        text = SynEdit1->wordAtLineIndex(line, index);
+    }
+    FilesFound1->open(text);
+}
+
+void TForm1::openSearchHit(const std::string& path, int line, int offset)
+{
+    runGuarded(*dialogs_, [&] {
+        const bool own = !savePath_.empty() &&
+                         Platform::absolutePath(savePath_) == Platform::absolutePath(path);
+        if (!own && !Documents::fastView(all_, path, fileNameOf(path))) return;
+        SynEdit1->select({line, offset}, {line, offset});
+        SynEdit1->setFocus();
+        UpdateStatus();
+    });
 }
 
 void TForm1::FileOpen1Execute()

@@ -34,6 +34,7 @@
 #include "DocumentScan.h"
 #include "Documents.h"
 #include "FileBrowser.h"
+#include "FindInFiles.h"
 #include "FlowLayout.h"
 #include "Fonts.h"
 #include "FreeStructureNames.h"
@@ -288,6 +289,8 @@ void TForm1::createDocumentPage()
     Problems1 = new ProblemsView(*SynEdit1, *scan_);
     Problems1->hide();
     page->addWidget(Problems1);
+    createFindInFiles();
+    page->addWidget(FilesFound1);
     createStatusLine();
     page->addWidget(StatusBar1);
     ProblemLabel = new QLabel;

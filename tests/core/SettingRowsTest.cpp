@@ -197,3 +197,50 @@ TEST(SettingRowsTest, AKeyTheFileHasIsWrittenInPlaceEvenAtItsDefault)
         }
     }
 }
+
+// The options that are texts, walked alike: a missing key is the default, a
+// value is read as it stands, and the file gets the key only once it differs
+// and keeps it in place once it has it.
+TEST(SettingRowsTest, EachTextRowReadsAndWritesItsValueOnlyOnceItDiffers)
+{
+    for (const SettingRows::TextRow& row : SettingRows::textRows()) {
+        for (const std::string& lineBreak : kBreaks) {
+            SCOPED_TRACE(std::string(row.section) + "/" + std::string(row.key));
+            const std::string header = "[" + std::string(row.section) + "]\n";
+            const std::string key(row.key);
+            AllEdit all;
+            row.set(all, "other");
+            SettingRows::read(ProfileFile(withBreaks(header, lineBreak)), all);
+            EXPECT_EQ(row.get(all), std::string(row.fallback));
+            SettingRows::read(ProfileFile(withBreaks(header + key + " = a b;c\n", lineBreak)), all);
+            EXPECT_EQ(row.get(all), "a b;c");
+
+            for (const std::string& handWritten : kHandWritten) {
+                const std::string before = withBreaks(handWritten, lineBreak);
+                AllEdit fresh;
+                ProfileFile atDefault(before);
+                SettingRows::write(atDefault, fresh);
+                EXPECT_EQ(atDefault.bytes(), before);
+                row.set(fresh, "*.mis");
+                ProfileFile changed(before);
+                SettingRows::write(changed, fresh);
+                auto out = linesOf(changed.bytes());
+                const auto at = std::find(out.begin(), out.end(), key + "=*.mis" + lineBreak);
+                ASSERT_NE(at, out.end()) << changed.bytes();
+                out.erase(at);
+                // A new section's header line may come with the key.
+                const auto in = linesOf(before);
+                EXPECT_GE(out.size(), in.size());
+                AllEdit back;
+                SettingRows::read(ProfileFile(changed.bytes()), back);
+                EXPECT_EQ(row.get(back), "*.mis");
+            }
+
+            const std::string kept = withBreaks("[Other]\n" + header + key + "=*.mis\n; after\n", lineBreak);
+            ProfileFile inPlace(kept);
+            SettingRows::write(inPlace, all);
+            EXPECT_EQ(inPlace.bytes(),
+                      withBreaks("[Other]\n" + header + key + "=a b;c\n; after\n", lineBreak));
+        }
+    }
+}

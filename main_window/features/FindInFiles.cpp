@@ -1,0 +1,315 @@
+#include "FindInFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "AllEdit.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "Paths.h"
+#include "Platform.h"
+
+namespace {
+
+// How long the window's thread spends taking results in, at most, before it
+// goes back to the keys and the paint; and how often it looks for them.
+constexpr qint64 kIntakeBudgetMs = 6;
+constexpr int kIntakeIntervalMs = 10;
+
+QString counted(size_t count, const char* one, const char* many)
+{
+    return QLocale::c().toString(qulonglong(count)) + " " + (count == 1 ? one : many);
+}
+
+QLineEdit* field(const QString& name, const QString& accessibleName)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setAccessibleName(accessibleName);
+    return edit;
+}
+
+QLabel* labelFor(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* parent)
+    : TitledList("FindInFiles", new QListWidget, QMargins(4, 2, 4, 2), parent),
+      all_(all),
+      dialogs_(dialogs),
+      hooks_(std::move(hooks))
+{
+    list_ = static_cast<QListWidget*>(view());
+    list_->setUniformItemSizes(true);
+    text_ = field("FindInFilesText", "Find in files");
+    folder_ = field("FindInFilesFolder", "Folder");
+    mask_ = field("FindInFilesMask", "File mask");
+    choose_ = new QPushButton("Choose\u2026");
+    choose_->setAccessibleName("Choose folder");
+    matchCase_ = new QCheckBox("Match case");
+    wholeWord_ = new QCheckBox("Whole word");
+    pattern_ = new QCheckBox("Regular expression");
+    find_ = new QPushButton("Find");
+    cancel_ = new QPushButton("Cancel");
+    cancel_->setEnabled(false);
+    status_ = new QLabel;
+    status_->setObjectName("FindInFilesStatus");
+
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(labelFor("Find:", text_));
+    fields->addWidget(text_, 2);
+    fields->addWidget(labelFor("Folder:", folder_));
+    fields->addWidget(folder_, 2);
+    fields->addWidget(choose_);
+    fields->addWidget(labelFor("Mask:", mask_));
+    fields->addWidget(mask_, 1);
+    auto* options = new QHBoxLayout;
+    for (QWidget* each : std::initializer_list<QWidget*>{matchCase_, wholeWord_, pattern_, find_,
+                                                        cancel_})
+        options->addWidget(each);
+    options->addWidget(status_, 1);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertLayout(0, fields);
+    column->insertLayout(1, options);
+    setTitle("Find in files results");
+
+    for (QLineEdit* edit : {text_, folder_, mask_}) {
+        connect(edit, &QLineEdit::returnPressed, this, &FindInFiles::start);
+    }
+    for (QWidget* each : findChildren<QWidget*>()) each->installEventFilter(this);
+    connect(find_, &QPushButton::clicked, this, &FindInFiles::start);
+    connect(cancel_, &QPushButton::clicked, this, &FindInFiles::cancel);
+    connect(choose_, &QPushButton::clicked, this, &FindInFiles::chooseFolder);
+    connect(folder_, &QLineEdit::textEdited, this, [this] { folderChosen_ = true; });
+    intake_ = new QTimer(this);
+    intake_->setInterval(kIntakeIntervalMs);
+    connect(intake_, &QTimer::timeout, this, &FindInFiles::takeResults);
+}
+
+FindInFiles::~FindInFiles()
+{
+    stopWorker();
+}
+
+void FindInFiles::open(const QString& text)
+{
+    if (!text.isEmpty()) text_->setText(text);
+    if (!folderChosen_ && hooks_.browserFolder)
+        folder_->setText(Platform::pathToQt(hooks_.browserFolder()));
+    mask_->setText(QString::fromStdString(all_.FindInFilesMask));
+    show();
+    text_->setFocus();
+    text_->selectAll();
+}
+
+void FindInFiles::chooseFolder()
+{
+    const auto folder =
+        dialogs_.pickFolder("Choose the folder to search", Platform::pathFromQt(folder_->text()));
+    if (!folder) return;
+    folder_->setText(Platform::pathToQt(*folder));
+    folderChosen_ = true;
+}
+
+void FindInFiles::stopWorker()
+{
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+    stop_ = false;
+}
+
+void FindInFiles::start()
+{
+    stopWorker();
+    intake_->stop();
+    list_->clear();
+    rows_.clear();
+    waiting_.clear();
+    shownHits_ = shownFiles_ = 0;
+    setTitle("Find in files results");
+
+    const std::string folder = Platform::pathFromQt(folder_->text());
+    const std::string mask = mask_->text().trimmed().toStdString();
+    all_.FindInFilesMask = mask;
+    if (!Platform::isFolder(folder)) {
+        say("There is no folder \"" + folder_->text() + "\" to search.");
+        return;
+    }
+    codePage_ = std::make_unique<CodePage>(all_.codePage);
+    try {
+        matcher_ = std::make_unique<FileSearch::Matcher>(
+            text_->text(),
+            FileSearch::Options{matchCase_->isChecked(), wholeWord_->isChecked(),
+                                pattern_->isChecked()},
+            *codePage_);
+    } catch (const AppError& problem) {
+        say(QString::fromStdString(problem.what()));
+        return;
+    }
+    searchedFolder_ = folder;
+    searched_ = total_ = 0;
+    workerDone_ = false;
+    finished_ = false;
+    cancel_->setEnabled(true);
+    say("Searching\u2026");
+    worker_ = std::thread([this, folder, mask] {
+        const FileSearch::Summary summary = FileSearch::searchFolder(
+            folder, mask, *matcher_, stop_,
+            [this](FileSearch::FileHits&& hits) {
+                const std::lock_guard lock(mutex_);
+                waiting_.push_back(std::move(hits));
+            },
+            [this](size_t searched, size_t total) {
+                const std::lock_guard lock(mutex_);
+                searched_ = searched;
+                total_ = total;
+            });
+        const std::lock_guard lock(mutex_);
+        summary_ = summary;
+        workerDone_ = true;
+    });
+    intake_->start();
+}
+
+void FindInFiles::cancel()
+{
+    stop_ = true;
+}
+
+void FindInFiles::takeResults()
+{
+    QElapsedTimer clock;
+    clock.start();
+    size_t searched = 0, total = 0;
+    bool done = false;
+    for (;;) {
+        FileSearch::FileHits file;
+        {
+            const std::lock_guard lock(mutex_);
+            searched = searched_;
+            total = total_;
+            done = workerDone_;
+            if (waiting_.empty()) break;
+            file = std::move(waiting_.front());
+            waiting_.erase(waiting_.begin());
+            done = false;
+        }
+        addFile(file);
+        if (clock.elapsed() >= kIntakeBudgetMs) break;
+    }
+    if (done) return finish();
+    if (total > 0)
+        status_->setText("Searching: " + QLocale::c().toString(qulonglong(searched)) + " of " +
+                         counted(total, "file", "files"));
+}
+
+QString FindInFiles::shownName(const std::string& path) const
+{
+    std::string shown = path;
+    const std::string folder = searchedFolder_.ends_with(kPathSeparator)
+                                   ? searchedFolder_
+                                   : searchedFolder_ + kPathSeparator;
+    if (shown.starts_with(folder)) shown = shown.substr(folder.size());
+    return ::shownPath(shown, *codePage_);
+}
+
+void FindInFiles::addFile(const FileSearch::FileHits& file)
+{
+    // The list's own signals stay quiet while a file's rows go in; a screen
+    // reader learns of them as it reads the list.
+    list_->setUpdatesEnabled(false);
+    auto* head = new QListWidgetItem(shownName(file.path) + " (" +
+                                     QString::number(file.hits.size()) + ")");
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    list_->addItem(head);
+    rows_.push_back({file.path, file.hits.front().line, int(file.hits.front().offset)});
+    for (const FileSearch::Hit& hit : file.hits) {
+        QString line = codePage_->toUnicode(hit.text);
+        line.replace('\t', ' ');
+        list_->addItem("    Line " + QString::number(hit.line) + ": " + line.trimmed());
+        rows_.push_back({file.path, hit.line, int(hit.offset)});
+    }
+    list_->setUpdatesEnabled(true);
+    shownHits_ += file.hits.size();
+    ++shownFiles_;
+    setTitle("Find in files results: " + counted(shownHits_, "match", "matches") + " in " +
+             counted(shownFiles_, "file", "files"));
+}
+
+void FindInFiles::finish()
+{
+    intake_->stop();
+    if (worker_.joinable()) worker_.join();
+    finished_ = true;
+    cancel_->setEnabled(false);
+    const FileSearch::Summary& s = summary_;
+    QString said = s.hits == 0 ? "No matches in " + counted(s.searched, "file", "files")
+                               : counted(s.hits, "match", "matches") + " in " +
+                                     counted(s.filesWithHits, "file", "files") + " (" +
+                                     QLocale::c().toString(qulonglong(s.searched)) + " searched)";
+    if (s.cancelled)
+        said = "Cancelled after " + QLocale::c().toString(qulonglong(s.searched)) + " of " +
+               counted(s.files, "file", "files") + ": " +
+               counted(s.hits, "match", "matches");
+    QStringList passed;
+    if (s.binary) passed << counted(s.binary, "binary file", "binary files");
+    if (s.tooLarge)
+        passed << counted(s.tooLarge, "file", "files") + " over " +
+                      QString::number(FileSearch::kLargestFile >> 20) + " MB";
+    if (s.unreadable) passed << counted(s.unreadable, "file or folder", "files or folders") +
+                                    " that could not be read";
+    if (!passed.isEmpty()) said += "; passed over " + passed.join(", ");
+    say(said);
+    // A search started from the panel hands the keyboard to its results,
+    // on the first match, so that the arrows and Return take it from there.
+    if (list_->count() > 1) {
+        list_->setCurrentRow(1);
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus)) list_->setFocus();
+    }
+    emit searchEnded();
+}
+
+void FindInFiles::say(const QString& text)
+{
+    status_->setText(text);
+    status_->setAccessibleName(text);
+}
+
+void FindInFiles::choose(int row)
+{
+    if (row < 0 || row >= int(rows_.size()) || !hooks_.openHit) return;
+    const Row chosen = rows_[size_t(row)];
+    hooks_.openHit(chosen.path, chosen.line, chosen.offset);
+}
+
+bool FindInFiles::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape anywhere in the panel ends a search under way, closes the panel
+    // and hands the keyboard back to the editor.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancel();
+        hide();
+        emit closed();
+        return true;
+    }
+    return TitledList::eventFilter(watched, event);
+}
