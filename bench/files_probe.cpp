@@ -91,8 +91,9 @@ double coreMs(const QString& folder, bool matchCase)
     const std::atomic<bool> cancel = false;
     QElapsedTimer clock;
     clock.start();
-    FileSearch::searchFolder(folder.toStdString(), FileSearch::kDefaultMask, matcher, cancel,
-                             [](FileSearch::FileHits&&) {}, [](size_t, size_t) {});
+    FileSearch::searchFolder(
+        folder.toStdString(), FileSearch::kDefaultMask, matcher, cancel,
+        [](FileSearch::FileHits&&) {}, [](size_t, size_t) {});
     return msSince(clock);
 }
 
@@ -115,7 +116,8 @@ Figures searchOnce(TForm1& form, const QString& folder, bool matchCase)
     panel.start();
     while (!ended) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (figures.firstRows == 0 && panel.results()->count() > 0) figures.firstRows = msSince(clock);
+        if (figures.firstRows == 0 && panel.results()->count() > 0)
+            figures.firstRows = msSince(clock);
     }
     figures.search = msSince(clock);
     figures.busy = heartbeat.take().wallMs;
@@ -159,10 +161,11 @@ int main(int argc, char** argv)
         std::vector<Figures> all;
         for (int run = 0; run < runs; ++run) {
             const Figures f = searchOnce(form, folder, matchCase);
-            std::printf("%s run %d: grep_ms %.1f core_ms %.1f search_ms %.1f first_rows_ms %.1f "
-                        "longest_busy_ms %.1f\n",
-                        matchCase ? "case" : "any case", run + 1, f.grep, f.core, f.search,
-                        f.firstRows, f.busy);
+            std::printf(
+                "%s run %d: grep_ms %.1f core_ms %.1f search_ms %.1f first_rows_ms %.1f "
+                "longest_busy_ms %.1f\n",
+                matchCase ? "case" : "any case", run + 1, f.grep, f.core, f.search, f.firstRows,
+                f.busy);
             all.push_back(f);
         }
         const auto of = [&](double Figures::*member) {
@@ -170,11 +173,12 @@ int main(int argc, char** argv)
             for (const Figures& f : all) values.push_back(f.*member);
             return median(values);
         };
-        std::printf("%s median: grep_ms %.1f core_ms %.1f search_ms %.1f (%.2fx) first_rows_ms "
-                    "%.1f longest_busy_ms %.1f\n",
-                    matchCase ? "case (grep -rc)" : "any case (grep -rci)", of(&Figures::grep),
-                    of(&Figures::core), of(&Figures::search), of(&Figures::search) / of(&Figures::grep),
-                    of(&Figures::firstRows), of(&Figures::busy));
+        std::printf(
+            "%s median: grep_ms %.1f core_ms %.1f search_ms %.1f (%.2fx) first_rows_ms "
+            "%.1f longest_busy_ms %.1f\n",
+            matchCase ? "case (grep -rc)" : "any case (grep -rci)", of(&Figures::grep),
+            of(&Figures::core), of(&Figures::search), of(&Figures::search) / of(&Figures::grep),
+            of(&Figures::firstRows), of(&Figures::busy));
     }
     form.journal().closed();
     return 0;

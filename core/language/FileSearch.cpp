@@ -129,11 +129,12 @@ Matcher::Matcher(const QString& text, Options options, const CodePage& codePage)
     if (text.isEmpty()) throw AppError("Nothing to find: the text is empty.");
     if (options.regularExpression) {
         pattern_.setPattern(text);
-        if (!options.matchCase) pattern_.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        if (!options.matchCase)
+            pattern_.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
         if (!pattern_.isValid())
-            throw AppError("The regular expression is not valid: " +
-                           pattern_.errorString().toStdString() + " (at character " +
-                           std::to_string(pattern_.patternErrorOffset() + 1) + ").");
+            throw AppError(
+                "The regular expression is not valid: " + pattern_.errorString().toStdString() +
+                " (at character " + std::to_string(pattern_.patternErrorOffset() + 1) + ").");
         return;
     }
     const CodePage::Encoded encoded = codePage.fromUnicode(text);
@@ -217,7 +218,8 @@ void Matcher::forEachMatch(std::string_view bytes, const std::function<void(Span
         while (end < bytes.size() && !isBreak(bytes[end])) ++end;
         patternMatches(bytes.substr(start, end - start), start, found);
         if (end == bytes.size()) return;
-        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        start =
+            end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
     }
 }
 
@@ -279,8 +281,7 @@ Files filesUnder(const std::string& folder, std::string_view mask, const std::at
 }
 
 Summary searchFolder(const std::string& folder, std::string_view mask, const Matcher& matcher,
-                     const std::atomic<bool>& cancel,
-                     const std::function<void(FileHits&&)>& found,
+                     const std::atomic<bool>& cancel, const std::function<void(FileHits&&)>& found,
                      const std::function<void(size_t searched, size_t total)>& progress,
                      long long largest)
 {

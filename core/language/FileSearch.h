@@ -97,8 +97,7 @@ struct Summary {
 // and the total. A file that holds a NUL byte is binary and passed over, as
 // is one over `largest` bytes; both are counted. Stops soon after `cancel`.
 Summary searchFolder(const std::string& folder, std::string_view mask, const Matcher& matcher,
-                     const std::atomic<bool>& cancel,
-                     const std::function<void(FileHits&&)>& found,
+                     const std::atomic<bool>& cancel, const std::function<void(FileHits&&)>& found,
                      const std::function<void(size_t searched, size_t total)>& progress,
                      long long largest = kLargestFile);
 

@@ -113,13 +113,13 @@ bool apply(Editor& editor, Edit edit, std::string_view lineComment)
     // The selection's start keeps the text put in before it inside the
     // selection; an empty selection is a caret, which moves past it.
     const bool empty = anchor == caret;
-    const bool anchorFirst = anchor.line < caret.line ||
-                             (anchor.line == caret.line && anchor.offset < caret.offset);
+    const bool anchorFirst =
+        anchor.line < caret.line || (anchor.line == caret.line && anchor.offset < caret.offset);
     const auto moved = [&](TextPlace place, bool isStart) {
         const int index = place.line - range.first;
         if (index < 0 || index >= int(found.size()) || !found[size_t(index)]) return place;
-        return TextPlace{place.line, movedOffset(place.offset, *found[size_t(index)],
-                                                 empty || !isStart)};
+        return TextPlace{place.line,
+                         movedOffset(place.offset, *found[size_t(index)], empty || !isStart)};
     };
     UndoStep step(editor);
     for (size_t i = 0; i < found.size(); ++i) {

@@ -79,8 +79,8 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
     fields->addWidget(labelFor("Mask:", mask_));
     fields->addWidget(mask_, 1);
     auto* options = new QHBoxLayout;
-    for (QWidget* each : std::initializer_list<QWidget*>{matchCase_, wholeWord_, pattern_, find_,
-                                                        cancel_})
+    for (QWidget* each :
+         std::initializer_list<QWidget*>{matchCase_, wholeWord_, pattern_, find_, cancel_})
         options->addWidget(each);
     options->addWidget(status_, 1);
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -233,8 +233,8 @@ void FindInFiles::addFile(const FileSearch::FileHits& file)
     // The list's own signals stay quiet while a file's rows go in; a screen
     // reader learns of them as it reads the list.
     list_->setUpdatesEnabled(false);
-    auto* head = new QListWidgetItem(shownName(file.path) + " (" +
-                                     QString::number(file.hits.size()) + ")");
+    auto* head =
+        new QListWidgetItem(shownName(file.path) + " (" + QString::number(file.hits.size()) + ")");
     QFont bold = head->font();
     bold.setBold(true);
     head->setFont(bold);
@@ -266,15 +266,15 @@ void FindInFiles::finish()
                                      QLocale::c().toString(qulonglong(s.searched)) + " searched)";
     if (s.cancelled)
         said = "Cancelled after " + QLocale::c().toString(qulonglong(s.searched)) + " of " +
-               counted(s.files, "file", "files") + ": " +
-               counted(s.hits, "match", "matches");
+               counted(s.files, "file", "files") + ": " + counted(s.hits, "match", "matches");
     QStringList passed;
     if (s.binary) passed << counted(s.binary, "binary file", "binary files");
     if (s.tooLarge)
         passed << counted(s.tooLarge, "file", "files") + " over " +
                       QString::number(FileSearch::kLargestFile >> 20) + " MB";
-    if (s.unreadable) passed << counted(s.unreadable, "file or folder", "files or folders") +
-                                    " that could not be read";
+    if (s.unreadable)
+        passed << counted(s.unreadable, "file or folder", "files or folders") +
+                      " that could not be read";
     if (!passed.isEmpty()) said += "; passed over " + passed.join(", ");
     say(said);
     // A search started from the panel hands the keyboard to its results,

@@ -41,17 +41,31 @@ TEST(FileSearch, MatchesByTheOptions)
         {"any case by default", "wave", kAnyCase, "Wave c; WAVE d", {{0, 4}, {8, 4}}},
         {"the case as typed", "wave", kCase, "Wave wave", {{5, 4}}},
         {"matches do not overlap", "aa", kAnyCase, "aaaaa", {{0, 2}, {2, 2}}},
-        {"a whole word stands between bytes that make none", "wave", kWord,
-         "waves wave, _wave wave2 (wave)", {{6, 4}, {25, 4}}},
+        {"a whole word stands between bytes that make none",
+         "wave",
+         kWord,
+         "waves wave, _wave wave2 (wave)",
+         {{6, 4}, {25, 4}}},
         {"a whole word after a word that failed", "ab", kWord, "aab ab", {{4, 2}}},
-        {"a pattern with groups", "w(a)ve\\s+[cd]", kPattern, "wave  c\r\nWAVE d", {{0, 7}, {9, 6}}},
+        {"a pattern with groups",
+         "w(a)ve\\s+[cd]",
+         kPattern,
+         "wave  c\r\nWAVE d",
+         {{0, 7}, {9, 6}}},
         {"a pattern in the case as typed", "W.ve", kPatternCase, "wave Wave", {{5, 4}}},
         {"a pattern keeps to its line", "c.W", kPattern, "wave c\r\nWAVE", {}},
-        {"a pattern's line start on every line", "^w", kPattern, "wa\nwb\rwc\r\nxw", {{0, 1}, {3, 1}, {6, 1}}},
+        {"a pattern's line start on every line",
+         "^w",
+         kPattern,
+         "wa\nwb\rwc\r\nxw",
+         {{0, 1}, {3, 1}, {6, 1}}},
         {"a whole-word pattern", "\\w+ave", kPatternWord, "brave waver", {{0, 5}}},
         {"an empty match is no match", "x*", kPattern, "abc", {}},
-        {"bytes of 128 and up are letters of words", "caf\xC3\xA9", kWord,
-         "CAF\xC9 caf\xE9s", {{0, 4}}},
+        {"bytes of 128 and up are letters of words",
+         "caf\xC3\xA9",
+         kWord,
+         "CAF\xC9 caf\xE9s",
+         {{0, 4}}},
         {"a word does not end before a byte of 128 and up", "caf", kWord, "CAF\xC9 caf\xE9s", {}},
     };
     for (const Case& c : cases) {
@@ -157,7 +171,10 @@ TEST(FileSearch, SearchesAFolderAndCountsWhatItPassesOver)
     const auto summary = FileSearch::searchFolder(
         root, FileSearch::kDefaultMask, matcher, cancel,
         [&](FileSearch::FileHits&& hits) { found.push_back(std::move(hits)); },
-        [&](size_t searched, size_t total) { progress.push_back({searched, total}); }, 100);
+        [&](size_t searched, size_t total) {
+            progress.push_back({searched, total});
+        },
+        100);
 
     EXPECT_EQ(summary.files, 6u);
     EXPECT_EQ(summary.searched, 6u);
@@ -179,9 +196,8 @@ TEST(FileSearch, SearchesAFolderAndCountsWhatItPassesOver)
 
     const std::atomic<bool> cancelled = true;
     const auto none = FileSearch::searchFolder(
-        root, FileSearch::kDefaultMask, matcher, cancelled, [&](FileSearch::FileHits&&) {
-            ADD_FAILURE() << "a cancelled search found something";
-        },
+        root, FileSearch::kDefaultMask, matcher, cancelled,
+        [&](FileSearch::FileHits&&) { ADD_FAILURE() << "a cancelled search found something"; },
         [](size_t, size_t) {});
     EXPECT_TRUE(none.cancelled);
     EXPECT_EQ(none.searched, 0u);

@@ -126,8 +126,8 @@ TEST(OpenDocument, AsksTheUnsavedChangesQuestionFirst)
         const std::string chosen = s.file("other.map", "other");
         s.dialogs.expect(SD::OpenFileName{s.path("browsed"), chosen}).expect(unsaved(c.answer));
         if (c.answer == Answer::Yes)
-            s.dialogs.expect(SD::SaveFileName{
-                c.saveAsConfirms ? std::optional(s.path("kept.map")) : std::nullopt});
+            s.dialogs.expect(SD::SaveFileName{c.saveAsConfirms ? std::optional(s.path("kept.map"))
+                                                               : std::nullopt});
         EXPECT_EQ(OpenDocument::open(s.all), c.loaded);
         EXPECT_EQ(s.dialogs.problems(), "");
         EXPECT_EQ(s.editor.lines, c.loaded ? Lines({"other"}) : Lines({"text", "to keep"}));

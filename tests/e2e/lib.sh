@@ -330,6 +330,10 @@ e2e_stop_orca()
 {
     [ -n "$ORCA_PID" ] || return 0
     kill "$ORCA_PID" 2>/dev/null || true
+    # Orca says "Screen reader off" on its way out, and may hang in it.
+    local i
+    for ((i = 0; i < 20; i++)); do kill -0 "$ORCA_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$ORCA_PID" 2>/dev/null || true
     ORCA_PID=""
     local server
     server=$(pgrep -f "speech-dispatcher.*$WORK/runtime/" || true)

@@ -86,9 +86,10 @@ private slots:
     void resultsAreGroupedByFileAndNamedForScreenReaders()
     {
         search("wave");
-        QCOMPARE(rows(), (QStringList{"M01.MAP (2)", "    Line 1: wave a", "    Line 3: wave b",
-                                      QString("sub/M03_BELT.MAP (1)").replace('/', QChar(kPathSeparator)),
-                                      "    Line 3: Wave c"}));
+        QCOMPARE(rows(),
+                 (QStringList{"M01.MAP (2)", "    Line 1: wave a", "    Line 3: wave b",
+                              QString("sub/M03_BELT.MAP (1)").replace('/', QChar(kPathSeparator)),
+                              "    Line 3: Wave c"}));
         QCOMPARE(panel()->results()->accessibleName(),
                  QString("Find in files results: 3 matches in 2 files"));
         QCOMPARE(panel()->statusLabel()->text(),
@@ -161,9 +162,10 @@ private slots:
         QCOMPARE(panel()->results()->count(), 0);
         // A pattern with groups finds as it should.
         search("w(a)ve\\s+(b|c)");
-        QCOMPARE(rows(), (QStringList{"M01.MAP (1)", "    Line 3: wave b",
-                                      QString("sub/M03_BELT.MAP (1)").replace('/', QChar(kPathSeparator)),
-                                      "    Line 3: Wave c"}));
+        QCOMPARE(rows(),
+                 (QStringList{"M01.MAP (1)", "    Line 3: wave b",
+                              QString("sub/M03_BELT.MAP (1)").replace('/', QChar(kPathSeparator)),
+                              "    Line 3: Wave c"}));
     }
 
     // Escape closes the panel and hands the keyboard back to the editor;
