@@ -122,17 +122,12 @@ rm -f "$root/$name.zip"
 (cd "$stage" && zip -qr -X "$root/$name.zip" "$name")
 echo "windows: wrote $root/$name.zip ($(du -h "$root/$name.zip" | cut -f1))" >&2
 
-# The installer: the same files but the zip's README, and the marker that
-# keeps the settings in the user's profile.
+# The installer: the same files but the zip's README. The marker that keeps
+# an installed copy's settings in the user's profile is the installer's own
+# to write (packaging/windows/jovedit.nsi), and to take away again.
 inst=$stage/installed
 cp -r "$out" "$inst"
 rm "$inst/README.txt"
-sed 's/$/\r/' >"$inst/installed.txt" <<TEXT
-This copy of jovedit was installed: it keeps its settings in
-%APPDATA%\jovedit\jovedit.INI, and your own Allperemen.txt and C.hgl in
-%APPDATA%\jovedit go before the ones in this folder. Without this file it
-would keep everything beside itself, as the portable zip does.
-TEXT
 # Each file and folder by name, deepest first, for the uninstaller.
 files=$stage/files.nsh
 (cd "$inst" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|') >"$files"

@@ -63,6 +63,12 @@ public:
     std::vector<std::string> RecentFiles;
     // The text's zoom, in points added to its size (0: as designed).
     int Zoom = 0;
+    // The panes' sizes the author chose, in the window's own pixels: the
+    // browser's width, the Blocks list's, the Problems list's height (0: as
+    // tall as its rows need, up to a third of the page).
+    int BrowserWidth = 185;
+    int BlocksWidth = 220;
+    int ProblemsHeight = 0;
     // The files Find in files reads, as patterns parted by ";".
     std::string FindInFilesMask = FileSearch::kDefaultMask;
     // How many of the versions that saves replace are kept ([Versions]).

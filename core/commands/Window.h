@@ -7,6 +7,8 @@ class Window {
 public:
     virtual ~Window() = default;
 
+    // The window's place and outer size, as the settings keep them: a size
+    // the window was cut to, to fit its screen, reads as the one it was given.
     virtual int top() const = 0;
     virtual int left() const = 0;
     virtual int width() const = 0;

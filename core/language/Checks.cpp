@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "CompletionMarkup.h"
@@ -18,7 +20,8 @@ using Words::isNameStart;
 bool isName(std::string_view text)
 {
     if (text.empty() || !isNameStart((unsigned char)text[0])) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return isNameByte((unsigned char)c); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return isNameByte((unsigned char)c); });
 }
 
 std::string_view trimmed(std::string_view text)
@@ -26,6 +29,11 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
+}
+
+bool isUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
 }
 
 std::string lowered(std::string_view text)
@@ -49,8 +57,8 @@ int editDistance(std::string_view a, std::string_view b, int limit)
         int best = next[0];
         for (int j = 1; j <= m; ++j) {
             const int cost = a[size_t(i - 1)] == b[size_t(j - 1)] ? 0 : 1;
-            int value = std::min({row[size_t(j)] + 1, next[size_t(j - 1)] + 1,
-                                  row[size_t(j - 1)] + cost});
+            int value =
+                std::min({row[size_t(j)] + 1, next[size_t(j - 1)] + 1, row[size_t(j - 1)] + cost});
             if (i > 1 && j > 1 && a[size_t(i - 1)] == b[size_t(j - 2)] &&
                 a[size_t(i - 2)] == b[size_t(j - 1)])
                 value = std::min(value, before[size_t(j - 2)] + 1);
@@ -72,10 +80,20 @@ std::string bracketText(char c)
 char openerOf(char closer)
 {
     switch (closer) {
-    case ')': return '(';
-    case ']': return '[';
-    default: return '{';
+        case ')': return '(';
+        case ']': return '[';
+        default: return '{';
     }
+}
+
+Problem problemAt(size_t position, size_t length, long long line, std::string message)
+{
+    Problem problem;
+    problem.position = position;
+    problem.length = length;
+    problem.line = line;
+    problem.message = std::move(message);
+    return problem;
 }
 
 std::string argumentCount(size_t count)
@@ -102,9 +120,8 @@ std::optional<Signature> signatureOf(std::string_view shown)
     size_t start = 0;
     while (true) {
         const size_t comma = list.find(',', start);
-        const std::string_view parameter =
-            trimmed(list.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                       : comma - start));
+        const std::string_view parameter = trimmed(list.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!isName(parameter)) signature.countable = false;
         signature.parameters.emplace_back(parameter);
         if (comma == std::string_view::npos) break;
@@ -118,7 +135,8 @@ namespace {
 std::vector<TemplateLibrary::CompletionEntry> entriesOf(const std::vector<std::string>& lines)
 {
     std::vector<TemplateLibrary::CompletionEntry> entries;
-    for (const std::string& line : lines) entries.push_back(TemplateLibrary::splitCompletionEntry(line));
+    for (const std::string& line : lines)
+        entries.push_back(TemplateLibrary::splitCompletionEntry(line));
     return entries;
 }
 
@@ -129,26 +147,87 @@ Knowledge::Knowledge(const Scheme* scheme, const std::vector<std::string>& compl
 {
 }
 
+namespace {
+
+// A line's code as a list of tokens, for reading the library's templates.
+struct TokenList final : SchemeTokenizer::CodeVisitor {
+    struct Item {
+        SchemeTokenizer::Token kind;
+        size_t start, end;
+    };
+    std::vector<Item> items;
+    void token(SchemeTokenizer::Token kind, size_t start, size_t end) override
+    {
+        items.push_back({kind, start, end});
+    }
+    void commentRunsOn(size_t) override {}
+};
+
+bool isSymbol(const TokenList::Item& item, std::string_view line, char c)
+{
+    return item.kind == SchemeTokenizer::Token::Symbol && line[item.start] == c;
+}
+
+// "id_7" or "7_id" with a number other than 0: the markers around a template.
+bool isTemplateMarker(std::string_view line, bool opening)
+{
+    const std::string_view affix = "_id";
+    std::string_view number = line;
+    if (opening) {
+        if (line.substr(0, 3) != "id_") return false;
+        number.remove_prefix(3);
+    } else {
+        if (line.size() < 3 || line.substr(line.size() - 3) != affix) return false;
+        number.remove_suffix(3);
+    }
+    if (number.empty() || number == "0" || number[0] == '0') return false;
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Roles a near-miss candidate is kept under, each set apart from the others.
+constexpr char kSettingRole = 's', kWordRole = 'w', kFunctionRole = 'f';
+
+}  // namespace
+
 Knowledge::Knowledge(const Scheme* scheme,
-                     const std::vector<TemplateLibrary::CompletionEntry>& entries)
+                     const std::vector<TemplateLibrary::CompletionEntry>& entries,
+                     const std::vector<std::string>& libraryLines)
 {
     if (scheme) {
         tokenizer_.emplace(*scheme);
         caseSensitive_ = scheme->caseSensitive;
         blockStartLength_ = scheme->blockCommentStart.size();
+        escape_ = scheme->stringEscape.empty() ? 0 : scheme->stringEscape[0];
         for (const KeywordGroup& group : scheme->keywordGroups)
-            for (const std::string& word : group.words) knownWords_.insert(key(word));
+            for (const std::string& word : group.words) {
+                knownWords_.insert(key(word));
+                addName(words_, word);
+            }
     }
     for (const TemplateLibrary::CompletionEntry& entry : entries) {
         const std::string shown = CompletionMarkup::plainText(entry.display);
-        for (const std::string_view text : {std::string_view(entry.insert), std::string_view(shown)}) {
+        for (const std::string_view text :
+             {std::string_view(entry.insert), std::string_view(shown)}) {
             const std::string_view start = trimmed(text);
             size_t end = 0;
             while (end < start.size() && isNameByte((unsigned char)start[end])) ++end;
             if (end > 0) knownWords_.insert(key(start.substr(0, end)));
         }
         std::optional<Signature> signature = signatureOf(shown);
-        if (!signature) continue;
+        if (!signature) {
+            // A setting inserts "Name ="; a block's head or any other word
+            // inserts its name alone.
+            const std::string_view insert = trimmed(entry.insert);
+            size_t end = 0;
+            while (end < insert.size() && isNameByte((unsigned char)insert[end])) ++end;
+            const std::string_view name = insert.substr(0, end), rest = trimmed(insert.substr(end));
+            if (!isName(name)) continue;
+            if (rest == "=")
+                addName(settings_, name);
+            else if (rest.empty())
+                addName(words_, name);
+            continue;
+        }
         const auto [found, added] = byName_.emplace(key(signature->name), signatures_.size());
         if (added) {
             signatures_.push_back(std::move(*signature));
@@ -159,6 +238,64 @@ Knowledge::Knowledge(const Scheme* scheme,
         if (first.parameters.size() != signature->parameters.size() || !signature->countable)
             first.countable = false;
     }
+    for (const Signature& s : signatures_) functions_.push_back(s.name);
+    if (tokenizer_) learnTemplates(libraryLines);
+}
+
+void Knowledge::addName(std::vector<std::string>& into, std::string_view name)
+{
+    const char role = &into == &settings_ ? kSettingRole : kWordRole;
+    if (candidateKeys_.insert(role + key(name)).second) into.emplace_back(name);
+}
+
+void Knowledge::learnTemplates(const std::vector<std::string>& libraryLines)
+{
+    bool inside = false;
+    CarriedState state = CarriedState::Normal;
+    std::string waitingHead;
+    for (const std::string& line : libraryLines) {
+        if (isTemplateMarker(line, true)) {
+            inside = true;
+            state = CarriedState::Normal;
+            waitingHead.clear();
+        } else if (isTemplateMarker(line, false))
+            inside = false;
+        else if (inside)
+            learnTemplateLine(line, state, waitingHead);
+    }
+}
+
+// Every word of a template's code is known; a line's first word before "="
+// is one of the library's settings, and before the "{" of its line or of the
+// next one, one of its block names.
+void Knowledge::learnTemplateLine(std::string_view line, CarriedState& state,
+                                  std::string& waitingHead)
+{
+    using Token = SchemeTokenizer::Token;
+    TokenList tokens;
+    state = tokenizer_->scanCode(line, state, tokens);
+    const std::vector<TokenList::Item>& items = tokens.items;
+    if (items.empty()) return;
+    if (!waitingHead.empty() && isSymbol(items[0], line, '{')) addName(words_, waitingHead);
+    waitingHead.clear();
+    for (const TokenList::Item& item : items)
+        if (item.kind == Token::Word)
+            knownWords_.insert(key(line.substr(item.start, item.end - item.start)));
+    if (items[0].kind != Token::Word) return;
+    const std::string_view first = line.substr(items[0].start, items[0].end - items[0].start);
+    if (items.size() > 1 && isSymbol(items[1], line, '=') &&
+        (items.size() == 2 || !isSymbol(items[2], line, '='))) {
+        addName(settings_, first);
+        return;
+    }
+    for (size_t i = 1; i < items.size(); ++i) {
+        if (isSymbol(items[i], line, '{')) {
+            addName(words_, first);
+            return;
+        }
+        if (items[i].kind == Token::Symbol) return;
+    }
+    waitingHead = std::string(first);
 }
 
 std::string Knowledge::key(std::string_view name) const
@@ -177,18 +314,22 @@ bool Knowledge::known(std::string_view name) const
     return knownWords_.count(key(name)) > 0 || signature(name) != nullptr;
 }
 
-std::optional<std::string> Knowledge::nearMiss(std::string_view name) const
+std::optional<std::string> Knowledge::nearest(std::string_view name,
+                                              const std::vector<std::string>& candidates,
+                                              bool sameInitial) const
 {
     const std::string wanted = key(name), folded = lowered(name);
-    const Signature* best = nullptr;
+    const std::string* best = nullptr;
     int bestDistance = 3;
-    for (const Signature& candidate : signatures_) {
-        const std::string other = key(candidate.name);
+    for (const std::string& candidate : candidates) {
+        const std::string other = key(candidate);
         int distance;
         if (lowered(other) == folded)
             distance = 0;
         else {
-            const int limit = candidate.name.size() <= 3 ? 1 : 2;
+            if (sameInitial && (name.size() <= 3 || isUpper(name[0]) != isUpper(candidate[0])))
+                continue;
+            const int limit = candidate.size() <= 3 ? 1 : 2;
             distance = editDistance(wanted, other, limit);
             if (distance > limit) continue;
         }
@@ -198,26 +339,84 @@ std::optional<std::string> Knowledge::nearMiss(std::string_view name) const
         }
     }
     if (!best) return std::nullopt;
-    return best->name;
+    return *best;
+}
+
+std::optional<std::string> Knowledge::nearMiss(std::string_view name) const
+{
+    return nearest(name, functions_);
+}
+
+std::optional<std::string> Knowledge::nearSetting(std::string_view name) const
+{
+    return nearest(name, settings_);
+}
+
+std::optional<std::string> Knowledge::nearWord(std::string_view name) const
+{
+    // An author's own block (`Boom`, `Room`) is capitalised where the
+    // scheme's keywords are not, and short names (`f`, `go`) are the
+    // author's more often than a keyword mistyped: past a difference in case
+    // alone, a near miss keeps the initial's case and is four letters long.
+    return nearest(name, words_, true);
 }
 
 struct Checker::State final : SchemeTokenizer::CodeVisitor {
+    using Token = SchemeTokenizer::Token;
+    static constexpr size_t kNone = size_t(-1);
     struct Open {
         char kind;
         size_t position;
         long long line;
+        unsigned indent = 0;  // of the line it stands on
         // A call of a function whose arguments are counted.
         const Signature* signature = nullptr;
         size_t namePosition = 0, nameLength = 0;
         long long nameLine = 0;
         size_t commas = 0;
         bool any = false;  // anything between the brackets
+        // Where the closer it lacks would go when its line ends inside it,
+        // and what stands right after that place (';', '{' or nothing).
+        size_t fixAt = kNone;
+        char fixBefore = 0;
     };
+    // A word whose part is told by what comes after it.
     struct Word {
         size_t start = 0, end = 0;  // in the current line
         bool valid = false;
+        bool statement = false;  // the first of a statement, at a block's level
+        bool first = false;      // the first of its line
+        bool declared = false;   // right after another word: `int count`, `Mission Intro`
+        bool afterDot = false;
+    };
+    struct Last {
+        Token kind = Token::Symbol;
+        char symbol = 0;
+        size_t end = 0;  // in the current line
+        bool valid = false;
+    };
+    // A line that reads like a block's head (words, strings, numbers) and
+    // whose next line is indented deeper, though no '{' follows.
+    struct Head {
+        size_t position = 0, length = 0;
+        long long line = 0;
+        unsigned indent = 0;
+        std::string name;
+    };
+    // A '{' the indentation says was never closed, though a '}' closed it:
+    // `outer` is where the '{' that '}' lines up with stands.
+    struct Skipped {
+        size_t outer;
+        Problem problem;
+        bool used = false;
+    };
+    // A near-miss name, reported unless the document declares it.
+    struct Miss {
+        std::string key;
+        Problem problem;
     };
     static constexpr size_t kMaxDepth = size_t(1) << 20;
+    static constexpr size_t kKeptHeads = 32, kKeptGuesses = 64, kLookedBack = 64;
 
     explicit State(std::shared_ptr<const Knowledge> k) : knowledge(std::move(k)) {}
 
@@ -262,17 +461,36 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         }
     }
 
+    static unsigned indentOf(std::string_view text)
+    {
+        unsigned width = 0;
+        for (const char c : text) {
+            if (c == ' ')
+                ++width;
+            else if (c == '\t')
+                width = (width / 8 + 1) * 8;
+            else
+                break;
+        }
+        return width;
+    }
+
     void checkLine(std::string_view text)
     {
         const SchemeTokenizer* tokenizer = knowledge->tokenizer();
         if (!tokenizer) return;
         current = text;
+        indent = indentOf(text);
         braces = {line, depth, depth, depth};
         tokensOnLine = 0;
         openedOuter = false;
+        last.valid = beforeLast.valid = false;
+        headLike = false;
         carried = tokenizer->scanCode(text, carried, *this);
         if (carried == CarriedState::Normal) commentOpen = false;
+        if (word.valid) resolveWord(nullptr, 0);
         word.valid = false;
+        lineEnds();
         if (hadBrace) braceLines.push_back(braces);
         hadBrace = false;
         if (openedOuter) {
@@ -280,6 +498,39 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             const bool alone = tokensOnLine == 1 && outerAlone;
             outerBlocks.push_back({line, alone && line > 1 ? line - 1 : line});
         }
+    }
+
+    // What the line's end tells: where the closers its open brackets lack
+    // would go, and whether it reads as a block's head.
+    void lineEnds()
+    {
+        for (auto it = opens.rbegin(); it != opens.rend() && it->line == line; ++it)
+            if (it->kind != '{' && it->fixAt == kNone) placeFix(*it);
+        if (headLike) {
+            waitingHead = lineHead;
+            waitingHead.indent = indent;
+            waitingHead.name =
+                std::string(current.substr(lineHead.position - lineStart, lineHead.length));
+            waiting = true;
+        }
+    }
+
+    void placeFix(Open& entry)
+    {
+        Last target = last;
+        char before = 0;
+        if (target.valid && target.kind == Token::Symbol &&
+            (target.symbol == ';' || target.symbol == '{')) {
+            before = target.symbol;
+            target = beforeLast;
+        }
+        if (!target.valid || lineStart + target.end <= entry.position + 1) return;
+        const bool endsArgument = target.kind == Token::Word || target.kind == Token::Number ||
+                                  target.kind == Token::String || target.symbol == ')' ||
+                                  target.symbol == ']';
+        if (!endsArgument) return;
+        entry.fixAt = lineStart + target.end;
+        entry.fixBefore = before;
     }
 
     void brace(char c)
@@ -298,47 +549,91 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         braces.end = depth;
     }
 
-    void token(SchemeTokenizer::Token kind, size_t start, size_t end) override
+    // The first token of a line: a head waiting for it is one when this line
+    // is indented deeper and does not open its block.
+    void lineBegins(Token kind, size_t start, size_t end)
     {
-        using Token = SchemeTokenizer::Token;
-        const bool wordBefore = word.valid;
-        word.valid = false;
+        if (waiting) {
+            waiting = false;
+            const bool opensBlock = kind == Token::Symbol && current[start] == '{';
+            if (!opensBlock && indent > waitingHead.indent) {
+                if (heads.size() >= kKeptHeads) heads.erase(heads.begin());
+                heads.push_back(waitingHead);
+            }
+        }
+        headLike = kind == Token::Word;
+        if (headLike) {
+            lineHead.position = lineStart + start;
+            lineHead.length = end - start;
+            lineHead.line = line;
+        }
+    }
+
+    void token(Token kind, size_t start, size_t end) override
+    {
         ++tokensOnLine;
+        if (tokensOnLine == 1) lineBegins(kind, start, end);
+        const char c = kind == Token::Symbol ? current[start] : 0;
+        if (kind == Token::Symbol || kind == Token::UnclosedString) headLike = false;
+        const bool statement = atStatement;
+        atStatement = false;
+        const bool afterWord = word.valid;
+        if (afterWord) resolveWord(&kind, start);
+        beforeLast = last;
+        last = {kind, c, end, true};
         if (kind == Token::Word) {
             markInside();
-            word = {start, end, true};
+            word.start = start;
+            word.end = end;
+            word.valid = true;
+            word.statement = statement;
+            word.first = tokensOnLine == 1;
+            word.declared = afterWord;
+            word.afterDot = beforeLast.valid && beforeLast.symbol == '.';
             return;
         }
-        if (kind == Token::UnclosedString)
-            add(lineStart + start, end - start, line,
-                "The string is not closed by the end of its line");
+        // The word before, if any, is still there for a bracket to read.
+        word.valid = false;
+        if (kind == Token::UnclosedString) {
+            unclosedString(start, end);
+            return;
+        }
         if (kind != Token::Symbol) {
             markInside();
             return;
         }
-        const char c = current[start];
         switch (c) {
-        case ',':
-            if (!opens.empty()) {
-                opens.back().commas++;
-                opens.back().any = true;
-            }
-            return;
-        case '(':
-        case '[':
-        case '{':
-            open(c, start, wordBefore);
-            if (c == '{') brace(c);
-            return;
-        case ')':
-        case ']': close(c, start); return;
-        case '}':
-            close(c, start);
-            brace(c);
-            return;
-        default: markInside(); return;
+            case ',':
+                if (!opens.empty()) {
+                    opens.back().commas++;
+                    opens.back().any = true;
+                }
+                return;
+            case '(':
+            case '[':
+            case '{':
+                open(c, start, afterWord ? &word : nullptr);
+                if (c == '{') {
+                    brace(c);
+                    atStatement = true;
+                }
+                return;
+            case ')':
+            case ']': close(c, start); return;
+            case '}':
+                close(c, start);
+                brace(c);
+                atStatement = atBlockLevel();
+                return;
+            case ';':
+                markInside();
+                atStatement = atBlockLevel();
+                return;
+            default: markInside(); return;
         }
     }
+
+    bool atBlockLevel() const { return opens.empty() || opens.back().kind == '{'; }
 
     void commentRunsOn(size_t start) override
     {
@@ -352,32 +647,139 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         if (!opens.empty()) opens.back().any = true;
     }
 
-    void open(char kind, size_t start, bool afterWord)
+    std::string_view textOf(const Word& w) const
+    {
+        return current.substr(w.start, w.end - w.start);
+    }
+
+    // The word before is told by what follows it (`next` is null at the
+    // line's end): a call is the bracket's to check, a setting and a
+    // statement's first word are checked here, and a declared name or an
+    // assignment's is the author's own.
+    void resolveWord(const Token* next, size_t nextStart)
+    {
+        const std::string_view name = textOf(word);
+        if (word.declared) {
+            declared.insert(knowledge->key(name));
+            return;
+        }
+        const char symbol = next && *next == Token::Symbol ? current[nextStart] : 0;
+        if (symbol == '(') return;
+        if (symbol == '=') {
+            if (nextStart + 1 < current.size() && current[nextStart + 1] == '=') return;
+            if (word.first && !word.afterDot)
+                checkName(kSettingRole, name, "Unknown setting ");
+            else if (!word.afterDot)
+                declared.insert(knowledge->key(name));
+            return;
+        }
+        if (!word.statement || word.afterDot) return;
+        const bool endsStatement =
+            !next || *next != Token::Symbol || symbol == ';' || symbol == '{' || symbol == '}';
+        if (endsStatement) checkName(kWordRole, name, "Unknown name ");
+    }
+
+    // A name the knowledge does not have, near one it has of its kind.
+    void checkName(char role, std::string_view name, const char* what)
+    {
+        const Verdict& verdict = verdictOf(role, name);
+        if (verdict.meant) addMiss(name, lineStart + word.start, what, *verdict.meant);
+    }
+
+    // What a name is in a role, kept for the names met last: most lines
+    // name what a line above named, and the knowledge's tables cost a hash
+    // and a division a look.
+    struct Verdict {
+        const Signature* signature = nullptr;
+        bool known = false;
+        std::optional<std::string> meant;  // the near miss, for a name not known
+    };
+    struct Remembered {
+        char role = 0;
+        std::string name;
+        Verdict verdict;
+    };
+    static constexpr size_t kRemembered = 256;
+
+    const Verdict& verdictOf(char role, std::string_view name)
+    {
+        // The name's first and last eight bytes, its length and role mixed
+        // by one multiplication: enough to spread the names a mission uses.
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, name.data(), std::min<size_t>(name.size(), 8));
+        if (name.size() > 8) std::memcpy(&tail, name.data() + name.size() - 8, 8);
+        const std::uint64_t hash =
+            (head ^ (tail * 31) ^ (std::uint64_t(name.size()) << 56) ^ std::uint64_t(role)) *
+            0x9E3779B97F4A7C15ull;
+        if (remembered.empty()) remembered.resize(kRemembered);
+        Remembered& slot = remembered[hash >> 56];
+        if (slot.role == role && slot.name.size() == name.size() &&
+            std::memcmp(slot.name.data(), name.data(), name.size()) == 0)
+            return slot.verdict;
+        Verdict verdict;
+        verdict.signature = role == kFunctionRole ? knowledge->signature(name) : nullptr;
+        // A word of the author's own language is theirs (see Words.h).
+        verdict.known = verdict.signature || !isName(name) || knowledge->known(name);
+        if (!verdict.known) verdict.meant = nearOf(role, name);
+        slot = {role, std::string(name), std::move(verdict)};
+        return slot.verdict;
+    }
+
+    const std::optional<std::string>& nearOf(char role, std::string_view name)
+    {
+        std::string cacheKey = role + std::string(name);
+        auto found = misses.find(cacheKey);
+        if (found == misses.end()) {
+            std::optional<std::string> meant = role == kSettingRole ? knowledge->nearSetting(name)
+                                               : role == kWordRole  ? knowledge->nearWord(name)
+                                                                    : knowledge->nearMiss(name);
+            found = misses.emplace(std::move(cacheKey), std::move(meant)).first;
+        }
+        return found->second;
+    }
+
+    void addMiss(std::string_view name, size_t position, const char* what, const std::string& meant)
+    {
+        const std::string nameText(name);
+        if (nearMisses.size() >= kKeptProblems) {
+            ++lostMisses;
+            return;
+        }
+        Problem problem = problemAt(position, name.size(), line,
+                                    what + nameText + "; did you mean " + meant + "?");
+        problem.fix = Fix{position, name.size(), meant, "Replace with " + meant,
+                          "Replaced " + nameText + " with " + meant};
+        nearMisses.push_back({knowledge->key(name), std::move(problem)});
+    }
+
+    void open(char kind, size_t start, const Word* callee)
     {
         markInside();
         if (opens.size() >= kMaxDepth) {
             ++overflow;
             return;
         }
-        Open entry{kind, lineStart + start, line};
-        if (kind == '(' && afterWord) {
-            const std::string_view name = current.substr(word.start, word.end - word.start);
-            const size_t namePosition = lineStart + word.start;
-            if (const Signature* signature = knowledge->signature(name)) {
+        Open entry{kind, lineStart + start, line, indent};
+        if (kind == '(' && callee) {
+            const std::string_view name = textOf(*callee);
+            const size_t namePosition = lineStart + callee->start;
+            if (callee->declared) {
+                // `void Dock(ship)`: the author's own function, not a call.
+            } else if (const Verdict& verdict = verdictOf(kFunctionRole, name); verdict.signature) {
+                const Signature* signature = verdict.signature;
                 if (signature->countable) {
                     entry.signature = signature;
                     entry.namePosition = namePosition;
                     entry.nameLength = name.size();
                     entry.nameLine = line;
                 }
-            } else if (!knowledge->known(name)) {
-                const std::string nameText(name);
-                auto found = misses.find(nameText);
-                if (found == misses.end())
-                    found = misses.emplace(nameText, knowledge->nearMiss(name)).first;
-                if (found->second)
-                    add(namePosition, name.size(), line,
-                        "Unknown function " + nameText + "; did you mean " + *found->second + "?");
+            } else if (!verdict.known) {
+                // `whiel (x)`: a statement's first word may be a keyword.
+                if (const std::optional<std::string>& meant = verdict.meant)
+                    addMiss(name, namePosition, "Unknown function ", *meant);
+                else if (callee->statement && !callee->afterDot)
+                    if (const std::optional<std::string>& word = nearOf(kWordRole, name))
+                        addMiss(name, namePosition, "Unknown name ", *word);
             }
         }
         opens.push_back(entry);
@@ -391,30 +793,168 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             return;
         }
         if (opens.empty()) {
-            add(position, 1, line, bracketText(kind) + " closes nothing");
+            closesNothing(kind, position);
             return;
         }
         const char wanted = openerOf(kind);
         if (opens.back().kind == wanted) {
+            if (kind == '}') {
+                if (tokensOnLine == 1) lineUp();
+                forgetHeadsAfter(opens.back().position);
+            }
             closeCall(opens.back());
             opens.pop_back();
             markInside();
             return;
         }
-        const Open& top = opens.back();
-        add(position, 1, line,
-            bracketText(kind) + " closes the " + bracketText(top.kind) + " opened on line " +
-                std::to_string(top.line));
-        // A bracket of its kind further out is what it was meant to close;
-        // without one, it stands for the innermost.
-        size_t keep = opens.size() - 1;
-        for (size_t i = opens.size(); i-- > 0;)
+        // A bracket of its kind further out is what it was meant to close:
+        // the ones inside it were never closed, each a mistake where it
+        // stands. Without one, the closer is the mistake, standing for the
+        // innermost.
+        size_t match = kNone;
+        for (size_t i = opens.size(), looked = 0; i-- > 0 && looked < kLookedBack; ++looked)
             if (opens[i].kind == wanted) {
-                keep = i;
+                match = i;
                 break;
             }
-        opens.resize(keep);
+        if (match == kNone) {
+            const Open& top = opens.back();
+            add(problemAt(position, 1, line,
+                          bracketText(kind) + " closes the " + bracketText(top.kind) +
+                              " opened on line " + std::to_string(top.line)));
+            opens.pop_back();
+        } else {
+            const std::string cause = kind == '}'
+                                          ? " ends its block"
+                                          : " closes the " + bracketText(wanted) + " around it";
+            for (size_t i = opens.size(); i-- > match + 1;)
+                add(neverClosed(opens[i], "; the " + bracketText(kind) + " on line " +
+                                              std::to_string(line) + cause));
+            if (kind == '}') forgetHeadsAfter(opens[match].position);
+            opens.resize(match);
+        }
         markInside();
+    }
+
+    // A '}' first on its line that closes a '{' indented otherwise: lined up
+    // with a '{' further out, the '{' it closed is the one never closed;
+    // deeper, a head above it at its indent lacks its '{'.
+    void lineUp()
+    {
+        const Open& top = opens.back();
+        if (indent < top.indent) {
+            if (skipped.size() >= kKeptGuesses) return;
+            for (size_t i = opens.size() - 1, looked = 0; i-- > 0 && looked < kLookedBack;
+                 ++looked) {
+                const Open& outer = opens[i];
+                if (outer.kind != '{' || outer.indent > indent) continue;
+                if (outer.indent == indent)
+                    skipped.push_back(
+                        {outer.position,
+                         neverClosed(top, "; the '}' on line " + std::to_string(line) +
+                                              " lines up with the '{' on line " +
+                                              std::to_string(outer.line))});
+                return;
+            }
+        } else if (indent > top.indent) {
+            for (size_t i = heads.size(); i-- > 0;) {
+                if (heads[i].position < top.position) break;
+                if (heads[i].indent != indent) continue;
+                if (unopened.size() < kKeptGuesses) unopened.push_back(headProblem(heads[i]));
+                heads.erase(heads.begin() + long(i));
+                return;
+            }
+        }
+    }
+
+    void forgetHeadsAfter(size_t position)
+    {
+        while (!heads.empty() && heads.back().position > position) heads.pop_back();
+    }
+
+    static Problem headProblem(const Head& head)
+    {
+        return problemAt(head.position, head.length, head.line,
+                         head.name + " has no '{' to open its block");
+    }
+
+    // A closer with nothing open. A '}' the indentation gives to a head
+    // without its '{' is that head's mistake, not one of its own.
+    void closesNothing(char kind, size_t position)
+    {
+        if (kind == '}') {
+            if (!unopened.empty()) {
+                add(std::move(unopened.front()));
+                unopened.erase(unopened.begin());
+                return;
+            }
+            if (tokensOnLine == 1)
+                for (size_t i = heads.size(); i-- > 0;)
+                    if (heads[i].indent == indent) {
+                        add(headProblem(heads[i]));
+                        heads.erase(heads.begin() + long(i));
+                        return;
+                    }
+        }
+        add(problemAt(position, 1, line, bracketText(kind) + " closes nothing"));
+    }
+
+    Problem neverClosed(const Open& entry, const std::string& why) const
+    {
+        Problem problem = problemAt(entry.position, 1, entry.line,
+                                    bracketText(entry.kind) + " is never closed" + why);
+        if (entry.fixAt != kNone) {
+            const std::string closer(1, entry.kind == '(' ? ')' : ']');
+            const std::string where = entry.fixBefore ? "before the " + bracketText(entry.fixBefore)
+                                                      : std::string("at the end of the line");
+            problem.fix = Fix{entry.fixAt, 0, closer, "Insert '" + closer + "' " + where,
+                              "Inserted '" + closer + "' " + where};
+        }
+        return problem;
+    }
+
+    // A string open at its line's end took in what followed it there: the
+    // brackets its line opened are taken as closed inside it, and the calls
+    // around it are not counted.
+    void unclosedString(size_t start, size_t end)
+    {
+        size_t swallowed = 0;
+        for (auto it = opens.rbegin(); it != opens.rend() && it->line == line && it->kind != '{';
+             ++it)
+            ++swallowed;
+        Problem problem = problemAt(lineStart + start, end - start, line,
+                                    "The string is not closed by the end of its line");
+        problem.fix = closeString(start, end, swallowed);
+        add(std::move(problem));
+        opens.resize(opens.size() - swallowed);
+        for (auto it = opens.rbegin(); it != opens.rend() && it->kind != '{'; ++it)
+            it->signature = nullptr;
+        markInside();
+    }
+
+    // The delimiter goes before the ';' and the closers of the line's own
+    // brackets that the string ends with, else at its end.
+    std::optional<Fix> closeString(size_t start, size_t end, size_t swallowed) const
+    {
+        const size_t inside = start + 1;
+        size_t codeEnd = end;
+        while (codeEnd > inside && (current[codeEnd - 1] == ' ' || current[codeEnd - 1] == '\t'))
+            --codeEnd;
+        size_t at = codeEnd;
+        if (at > inside && current[at - 1] == ';') --at;
+        size_t closers = 0;
+        while (closers < swallowed && at > inside &&
+               (current[at - 1] == ')' || current[at - 1] == ']')) {
+            --at;
+            ++closers;
+        }
+        if (at == inside) at = codeEnd;
+        const char escape = knowledge->escape();
+        size_t escapes = 0;
+        while (escape && at - escapes > inside && current[at - escapes - 1] == escape) ++escapes;
+        if (escapes % 2 == 1) return std::nullopt;
+        return Fix{lineStart + at, 0, std::string(1, current[start]), "Close the string",
+                   "Closed the string"};
     }
 
     void closeCall(const Open& call)
@@ -433,14 +973,33 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             message += ")";
         }
         message += "; " + std::to_string(given) + " given";
-        add(call.namePosition, call.nameLength, call.nameLine, std::move(message));
+        add(problemAt(call.namePosition, call.nameLength, call.nameLine, std::move(message)));
     }
 
-    void add(size_t position, size_t length, long long onLine, std::string message)
+    void add(Problem problem)
     {
         ++count;
-        if (problems.size() < kKeptProblems)
-            problems.push_back({position, std::max<size_t>(length, 1), onLine, std::move(message)});
+        problem.length = std::max<size_t>(problem.length, 1);
+        if (problems.size() < kKeptProblems) problems.push_back(std::move(problem));
+    }
+
+    // The '{' left open at `position`, or the one the indentation says was
+    // meant, followed inwards.
+    std::optional<Problem> explained(size_t position)
+    {
+        std::optional<Problem> found;
+        for (bool more = true; more;) {
+            more = false;
+            for (Skipped& s : skipped)
+                if (!s.used && s.outer == position) {
+                    s.used = true;
+                    found = s.problem;
+                    position = s.problem.position;
+                    more = true;
+                    break;
+                }
+        }
+        return found;
     }
 
     // A message that names the line of an opening bracket names it where
@@ -474,13 +1033,21 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
         pending.clear();
         if (knowledge->tokenizer()) {
             if (carried == CarriedState::InBlockComment && commentOpen)
-                add(commentPosition, knowledge->blockCommentStartLength(), commentLine, "The block comment is never closed");
-            for (const Open& entry : opens)
-                add(entry.position, 1, entry.line, bracketText(entry.kind) + " is never closed");
+                add(problemAt(commentPosition, knowledge->blockCommentStartLength(), commentLine,
+                              "The block comment is never closed"));
+            for (const Open& entry : opens) {
+                std::optional<Problem> meant =
+                    entry.kind == '{' ? explained(entry.position) : std::nullopt;
+                add(meant ? std::move(*meant) : neverClosed(entry, ""));
+            }
+            for (Miss& miss : nearMisses)
+                if (!declared.count(miss.key)) add(std::move(miss.problem));
+            count += lostMisses;
         }
         opens.clear();
-        std::stable_sort(problems.begin(), problems.end(),
-                         [](const Problem& a, const Problem& b) { return a.position < b.position; });
+        std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+            return a.position < b.position;
+        });
         if (problems.size() > kKeptProblems) problems.resize(kKeptProblems);
         return std::move(problems);
     }
@@ -491,15 +1058,30 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     bool finished = false;
     size_t lineStart = 0;  // where the line being read starts
     long long line = 1;
+    unsigned indent = 0;  // the line's, tabs eight wide
     CarriedState carried = CarriedState::Normal;
     bool commentOpen = false;
     size_t commentPosition = 0;
     long long commentLine = 0;
     std::string_view current;
     Word word;
+    Last last, beforeLast;  // the line's last code tokens
+    bool atStatement = true;
     std::vector<Open> opens;
     size_t overflow = 0;
+    // Where a missing bracket most likely is, by the lines' indentation.
+    bool headLike = false, waiting = false;
+    Head lineHead, waitingHead;
+    std::vector<Head> heads;
+    std::vector<Problem> unopened;
+    std::vector<Skipped> skipped;
+    // The near-miss names: the answers by role and name, the ones found,
+    // and the names the document declares, which are never near misses.
     std::unordered_map<std::string, std::optional<std::string>> misses;
+    std::vector<Remembered> remembered;
+    std::vector<Miss> nearMisses;
+    size_t lostMisses = 0;
+    std::unordered_set<std::string> declared;
     std::vector<Problem> problems;
     size_t count = 0;
     size_t fedBytes = 0;

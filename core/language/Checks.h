@@ -39,7 +39,11 @@ public:
     // nothing is checked. `completionLines` are the library's completion
     // entries as the file holds them (insert text "_@" shown text).
     Knowledge(const Scheme* scheme, const std::vector<std::string>& completionLines);
-    Knowledge(const Scheme* scheme, const std::vector<TemplateLibrary::CompletionEntry>& entries);
+    // `libraryLines` are the whole library file's lines: the names its
+    // templates and free structures write are the library's too, so a
+    // mission made of them raises no alarm.
+    Knowledge(const Scheme* scheme, const std::vector<TemplateLibrary::CompletionEntry>& entries,
+              const std::vector<std::string>& libraryLines = {});
 
     bool checksAnything() const { return tokenizer_.has_value(); }
     size_t blockCommentStartLength() const { return blockStartLength_; }
@@ -50,9 +54,22 @@ public:
     // for: one differing only in case, or one or two edits away (one for
     // names of three letters or fewer); nothing when none is that near.
     std::optional<std::string> nearMiss(std::string_view name) const;
+    // The same for a setting written `Name =` at a line's start, against the
+    // library's settings; and for a statement's first word (a block's head,
+    // `else`, `return`), against the library's block names and the scheme's
+    // keywords.
+    std::optional<std::string> nearSetting(std::string_view name) const;
+    std::optional<std::string> nearWord(std::string_view name) const;
+    std::string key(std::string_view name) const;
+    char escape() const { return escape_; }
 
 private:
-    std::string key(std::string_view name) const;
+    std::optional<std::string> nearest(std::string_view name,
+                                       const std::vector<std::string>& candidates,
+                                       bool sameInitial = false) const;
+    void learnTemplates(const std::vector<std::string>& libraryLines);
+    void learnTemplateLine(std::string_view line, CarriedState& state, std::string& waitingHead);
+    void addName(std::vector<std::string>& into, std::string_view name);
 
     std::optional<SchemeTokenizer> tokenizer_;
     bool caseSensitive_ = true;
@@ -60,6 +77,23 @@ private:
     std::vector<Signature> signatures_;
     std::unordered_map<std::string, size_t> byName_;  // by key()
     std::unordered_set<std::string> knownWords_;      // by key()
+    // The near-miss candidates besides the functions, each once.
+    std::vector<std::string> functions_, settings_, words_;
+    std::unordered_set<std::string> candidateKeys_;  // role byte + key()
+    char escape_ = 0;
+};
+
+// What a problem's fix does: the bytes [position, position + length) become
+// `replacement`. `title` is how a menu offers it ("Replace with Spawn"),
+// `done` how the user is told it was made ("Replaced Spwan with Spawn").
+struct Fix {
+    size_t position = 0;
+    size_t length = 0;
+    std::string replacement;
+    std::string title;
+    std::string done;
+
+    bool operator==(const Fix&) const = default;
 };
 
 struct Problem {
@@ -67,6 +101,8 @@ struct Problem {
     size_t length = 1;    // the bytes to underline
     long long line = 1;   // counted from 1; CR, LF and CR LF each end a line
     std::string message;
+    // What would put the mistake right, where one fix is plain to see.
+    std::optional<Fix> fix;
 
     bool operator==(const Problem&) const = default;
 };

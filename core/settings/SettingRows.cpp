@@ -84,6 +84,11 @@ constexpr std::array kRows{
     flag<&AllEdit::SearchRegularExpression>("Editor", "SearchRegularExpression", false),
     // A zoom past the window's limits is taken as far as they go, not dropped.
     number<&AllEdit::Zoom>("Editor", "Zoom", 0, -10, 20, OutOfRange::Nearest),
+    // The panes the author sized; a size past the limits is taken as far as
+    // they go.
+    number<&AllEdit::BrowserWidth>("Form", "BrowserWidth", 185, 100, 4000, OutOfRange::Nearest),
+    number<&AllEdit::BlocksWidth>("Form", "BlocksWidth", 220, 80, 4000, OutOfRange::Nearest),
+    number<&AllEdit::ProblemsHeight>("Form", "ProblemsHeight", 0, 0, 4000, OutOfRange::Nearest),
     // At least the last version of each file is kept.
     versionLimit<&Versions::Limits::count>("Count", 1, 100000),
     versionLimit<&Versions::Limits::days>("Days", 0, 36500),

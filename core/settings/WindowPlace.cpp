@@ -57,14 +57,32 @@ const Rect* grabbedOn(const Rect& window, const std::vector<Rect>& screens)
     return nullptr;
 }
 
+// A window mostly on its screen whose foot is below it, raised so that its
+// foot shows. The same place and size take more of a screen at a larger
+// scale (a window at 100,100 of 600x600 reaches past a 1280x1024 screen at
+// 150 %), and what goes first is the foot: the status line and Fast view. A
+// window mostly off its screen was put aside there, and stays.
+Rect footRaised(const Rect& window, const Rect& screen)
+{
+    const long long shown = overlap(window.left, window.width, screen.left, screen.width) *
+                            overlap(window.top, window.height, screen.top, screen.height);
+    const long long whole = (long long)window.width * window.height;
+    const long long foot = (long long)window.top + window.height;
+    if (2 * shown < whole || foot <= (long long)screen.top + screen.height) return window;
+    Rect out = window;
+    out.top = screen.top + screen.height - window.height;
+    return out;
+}
+
 }  // namespace
 
 Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens)
 {
     if (screens.empty()) return window;
     if (const Rect* home = grabbedOn(window, screens)) {
-        if (window.width <= home->width && window.height <= home->height) return window;
-        return wholeOn(window, *home);
+        if (window.width > home->width || window.height > home->height)
+            return wholeOn(window, *home);
+        return footRaised(window, *home);
     }
     const long long cx = (long long)window.left + window.width / 2;
     const long long cy = (long long)window.top + window.height / 2;
@@ -78,6 +96,12 @@ Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens)
         }
     }
     return wholeOn(window, *nearest);
+}
+
+Size keptSize(Size asked, Size cut, Size now)
+{
+    return {now.width == cut.width ? asked.width : now.width,
+            now.height == cut.height ? asked.height : now.height};
 }
 
 }  // namespace WindowPlace

@@ -19,9 +19,23 @@ inline constexpr int kGrabBand = 40;
 inline constexpr int kGrabWidth = 100;
 
 // `window` itself when a screen shows enough of its top band to grab it by
-// and it is no larger than that screen; otherwise moved onto the screen
-// nearest to it (or the one it is on), cut to that screen's size where it is
-// larger, wholly on it. No screens: as it is.
+// and it is no larger than that screen, raised where it is mostly on that
+// screen but its foot below it; otherwise moved onto the screen nearest to
+// it (or the one it is on), cut to that screen's size where it is larger,
+// wholly on it. No screens: as it is.
 Rect ontoScreens(const Rect& window, const std::vector<Rect>& screens);
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The size the settings keep of a window that was cut to its screen. A cut
+// is the program's doing, for this screen at this scale: a window opened at
+// 200 % on a small screen, or on a laptop once, must not come back cut on
+// the large screen it was sized for. So each side the author left as it was
+// cut goes back as the author had it (`asked`); a side the author changed
+// since is what it is `now`. A window that was never cut keeps what it is.
+Size keptSize(Size asked, Size cut, Size now);
 
 }  // namespace WindowPlace

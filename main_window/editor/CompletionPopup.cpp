@@ -489,6 +489,7 @@ void CompletionPopup::complete(QKeyEvent* blank)
     editor_->goToPosition(start + long(text.size()));
     close();
     if (blank) forwardToEditor(blank);
+    emit completed(insert_[size_t(entry)]);
 }
 
 void CompletionPopup::forwardToEditor(QKeyEvent* key)

@@ -49,6 +49,11 @@ public:
     int selectedEntry() const;
     QListView* list() const { return list_; }
 
+signals:
+    // An entry's insert text went in (8-bit), the caret after it: a tip of
+    // the call it opens may follow.
+    void completed(const std::string& insert);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -160,6 +160,10 @@ public:
         return send(Sci::SCI_POSITIONFROMPOINTCLOSE, x, y);
     }
     int lineHeightOf(int line) const { return int(send(Sci::SCI_TEXTHEIGHT, line)); }
+    // Pixels each line keeps above its font's ascent, for marks that rise
+    // above it: the component draws a line within its own height.
+    void setRoomAboveAscent(int pixels) const { send(Sci::SCI_SETEXTRAASCENT, pixels); }
+    int roomAboveAscent() const { return int(send(Sci::SCI_GETEXTRAASCENT)); }
     int textWidth(int style, const char* text) const
     {
         return int(check(base().SendScintilla(Sci::SCI_TEXTWIDTH, uintptr_t(style), text),

@@ -106,6 +106,7 @@ ScintillaEditor::ScintillaEditor(QWidget* parent)
     sci(SCI_SETPASTECONVERTENDINGS, 1);
 
     setFont(textFont());
+    fitLinesToMarks();
     applyGutter();
 
     setEdgeMode(QsciScintilla::EdgeLine);
@@ -287,6 +288,14 @@ int lineNumberDigits(long lines)
 }
 
 }  // namespace
+
+void ScintillaEditor::fitLinesToMarks()
+{
+    const QFont font = textFontAtZoom(zoomLevel());
+    QFont bold = font;
+    bold.setBold(true);
+    setRoomAboveAscent(std::max(marksAboveAscent(font), marksAboveAscent(bold)));
+}
 
 void ScintillaEditor::fitGutterToZoom()
 {

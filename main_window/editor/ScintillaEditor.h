@@ -172,6 +172,9 @@ public:
     // gives that number another count of digits.
     void fitGutterToZoom();
     void fitGutterToLines();
+    // Room above each line for the marks over capitals that rise above the
+    // editor's font at the text's zoom (see marksAboveAscent); after a zoom.
+    void fitLinesToMarks();
 
     // The gutter's margins, the markers and the indicators, handed out by
     // name: the same number each time one name asks, never a number another

@@ -126,6 +126,11 @@ void CallTip::characterAdded(int character)
     if (found.entry && !found.entry->signature.parameters.empty()) showParameters(found);
 }
 
+void CallTip::completionInserted(const std::string& insert)
+{
+    if (insert.ends_with('(')) characterAdded('(');
+}
+
 void CallTip::caretMoved()
 {
     if (showing_ == Showing::Parameters)

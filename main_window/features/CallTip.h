@@ -47,6 +47,9 @@ public:
     // name at it; false when there is neither.
     bool showAtCaret();
     void close();
+    // The completion list put `insert` in: a function's name and its "(" tip
+    // its parameters as a typed "(" does.
+    void completionInserted(const std::string& insert);
 
     // What is shown: a parameter tip, an entry (Ctrl+Shift+Space or hover),
     // or nothing.

@@ -58,6 +58,12 @@ void DocumentScan::addCompletionEntry(const std::string& insert, const std::stri
     knowledgeChanged();
 }
 
+void DocumentScan::setLibrary(const std::vector<std::string>& lines)
+{
+    library_ = lines;
+    knowledgeChanged();
+}
+
 // What the scan knows changed: the next one starts from the top.
 void DocumentScan::knowledgeChanged()
 {
@@ -187,7 +193,8 @@ void DocumentScan::start()
     forgetCheckpointsFrom(change);
     keepCheckpointsNear(change);
     if (!knowledge_)
-        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_);
+        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_,
+                                                         library_);
     if (checkpoints_.empty())
         checker_.emplace(knowledge_);
     else

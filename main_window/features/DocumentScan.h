@@ -32,6 +32,9 @@ public:
     // What the checks know; the next scan uses it, from the top.
     void setScheme(const Scheme* scheme);
     void addCompletionEntry(const std::string& insert, const std::string& display);
+    // The library file's lines: the names its templates write are known.
+    void setLibrary(const std::vector<std::string>& lines);
+    bool hasLibrary() const { return !library_.empty(); }
 
     enum User : unsigned { ForProblems = 1, ForFolding = 2, ForOutline = 4 };
     void setWanted(User user, bool on);
@@ -91,6 +94,7 @@ private:
 
     std::optional<Scheme> scheme_;
     std::vector<TemplateLibrary::CompletionEntry> entries_;
+    std::vector<std::string> library_;
     std::shared_ptr<const Checks::Knowledge> knowledge_;
 
     bool pendingChange_ = false;

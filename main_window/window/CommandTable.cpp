@@ -61,6 +61,8 @@ const CommandRow kCommands[] = {
      &TForm1::NextProblem1},
     {"PreviousProblem1", "", "Previous problem", "", "Shift+F8", &TForm1::PreviousProblem1Execute,
      &TForm1::PreviousProblem1},
+    {"FixProblem1", "", "Fix problem", "", "Ctrl+.", &TForm1::FixProblem1Execute,
+     &TForm1::FixProblem1},
     {"FoldBlock1", "", "Fold block", "", "Ctrl+Shift+[", &TForm1::FoldBlock1Execute,
      &TForm1::FoldBlock1},
     {"UnfoldBlock1", "", "Unfold block", "", "Ctrl+Shift+]", &TForm1::UnfoldBlock1Execute,
@@ -157,6 +159,7 @@ const std::string_view kEditMenu[] = {"EditUndo1",
                                       "SelectToBracket1",
                                       "NextProblem1",
                                       "PreviousProblem1",
+                                      "FixProblem1",
                                       "-",
                                       "FoldBlock1",
                                       "UnfoldBlock1",
@@ -183,8 +186,9 @@ const MenuBarEntry kMenuBar[] = {
     {"&Edit", kEditMenu, InEditMenu}, {"&Option", kOptionMenu, InOptionMenu},
     {"&Help", kHelpMenu, InHelpMenu},
 };
-const std::string_view kPopup[] = {"EditCut1",       "EditCopy1", "EditPaste1",
-                                   kTemplateSubmenu, "Action26",  "Action29"};
+// A problem's fix first, where the menu opens on one.
+const std::string_view kPopup[] = {"FixProblem1", "-",        "EditCut1", "EditCopy1", "EditPaste1",
+                                   kTemplateSubmenu, "Action26", "Action29"};
 
 }  // namespace
 

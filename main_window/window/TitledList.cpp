@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "AccessibleViews.h"
 
 TitledList::TitledList(const QString& name, QAbstractItemView* list, QMargins margins, QWidget* parent)
@@ -46,4 +48,15 @@ bool TitledList::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int TitledList::heightFor(int rows) const
+{
+    const int row = list_->model() && list_->model()->rowCount() > 0
+                        ? list_->sizeHintForRow(0)
+                        : list_->fontMetrics().height() + 4;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int spacing = layout() ? std::max(0, layout()->spacing()) : 0;
+    return title_->sizeHint().height() + spacing + margins.top() + margins.bottom() +
+           rows * std::max(1, row) + 2 * list_->frameWidth();
 }

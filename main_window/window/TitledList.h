@@ -11,6 +11,10 @@ class QLabel;
 // entering the list hears it. Return on a row, or a double click, chooses it.
 class TitledList : public QWidget {
     Q_OBJECT
+public:
+    // The height that shows the title and `rows` rows of the list.
+    int heightFor(int rows) const;
+
 protected:
     // `name` makes the object names: "<name>View", "<name>Title", "<name>List".
     TitledList(const QString& name, QAbstractItemView* list, QMargins margins, QWidget* parent);

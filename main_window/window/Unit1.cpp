@@ -125,7 +125,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     wireEditor();
     journal_ = std::make_unique<RecoveryJournal>(all_, *SynEdit1);
     showRecoveryState();
-    setMinimumSize(leastSize());
+    applyLeastSize();
     // A person opening an editor types into it.
     SynEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -445,6 +445,9 @@ void TForm1::addFreeStructure(const std::string& id)
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
 {
     SynCompletionProposal1->addEntry(display, insert);
+    // The library is read by the time its first entry comes: the names its
+    // templates write are known to the checks too.
+    if (!scan_->hasLibrary()) scan_->setLibrary(all_.library);
     scan_->addCompletionEntry(insert, display);
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@ class AllEdit;
 class Dialogs;
 class FileBrowser;
 class FindInFiles;
+class PaneSplitter;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -21,6 +23,7 @@ class QFrame;
 class QLabel;
 class StatusNote;
 class ProblemsView;
+class ProblemFixes;
 class BracketMatch;
 class BlockFolding;
 class BlocksView;
@@ -90,6 +93,7 @@ public:
     void SelectToBracket1Execute();  // Ctrl+Shift+B: the same, selecting
     void NextProblem1Execute();      // F8
     void PreviousProblem1Execute();  // Shift+F8
+    void FixProblem1Execute();       // Ctrl+.: the fix of the problem at the caret
     void FoldBlock1Execute();        // Ctrl+Shift+[: the innermost block at the caret
     void UnfoldBlock1Execute();      // Ctrl+Shift+]
     void FoldAll1Execute();          // Ctrl+K Ctrl+0
@@ -213,7 +217,9 @@ public:
     QAction* ShowProblems1 = nullptr;
     QAction* NextProblem1 = nullptr;
     QAction* PreviousProblem1 = nullptr;
+    QAction* FixProblem1 = nullptr;
     ProblemsView* Problems1 = nullptr;
+    ProblemFixes* fixes_ = nullptr;
     // Finding one's way: go to a line, the matching bracket, the text's size,
     // the documents last loaded or saved.
     QAction* GoToLine1 = nullptr;
@@ -267,6 +273,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handles between the panes (PaneSplitter): browser | document,
+    // editor | Blocks, editor / Problems.
+    PaneSplitter* browserSplit_ = nullptr;
+    PaneSplitter* blocksSplit_ = nullptr;
+    PaneSplitter* problemsSplit_ = nullptr;
+    void fitProblemsPane();
+
     void createActions();
     void createMenus();
     void createLayout();
@@ -294,6 +307,7 @@ private:
     void placeBesideOpener();
     void keepOnScreen();
     QSize outerSize() const;
+    QSize keptSize() const;
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
@@ -317,6 +331,7 @@ private:
     QString fittedForm_;
     QFont fittedFont_;
     QSize leastSize() const;
+    void applyLeastSize();
 
     AllEdit& all_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -346,6 +361,11 @@ private:
     // off (see watchForFrame).
     bool framePending_ = true;
     bool shownOnce_ = false;
+    // The outer size the settings asked for, and the one keepOnScreen cut
+    // it to, if it had to: the settings get back the author's size, not the
+    // screen's (see WindowPlace::keptSize).
+    QSize askedSize_;
+    std::optional<QSize> cutTo_;
     // The unsaved text's recovery record; it goes before the editor.
     std::unique_ptr<RecoveryJournal> journal_;
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 
 #include "Fonts.h"
 #include "GameLaunch.h"
@@ -27,19 +28,33 @@
 #include "WindowPlace.h"
 
 // A saved place off every screen (a monitor that is gone) would leave the
-// window running where nobody sees it.
+// window running where nobody sees it; a saved size larger than the screen's
+// free area (a smaller screen, or the same one at 200 %) would leave its
+// status line below the screen's edge. Sizes and places are Qt's
+// device-independent pixels, so a size saved at one scale means the same at
+// another.
 void TForm1::keepOnScreen()
 {
+    applyLeastSize();
     std::vector<WindowPlace::Rect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect r = screen->availableGeometry();
-        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+        // At 150 % a screen's size in device-independent pixels is rounded
+        // (1024 pixels high is 683, which is 1024.5): a window as high as
+        // that would reach a pixel past the screen.
+        const qreal scale = screen->devicePixelRatio();
+        const auto whole = [scale](int length) {
+            return int(std::floor(std::floor(length * scale) / scale));
+        };
+        screens.push_back({r.x(), r.y(), whole(r.width()), whole(r.height())});
     }
     const QSize outer = outerSize();
     const WindowPlace::Rect now{pos().x(), pos().y(), outer.width(), outer.height()};
     const WindowPlace::Rect placed = WindowPlace::ontoScreens(now, screens);
-    if (placed.width != now.width || placed.height != now.height)
+    if (placed.width != now.width || placed.height != now.height) {
         resizeOuter(QSize(placed.width, placed.height));
+        cutTo_ = outerSize();
+    }
     if (placed.left != now.left || placed.top != now.top) move(placed.left, placed.top);
 }
 
@@ -95,7 +110,14 @@ void TForm1::watchForFrame()
         if (!framed && ++ticks < 40) return;
         const QSize outer = size();
         framePending_ = false;
-        if (framed) resizeOuter(outer);
+        if (framed) {
+            const QSize meant = cutTo_.value_or(askedSize_);
+            resizeOuter(outer);
+            // Windows itself keeps a window no taller than its screen: a
+            // size it cut is not the author's either.
+            const QSize now = outerSize();
+            if (now.width() < meant.width() || now.height() < meant.height()) cutTo_ = now;
+        }
         watch->deleteLater();
     });
     watch->start();
@@ -126,14 +148,25 @@ int TForm1::left() const
     return pos().x();
 }
 
+// The size the settings keep: the author's, also where it was cut to fit.
 int TForm1::width() const
 {
-    return outerSize().width();
+    return keptSize().width();
 }
 
 int TForm1::height() const
 {
-    return outerSize().height();
+    return keptSize().height();
+}
+
+QSize TForm1::keptSize() const
+{
+    const QSize now = outerSize();
+    if (!cutTo_) return now;
+    const WindowPlace::Size kept =
+        WindowPlace::keptSize({askedSize_.width(), askedSize_.height()},
+                              {cutTo_->width(), cutTo_->height()}, {now.width(), now.height()});
+    return QSize(kept.width, kept.height);
 }
 
 void TForm1::setTop(int top)
@@ -149,11 +182,15 @@ void TForm1::setLeft(int left)
 void TForm1::setWidth(int width)
 {
     resizeOuter(QSize(width, outerSize().height()));
+    askedSize_.setWidth(width);
+    cutTo_.reset();
 }
 
 void TForm1::setHeight(int height)
 {
     resizeOuter(QSize(outerSize().width(), height));
+    askedSize_.setHeight(height);
+    cutTo_.reset();
 }
 
 // The least size at which nothing overlaps and every control shows: the
@@ -183,4 +220,17 @@ QSize TForm1::leastSize() const
     const int height =
         menuBar()->sizeHint().height() + ToolBar1->height() + std::max(page, browser);
     return QSize(width, height).expandedTo(QMainWindow::minimumSizeHint());
+}
+
+// The least size, but never more than the screen's free area holds: at 200 %
+// on a small screen the controls' least size is more than the screen, and a
+// window held to it would leave its status line below the screen's edge.
+void TForm1::applyLeastSize()
+{
+    QSize least = leastSize();
+    if (const QScreen* room = screen()) {
+        const QSize frame = framePending_ ? QSize(0, 0) : frameGeometry().size() - size();
+        least = least.boundedTo(room->availableGeometry().size() - frame);
+    }
+    setMinimumSize(least);
 }

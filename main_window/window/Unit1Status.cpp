@@ -76,7 +76,7 @@ void TForm1::showRecoveryState()
     // wider than these.
     state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copy saved",
                           "Not saved", "No change", "Mixed breaks", "NUL bytes", "UTF-16",
-                          "Restored", "Old not kept", "Replaced", "No match"});
+                          "Restored", "Old not kept", "Replaced", "No match", "Fixed", "No fix"});
     QPalette red = state->palette();
     red.setColor(QPalette::WindowText, Qt::darkRed);
     state->setPalette(red);
@@ -147,7 +147,7 @@ void TForm1::fitStatusPanel(QLabel* panel, int least)
     const int width = std::max(least, needed);
     if (panel->width() == width && panel->minimumWidth() == width) return;
     panel->setFixedWidth(width);
-    setMinimumSize(leastSize());
+    applyLeastSize();
 }
 
 void TForm1::refreshStatus()

@@ -22,12 +22,14 @@
 #include "FileBrowser.h"
 #include "FindInFiles.h"
 #include "Documents.h"
+#include "PaneSplitter.h"
 #include "GameLaunch.h"
 #include "Guard.h"
 #include "LineEdits.h"
 #include "OpenDocument.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "ProblemFixes.h"
 #include "ProblemsView.h"
 #include "RecentFiles.h"
 #include "ScintillaEditor.h"
@@ -51,6 +53,20 @@ void TForm1::ShowProblems1Toggled(bool on)
 {
     all_.ShowProblems = on;
     Problems1->setVisible(on);
+    if (on) fitProblemsPane();
+}
+
+// The Problems list as tall as the author left it, or as its rows need (two
+// at least) up to a third of the page.
+void TForm1::fitProblemsPane()
+{
+    int height = all_.ProblemsHeight;
+    if (height <= 0) {
+        const int rows = std::clamp(int(Problems1->problems().size()), 2, 12);
+        height = std::min(Problems1->heightFor(rows), problemsSplit_->height() / 3);
+    }
+    problemsSplit_->setFirstSize(height);
+    problemsSplit_->setKeptSize(height);
 }
 
 void TForm1::NextProblem1Execute()
@@ -61,6 +77,18 @@ void TForm1::NextProblem1Execute()
 void TForm1::PreviousProblem1Execute()
 {
     Problems1->goToPrevious();
+}
+
+void TForm1::FixProblem1Execute()
+{
+    std::optional<Checks::Fix> fix = fixes_->takeOffered();
+    if (!fix) fix = fixes_->fixAt(SynEdit1->currentPosition());
+    if (!fix) {
+        tell("No fix for a problem at the caret", "No fix");
+        return;
+    }
+    tell(fixes_->apply(*fix), "Fixed");
+    UpdateStatus();
 }
 
 void TForm1::MatchBracket1Execute()
@@ -113,6 +141,9 @@ void TForm1::ShowBlocks1Toggled(bool on)
 {
     all_.ShowBlocks = on;
     Blocks1->setShown(on);
+    if (on) {
+        blocksSplit_->setKeptSize(all_.BlocksWidth);
+    }
 }
 
 // The four ways of folding: each hands its caret back to the editor.
@@ -154,6 +185,7 @@ void TForm1::applyZoom()
 {
     if (SynEdit1->zoomLevel() != all_.Zoom) SynEdit1->zoomTo(all_.Zoom);
     SynEdit1->fitGutterToZoom();
+    SynEdit1->fitLinesToMarks();
 }
 
 void TForm1::goToLine()

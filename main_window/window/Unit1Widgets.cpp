@@ -42,8 +42,10 @@
 #include "Guard.h"
 #include "Icons.h"
 #include "OwnStyles.h"
+#include "PaneSplitter.h"
 #include "PathLabel.h"
 #include "Platform.h"
+#include "ProblemFixes.h"
 #include "ProblemsView.h"
 #include "SearchBar.h"
 #include "QtText.h"
@@ -160,15 +162,19 @@ void TForm1::createMenus()
 void TForm1::createLayout()
 {
     createToolBar1();
-    auto* central = new QWidget;
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     createBrowserPanel();
     createDocumentPage();
-    row->addWidget(Panel1);
-    row->addWidget(Panel2, 1);
-    setCentralWidget(central);
+    browserSplit_ = new PaneSplitter(Qt::Horizontal, 0);
+    browserSplit_->setObjectName("BrowserSplit");
+    browserSplit_->setAccessibleName("Browser and document");
+    browserSplit_->addWidget(Panel1);
+    browserSplit_->addWidget(Panel2);
+    browserSplit_->setStretchFactor(0, 0);
+    browserSplit_->setStretchFactor(1, 1);
+    browserSplit_->setFirstSize(185);
+    browserSplit_->setSizes({all_.BrowserWidth, 10000});
+    browserSplit_->onChosen([this](int width) { all_.BrowserWidth = width; });
+    setCentralWidget(browserSplit_);
     wireBrowser();
 }
 
@@ -207,7 +213,7 @@ void TForm1::createBrowserPanel()
 {
     Panel1 = new QFrame;
     Panel1->setObjectName("Panel1");
-    Panel1->setFixedWidth(185);
+    Panel1->setMinimumWidth(100);
     auto* panel1Layout = new QVBoxLayout(Panel1);
     panel1Layout->setContentsMargins(2, 2, 2, 2);
     panel1Layout->setSpacing(2);
@@ -273,22 +279,39 @@ void TForm1::createDocumentPage()
     page->setSpacing(0);
     createTemplateBar();
     page->addWidget(ToolBar2);
-    auto* editorRow = new QHBoxLayout;
-    editorRow->setContentsMargins(0, 0, 0, 0);
-    editorRow->setSpacing(0);
-    editorRow->addWidget(SynEdit1, 1);
+    blocksSplit_ = new PaneSplitter(Qt::Horizontal, 1);
+    blocksSplit_->setObjectName("BlocksSplit");
+    blocksSplit_->setAccessibleName("Editor and blocks");
+    blocksSplit_->addWidget(SynEdit1);
     Blocks1 = new BlocksView(*SynEdit1, *scan_);
-    Blocks1->setFixedWidth(220);
+    Blocks1->setMinimumWidth(80);
     Blocks1->hide();
-    editorRow->addWidget(Blocks1);
-    page->addLayout(editorRow, 1);
+    blocksSplit_->addWidget(Blocks1);
+    blocksSplit_->setStretchFactor(0, 1);
+    blocksSplit_->setStretchFactor(1, 0);
+    blocksSplit_->setFirstSize(220);
+    blocksSplit_->onChosen([this](int width) { all_.BlocksWidth = width; });
+    // The editor and what stands right below it, above the Problems list.
+    auto* upper = new QWidget;
+    auto* upperColumn = new QVBoxLayout(upper);
+    upperColumn->setContentsMargins(0, 0, 0, 0);
+    upperColumn->setSpacing(0);
+    upperColumn->addWidget(blocksSplit_, 1);
+    problemsSplit_ = new PaneSplitter(Qt::Vertical, 1);
+    problemsSplit_->setObjectName("ProblemsSplit");
+    problemsSplit_->setAccessibleName("Editor and problems");
+    problemsSplit_->addWidget(upper);
+    problemsSplit_->setStretchFactor(0, 1);
+    page->addWidget(problemsSplit_, 1);
     connect(Blocks1, &BlocksView::wentToBlock, this, [this] { UpdateStatus(); });
     Search1 = new SearchBar(*SynEdit1, all_, *this);
-    page->addWidget(Search1);
+    upperColumn->addWidget(Search1);
     connect(Search1, &SearchBar::wentToHit, this, [this] { UpdateStatus(); });
     Problems1 = new ProblemsView(*SynEdit1, *scan_);
     Problems1->hide();
-    page->addWidget(Problems1);
+    problemsSplit_->addWidget(Problems1);
+    problemsSplit_->setStretchFactor(1, 0);
+    problemsSplit_->onChosen([this](int height) { all_.ProblemsHeight = height; });
     createFindInFiles();
     page->addWidget(FilesFound1);
     createStatusLine();
@@ -298,6 +321,7 @@ void TForm1::createDocumentPage()
     ProblemLabel->hide();
     StatusBar1->addWidget(ProblemLabel, 1);
     Problems1->setMessageLabel(ProblemLabel);
+    fixes_ = new ProblemFixes(*SynEdit1, *Problems1);
     CallTipLabel = new QLabel;
     CallTipLabel->setObjectName("CallTipLabel");
     StatusBar1->addWidget(CallTipLabel, 1);
@@ -386,9 +410,14 @@ void TForm1::wireEditor()
     SynEdit1->viewport()->installEventFilter(this);
     SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SynEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(SynEdit1->mapToGlobal(at)); });
+            [this](const QPoint& at) {
+                fixes_->offerIn(FixProblem1, PopupMenu1, SynEdit1->positionAtPoint(at.x(), at.y()));
+                PopupMenu1->popup(SynEdit1->mapToGlobal(at));
+            });
     new CaseKeys(SynEdit1);
     SynCompletionProposal1 = new CompletionPopup(SynEdit1);
+    connect(SynCompletionProposal1, &CompletionPopup::completed, callTip_,
+            &CallTip::completionInserted);
 
     connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
     connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);

@@ -96,10 +96,11 @@ TEST(Checks, FindsEachKindOfMistakeWhereItIs)
     const Case cases[] = {
         {"nested and mixed kinds that match", "a[(b)] = { f(x[1]) };", {}},
         {"a closer with nothing open", "x = 1);", {"1:6 ')' closes nothing"}},
-        {"a closer of another kind", "{\n  (\n}", {"3:1 '}' closes the '(' opened on line 2"}},
+        {"a closer of another kind", "{\n  (\n}",
+         {"2:3 '(' is never closed; the '}' on line 3 ends its block"}},
         {"a closer of another kind that matches further out stops there",
          "if (a) { f(x; }\ny();",
-         {"1:15 '}' closes the '(' opened on line 1"}},
+         {"1:11 '(' is never closed; the '}' on line 1 ends its block"}},
         {"an opener never closed", "Mission {\n  x = (1 + 2);\n",
          {"1:9 '{' is never closed"}},
         {"brackets in strings, escapes and comments do not count",
@@ -137,6 +138,187 @@ TEST(Checks, FindsEachKindOfMistakeWhereItIs)
         {"a name that is no call is never a near miss", "Spwan = 1; Spwan\n(2);", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(checked(c.text), c.expected) << c.name;
+}
+
+// Each mistake is reported once, where it was made, and what follows from it
+// is not reported again.
+TEST(Checks, ReportsEachBracketMistakeOnceWhereItWasMade)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"a call left open, its block's '}' lines later",
+         "Mission \"A\" {\n"
+         "\tOnStart {\n"
+         "\t\tSpawn(\"Marlin\";\n"
+         "\t\tWin();\n"
+         "\t\tSay(\"a\", \"b\", 3);\n"
+         "\t}\n"
+         "}",
+         {"3:8 '(' is never closed; the '}' on line 6 ends its block"}},
+        {"a condition left open before its block's '{'",
+         "Mission \"B\" {\n"
+         "\tOnStart {\n"
+         "\t\tif (!IsAlive(Player) {\n"
+         "\t\t\tWin();\n"
+         "\t\t}\n"
+         "\t}\n"
+         "}",
+         {"3:6 '(' is never closed; the '}' on line 6 ends its block"}},
+        {"a block's '}' missing: the block the indentation shows",
+         "Mission \"A\" {\n"
+         "\tOnStart {\n"
+         "\t\tWin();\n"
+         "}\n"
+         "Mission \"B\" {\n"
+         "\tOnStart {\n"
+         "\t}\n"
+         "}",
+         {"2:10 '{' is never closed; the '}' on line 4 lines up with the '{' on line 1"}},
+        {"a '}' missing two levels in",
+         "Mission {\n"
+         "  Trigger {\n"
+         "    OnStart {\n"
+         "      Win();\n"
+         "  }\n"
+         "  Trigger {\n"
+         "  }\n"
+         "}",
+         {"3:13 '{' is never closed; the '}' on line 5 lines up with the '{' on line 2"}},
+        {"a head without its '{'",
+         "Mission \"A\" {\n"
+         "\tOnStart\n"
+         "\t\tWin();\n"
+         "\t}\n"
+         "}",
+         {"2:2 OnStart has no '{' to open its block"}},
+        {"an outer head without its '{'",
+         "Mission \"Music\"\n"
+         "\tOnStart {\n"
+         "\t}\n"
+         "}",
+         {"1:1 Mission has no '{' to open its block"}},
+        {"a string left open on a later line hides nothing before it",
+         "Mission {\n"
+         "\tSpawn(\"Marlin\";\n"
+         "\tSay(\"Hi, 2, 3);\n"
+         "}",
+         {"2:7 '(' is never closed; the '}' on line 4 ends its block",
+          "3:6 The string is not closed by the end of its line"}},
+        {"a string left open takes its line's brackets and counts with it",
+         "Say(\"Hello, 3);\nWin();", {"1:5 The string is not closed by the end of its line"}},
+        {"a closer of another kind with none of its kind open is the mistake",
+         "Mission {\n\tSay(a, b];\n}", {"2:10 ']' closes the '(' opened on line 2"}},
+        {"an index left open in a call", "Say(x[1, b, c);",
+         {"1:6 '[' is never closed; the ')' on line 1 closes the '(' around it"}},
+        {"a document still being written: each open block where it opens",
+         "Mission \"A\" {\n}\nMission \"B\" {\n\tOnStart {\n",
+         {"3:13 '{' is never closed", "4:10 '{' is never closed"}},
+        {"indentation out of step, brackets in step: nothing",
+         "Mission {\n    OnStart {\n  Win();\n }\n      }\nif (a)\n    Win();\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checked(c.text), c.expected) << c.name;
+}
+
+namespace {
+
+// A library whose completion list knows settings and blocks, and whose one
+// template writes names the list does not have.
+std::shared_ptr<const Knowledge> libraryKnowledge()
+{
+    std::vector<TemplateLibrary::CompletionEntry> entries;
+    std::vector<std::string> completion = kCompletion;
+    for (const char* line : {"Shield =_@Shield = points", "Team =_@Team = name",
+                             "Trigger_@Trigger block", "else"})
+        completion.push_back(line);
+    for (const std::string& line : completion)
+        entries.push_back(TemplateLibrary::splitCompletionEntry(line));
+    const std::vector<std::string> library = {
+        "id_0", "0_id", "id_1",  "Objective \"A\" {", "\tText = \"Fly\";", "\tOnComplete",
+        "\t{",  "\t}",  "}",     "1_id"};
+    Scheme scheme = parseScheme(kScheme, "test.hgl");
+    return std::make_shared<Knowledge>(&scheme, entries, library);
+}
+
+}  // namespace
+
+TEST(Checks, FindsNearMissNamesBeyondCalls)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"a setting at a line's start", "Trigger {\n\tSheild = 100;\n}",
+         {"2:2 Unknown setting Sheild; did you mean Shield?"}},
+        {"a block's head", "Triger \"Messages\" {\n}\nOnStrat {\n}",
+         {"1:1 Unknown name Triger; did you mean Trigger?",
+          "3:1 Unknown name OnStrat; did you mean OnStart?"}},
+        {"a block name a template writes", "OnComplte {\n}",
+         {"1:1 Unknown name OnComplte; did you mean OnComplete?"}},
+        {"a keyword", "if (a) {\n} esle {\n}\nretrun;",
+         {"2:3 Unknown name esle; did you mean else?", "4:1 Unknown name retrun; did you mean return?"}},
+        {"a keyword written as a call", "whiel (a) {\n}\nIf (b) {\n}",
+         {"1:1 Unknown name whiel; did you mean while?", "3:1 Unknown name If; did you mean if?"}},
+        {"names the templates write", "Objective \"B\" {\n\tText = \"Go\";\n\tOnComplete {\n\t}\n}", {}},
+        {"the author's own names, near nothing known", "Convoy \"x\" {\n\tEscort = 3;\n\tambush;\n}",
+         {}},
+        {"a setting in a string", "Say(\"a\", \"Sheild = 3\", 1);", {}},
+        {"a keyword in a comment", "// esle retrun\n/* Triger {\n*/ Win();", {}},
+        {"names the document declares, before or after", "int Sheild = 3;\nSheild = 4;\nSpwan(1);\n"
+                                                         "void Spwan(int n) {\n}",
+         {}},
+        {"capitalised or short names near a keyword", "Boom \"b\" {\n}\nf(x);\ngo;", {}},
+        {"words of the author's own language", "Shi\xe9ld = 1;\nels\xe9 {\n}\nSp\xe4wn(x);", {}},
+        {"neither a statement's first word nor a setting",
+         "Say(esle, b, c);\nx = esle;\na.esle;\nx = 1; Sheild = 2;\nif (Sheild == 3) {}", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checked(c.text, libraryKnowledge()), c.expected) << c.name;
+}
+
+// Each fix puts its mistake right: applied, the problem is gone.
+TEST(Checks, OffersAFixWhereOneIsPlain)
+{
+    struct Case {
+        std::string text;
+        const char* title;
+        std::string fixed;
+    };
+    const Case cases[] = {
+        {"Spwan(x);", "Replace with Spawn", "Spawn(x);"},
+        {"Trigger {\n\tSheild = 1;\n}", "Replace with Shield", "Trigger {\n\tShield = 1;\n}"},
+        {"if (a) {\n} esle {\n}", "Replace with else", "if (a) {\n} else {\n}"},
+        {"s = \"abc", "Close the string", "s = \"abc\""},
+        {"s = \"abc;  ", "Close the string", "s = \"abc\";  "},
+        {"Spawn(\"Marlin);", "Close the string", "Spawn(\"Marlin\");"},
+        {"Trigger {\n\tSpawn(\"Marlin\";\n}", "Insert ')' before the ';'",
+         "Trigger {\n\tSpawn(\"Marlin\");\n}"},
+        {"Trigger {\n\tif (!Win() {\n\t}\n}", "Insert ')' before the '{'",
+         "Trigger {\n\tif (!Win()) {\n\t}\n}"},
+        {"Spawn(x // the last line", "Insert ')' at the end of the line", "Spawn(x) // the last line"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Problem> problems = Checks::check(libraryKnowledge(), c.text);
+        ASSERT_EQ(problems.size(), 1u) << c.text;
+        ASSERT_TRUE(problems[0].fix) << c.text;
+        const Checks::Fix& fix = *problems[0].fix;
+        EXPECT_EQ(fix.title, c.title) << c.text;
+        const std::string fixed = c.text.substr(0, fix.position) + fix.replacement +
+                                  c.text.substr(fix.position + fix.length);
+        EXPECT_EQ(fixed, c.fixed) << c.text;
+        EXPECT_EQ(checked(fixed, libraryKnowledge()), Lines{}) << fixed;
+    }
+    // Where no one fix is plain, none is offered: a call whose line ends at
+    // its bracket or after a comma, a string that ends in its escape.
+    for (const std::string text : {"Trigger {\n\tSpawn(\n}", "Trigger {\n\tSay(a,\n}", "s = \"a\\"}) {
+        const std::vector<Problem> problems = Checks::check(libraryKnowledge(), text);
+        ASSERT_EQ(problems.size(), 1u) << text;
+        EXPECT_FALSE(problems[0].fix) << text;
+    }
 }
 
 TEST(Checks, CaseFollowsTheScheme)
@@ -259,7 +441,9 @@ TEST(Checks, TheStarterLibraryRaisesNoAlarm)
     TemplateLibrary::forEachBlock(lines, 0, [&](int first, int end) {
         completion.insert(completion.end(), lines.begin() + first, lines.begin() + end);
     });
-    const auto known = std::make_shared<Knowledge>(&scheme, completion);
+    std::vector<TemplateLibrary::CompletionEntry> entries;
+    for (const std::string& line : completion) entries.push_back(TemplateLibrary::splitCompletionEntry(line));
+    const auto known = std::make_shared<Knowledge>(&scheme, entries, lines);
     ASSERT_NE(known->signature("Say"), nullptr);
     std::vector<int> ids;
     for (int id = 1; id <= 26; ++id) ids.push_back(id);

@@ -31,9 +31,18 @@ TEST(CodePage, EveryCarriedCodePageKeepsEveryByteAndAgreesWithQt)
         const CodePage::Encoded back = page.fromUnicode(text);
         ASSERT_FALSE(back.badCharacter.has_value());
         EXPECT_EQ(back.bytes, bytes);
-        QStringDecoder qt(table.name, QStringConverter::Flag::Stateless);
-        if (qt.isValid()) {
-            EXPECT_EQ(text, qt.decode(QByteArray::fromStdString(bytes)));
+        // A byte the code page leaves undefined (Greek's 0xAA, say) Qt shows
+        // as nothing or a replacement; the editor keeps it as the character
+        // of its own number, so that it comes back.
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder qt(table.name, QStringConverter::Flag::Stateless);
+            if (!qt.isValid()) break;
+            const QString shown = qt.decode(QByteArray(1, char(b)));
+            if (shown.size() != 1 || shown[0] == QChar::ReplacementCharacter) {
+                EXPECT_EQ(text[b].unicode(), char16_t(b)) << "byte " << b;
+                continue;
+            }
+            EXPECT_EQ(text[b], shown[0]) << "byte " << b;
         }
     }
 }

@@ -81,8 +81,8 @@ std::string traceOf(const Row& row)
 // Hand-written files that have every row's section but none of its keys.
 const std::vector<std::string> kHandWritten = {
     "; kept as written\n[Editor]\nCodePage=windows-1252\n; about the zoom\n\n"
-    "[Other]\n Key = spaced \n[Versions]\n;none yet\n\n; the end",
-    "[Versions]\n\n[Editor]\n\tCodePage = koi8-r\t\n[Recent]\nFile1=/a b.map\n",
+    "[Other]\n Key = spaced \n[Versions]\n;none yet\n\n[Form]\nTop=12\n; the end",
+    "[Versions]\n\n[Form]\n[Editor]\n\tCodePage = koi8-r\t\n[Recent]\nFile1=/a b.map\n",
 };
 const std::vector<std::string> kBreaks = {"\n", "\r\n"};
 

@@ -53,11 +53,11 @@ TEST(SystemCodePage, TheLocalesLanguageGivesWindowsCodePageForIt)
     }
 }
 
-// Only what the program carries a table for; anything else (Greek, a UTF-8
-// or an East Asian system code page) is windows-1252, and says nothing.
+// Only what the program carries a table for; anything else (a UTF-8 or an
+// East Asian system code page) is windows-1252, and says nothing.
 TEST(SystemCodePage, ACodePageWithoutATableIsWindows1252)
 {
-    for (const int number : {1250, 1251, 1252, 1254, 1256, 1258}) {
+    for (const int number : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
         SCOPED_TRACE(number);
         const std::string name = SystemCodePage::nameOf(number);
         EXPECT_EQ(name, "windows-" + std::to_string(number));

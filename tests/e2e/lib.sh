@@ -23,6 +23,9 @@ MAIN_TITLE="JOV Mission Code Editor"
 # Seconds to wait for one window or one exit, and for the whole scenario.
 E2E_WAIT=${E2E_WAIT:-15}
 E2E_CAP=${E2E_CAP:-60}
+# The display's screen, WIDTHxHEIGHT (a scenario of a small or large screen
+# sets it).
+E2E_SCREEN=${E2E_SCREEN:-1280x1024}
 
 WORK=""
 # APP_DIR holds the program that e2e_start_app runs; E2E_RUN_AS, when set, is
@@ -185,7 +188,7 @@ e2e_setup()
         # -noreset: by default the server resets when its last client goes
         # (the probe below, a single xdotool call), and a program connecting
         # during the reset is refused.
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${E2E_SCREEN}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
         XVFB_PID=$!
         local j
         for ((j = 0; j < 100; j++)); do
@@ -200,7 +203,7 @@ e2e_setup()
     [ -n "$XVFB_PID" ] || { cat "$WORK/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
     export DISPLAY=":$n"
     # The pointer waits in a corner, away from anything with a tooltip.
-    xdotool mousemove 1279 1023
+    xdotool mousemove $((${E2E_SCREEN%x*} - 1)) $((${E2E_SCREEN#*x} - 1))
     e2e_log "display $DISPLAY, files in $WORK"
 }
 
@@ -604,7 +607,15 @@ e2e_wait_exit()
 e2e_expect_running()
 {
     kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended: $1"
-    e2e_is_shown "$MAIN" || e2e_fail "the main window is gone: $1"
+    # xdotool's search of the shown windows misses them all when one of the
+    # windows it walks goes meanwhile (a box just closed): asked again, a
+    # window that is there answers.
+    local try
+    for try in 1 2 3; do
+        e2e_is_shown "$MAIN" && return 0
+        sleep 0.2
+    done
+    e2e_fail "the main window is gone: $1"
 }
 
 # e2e_expect_geometry X Y WIDTH HEIGHT: where the main window is on screen

@@ -23,6 +23,11 @@ source "$(dirname "$0")/lib.sh"
 command -v orca >/dev/null || { echo "SKIP: orca is not installed (scripts/deps.sh)"; exit 77; }
 e2e_setup "${1:-}"
 e2e_need_probe
+# Qt's accessibility bridge copies each key for the screen reader's key
+# listener and keeps the copy until the listener answers; a copy whose
+# answer never came is never freed, in the bridge's own code. A sanitizer
+# build reports that as the program's leak, here alone.
+echo "leak:libQt6Gui.so" >>"$WORK/lsan.supp"
 
 ORCA_MISSED=0
 

@@ -6,6 +6,7 @@
 
 #include "AllEdit.h"
 #include "CallTip.h"
+#include "CompletionPopup.h"
 #include "HostPaths.h"
 #include "ProblemsView.h"
 #include "Scheme.h"
@@ -104,6 +105,25 @@ private slots:
             QVERIFY2(componentShowsATip(), step.typed);
         }
         QCOMPARE(editor()->text(), QString("Say(\"Hi, there\", Health(x) /* a, b */, 3); Win("));
+    }
+
+    void aCallCompletedFromTheListTipsItsParameters()
+    {
+        setDocument("");
+        QTest::keyClicks(editor(), "Sa");
+        QTest::keyClick(editor(), Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(form->SynCompletionProposal1->isOpen());
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(editor()->text(), QString("Say("));
+        QCOMPARE(tip()->showing(), CallTip::Showing::Parameters);
+        QCOMPARE(tip()->highlighted(), QString("speaker"));
+        // An entry that opens no call tips nothing.
+        setDocument("");
+        QTest::keyClicks(editor(), "Miss");
+        QTest::keyClick(editor(), Qt::Key_Space, Qt::ControlModifier);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(editor()->text(), QString("Mission"));
+        QTRY_COMPARE(tip()->showing(), CallTip::Showing::Nothing);
     }
 
     void theTipFollowsTheCaretOverLinesAndClosesOnEscapeOrLeavingTheCall()

@@ -420,8 +420,38 @@ private slots:
                                     .arg(form->y())
                                     .arg(form->frameGeometry().width())
                                     .arg(form->frameGeometry().height())));
-        QCOMPARE(form->width(), screen.width());
-        QCOMPARE(form->height(), screen.height());
+        QCOMPARE(form->frameGeometry().size(), screen.size());
+    }
+
+    // The cut is for this screen at this scale: the settings get back the
+    // size the author left, unless the author resized the window since.
+    void aSizeCutToTheScreenIsSavedAsTheAuthorLeftIt_data()
+    {
+        // How many pixels the author takes off each side after the cut.
+        QTest::addColumn<int>("narrower");
+        QTest::addColumn<int>("lower");
+        QTest::newRow("left as it was cut") << 0 << 0;
+        QTest::newRow("made narrower by the author") << 20 << 0;
+        QTest::newRow("resized both ways by the author") << 20 << 10;
+    }
+    void aSizeCutToTheScreenIsSavedAsTheAuthorLeftIt()
+    {
+        QFETCH(int, narrower);
+        QFETCH(int, lower);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        startWindow("Top=10\r\nLeft=10\r\nWidth=3000\r\nHeight=2000");
+        if (QTest::currentTestFailed()) return;
+        form->show();
+        QTRY_COMPARE(form->frameGeometry().size(), screen.size());
+        form->resize(form->size() - QSize(narrower, lower));
+        QTRY_COMPARE(form->frameGeometry().size(), screen.size() - QSize(narrower, lower));
+        QVERIFY(tryClose());
+        const int width = narrower ? screen.width() - narrower : 3000;
+        const int height = lower ? screen.height() - lower : 2000;
+        const std::string saved =
+            "Width=" + std::to_string(width) + "\r\nHeight=" + std::to_string(height) + "\r\n";
+        const std::string written = DocumentCodec::readFileBytes(all->settingsPath());
+        QVERIFY2(written.find(saved) != std::string::npos, written.c_str());
     }
 
     void aSettingsFileThatCannotBeWrittenStillLetsTheWindowClose()

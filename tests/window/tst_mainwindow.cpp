@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QImage>
 #include <QInputDialog>
@@ -21,11 +22,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -41,12 +44,15 @@
 #include <QWidgetAction>
 
 #include "AllEdit.h"
+#include "BlocksView.h"
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
 #include "Fonts.h"
 #include "Platform.h"
+#include "PaneSplitter.h"
+#include "ProblemsView.h"
 #include "QtDialogs.h"
 #include "QtText.h"
 #include "ScintillaEditor.h"
@@ -363,6 +369,83 @@ private slots:
         QCOMPARE(form->FileListBox1->palette().color(QPalette::Base), QColor(0xC0, 0xDC, 0xC0));
         form->FileListBox1->addItem("a.map");
         QCOMPARE(form->FileListBox1->sizeHintForRow(0), 16);
+    }
+
+    // A family stands in for a classic one only where it is whole: there,
+    // drawn from outlines, monospaced for the editor, with ink in 'I', '!'
+    // and 'Ä' at the sizes the window draws it.
+    void aStandInIsTheFirstWholeFamily_data()
+    {
+        QTest::addColumn<QStringList>("candidates");
+        QTest::addColumn<bool>("monospaced");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("not installed")
+            << QStringList{"No Such Family", "Liberation Sans"} << false << "Liberation Sans";
+        QTest::newRow("the first whole one")
+            << QStringList{"Liberation Mono", "Liberation Sans"} << false << "Liberation Mono";
+        QTest::newRow("proportional, for the editor")
+            << QStringList{"Liberation Sans", "Liberation Mono"} << true << "Liberation Mono";
+        QTest::newRow("nothing whole") << QStringList{"No Such Family", ""} << false << "";
+    }
+    void aStandInIsTheFirstWholeFamily()
+    {
+        QFETCH(QStringList, candidates);
+        QFETCH(bool, monospaced);
+        QFETCH(QString, chosen);
+        for (const QString& family : candidates)
+            if (family.startsWith("Liberation") && !QFontDatabase::families().contains(family))
+                QSKIP(qPrintable(family + " is not installed"));
+        QCOMPARE(firstWholeFamily(candidates, monospaced), chosen);
+    }
+
+    // Every family the window draws in is whole, and the classic one is
+    // taken wherever it is.
+    void theWindowsFamiliesAreWhole()
+    {
+        for (const char* family : {"MS Sans Serif", "Arial", "Courier New"}) {
+            const bool monospaced = QString(family) == "Courier New";
+            if (isWholeFamily(family, monospaced))
+                QCOMPARE(installedFamily(family), QString(family));
+            QVERIFY2(isWholeFamily(installedFamily(family), monospaced),
+                     qPrintable(installedFamily(family) + " stands in for " + family));
+        }
+    }
+
+    // The marks are measured as they are drawn: a family whose marks rise
+    // above its ascent gives them room, one whose marks stay below needs none.
+    void marksOverCapitalsAreMeasuredAsDrawn()
+    {
+        QFont rising("DejaVu Math TeX Gyre");
+        rising.setPixelSize(19);
+        if (QFontInfo(rising).family() != rising.family())
+            QSKIP("DejaVu Math TeX Gyre is not installed");
+        QVERIFY(marksAboveAscent(rising) > 0);
+        QFont tall = rising;
+        tall.setPixelSize(40);
+        QVERIFY(marksAboveAscent(tall) > marksAboveAscent(rising));
+        QFont level("DejaVu Sans Mono");
+        level.setPixelSize(13);
+        if (QFontInfo(level).family() == level.family()) QCOMPARE(marksAboveAscent(level), 0);
+    }
+
+    // Marks over capitals rise above some fonts' ascent, and the component
+    // draws each line within its own height: the lines keep room above for
+    // them at every zoom, in the bold of a keyword too.
+    void theLinesKeepRoomForMarksOverCapitalsAtEveryZoom()
+    {
+        for (int zoom : {0, 6, -3, 0}) {
+            editor()->zoomTo(zoom);
+            QCOMPARE(editor()->zoomLevel(), zoom);
+            QFont bold = textFontAtZoom(zoom);
+            bold.setBold(true);
+            const int needed =
+                std::max(marksAboveAscent(textFontAtZoom(zoom)), marksAboveAscent(bold));
+            QVERIFY2(editor()->roomAboveAscent() == needed,
+                     qPrintable(QString("zoom %1: room %2, the marks rise %3")
+                                    .arg(zoom)
+                                    .arg(editor()->roomAboveAscent())
+                                    .arg(needed)));
+        }
     }
 
     void layoutSizes()
@@ -806,8 +889,9 @@ private slots:
         const struct {
             Qt::Key key;
             const char16_t* text;
-        } keys[] = {{Qt::Key_7, u"{"}, {Qt::Key_0, u"}"}, {Qt::Key_Q, u"@"}, {Qt::Key_ssharp, u"\\"},
-                    {Qt::Key_E, u"\u20ac"}, {Qt::Key_T, u"\x14"}, {Qt::Key_A, u""}};
+        } keys[] = {{Qt::Key_7, u"{"},       {Qt::Key_0, u"}"},      {Qt::Key_Q, u"@"},
+                    {Qt::Key_ssharp, u"\\"}, {Qt::Key_E, u"\u20ac"}, {Qt::Key_T, u"\x14"},
+                    {Qt::Key_A, u""}};
         for (const auto& k : keys) {
             QKeyEvent press(QEvent::KeyPress, k.key, altGr, QString::fromUtf16(k.text));
             QApplication::sendEvent(editor(), &press);
@@ -1078,6 +1162,43 @@ private slots:
         const QPixmap doubled = icon.pixmap(QSize(20, 20), 2.0);
         QCOMPARE(doubled.size(), QSize(40, 40));
         QVERIFY(vectorIcon(":/icons/templates/NoSuchTemplate.svg").isNull());
+    }
+
+    // The panes are sized by dragging their handles, start at the sizes the
+    // settings keep, and a double click gives the first size back.
+    void thePanesAreSizedByTheirHandlesAndKeptInTheSettings()
+    {
+        form->resize(900, 640);
+        QApplication::processEvents();
+        auto* browser = form->findChild<PaneSplitter*>("BrowserSplit");
+        QVERIFY(browser);
+        QCOMPARE(form->Panel1->width(), 185);
+        QSplitterHandle* handle = browser->handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)),
+                         handle->mapToGlobal(QPointF(middle + QPoint(100, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &drag);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(100, 0));
+        QTRY_COMPARE(form->Panel1->width(), 285);
+        QCOMPARE(all->BrowserWidth, 285);
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE(form->Panel1->width(), 185);
+        QCOMPARE(all->BrowserWidth, 185);
+
+        // The Blocks list comes at the width the settings keep.
+        all->BlocksWidth = 260;
+        form->ShowBlocks1->setChecked(true);
+        QTRY_COMPARE(form->Blocks1->width(), 260);
+        // The Problems list is as tall as two rows (or as little as it can be),
+        // not the 190 px it took before.
+        form->ShowProblems1->setChecked(true);
+        QTRY_VERIFY(form->Problems1->isVisible());
+        QCOMPARE(form->Problems1->height(),
+                 std::max(form->Problems1->heightFor(2),
+                          form->Problems1->minimumSizeHint().height()));
+        QVERIFY(form->Problems1->height() < 120);
     }
 
     void tabMovesTheFocusInsteadOfTyping()

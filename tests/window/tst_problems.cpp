@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "HostPaths.h"
 #include "ProblemsView.h"
 #include "ScintillaEditor.h"
+#include "StatusNote.h"
 #include "Unit1.h"
 #include "WindowTest.h"
 
@@ -99,6 +101,76 @@ private slots:
         QCOMPARE(line, 2);
         QCOMPARE(form->NextProblem1->shortcut(), QKeySequence(Qt::Key_F8));
         QCOMPARE(form->PreviousProblem1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    }
+
+    // Ctrl+. makes the fix of the problem at the caret, or of the one on its
+    // line, as one undo step, and the status line says what it changed.
+    void ctrlPeriodMakesTheFixAtTheCaretAsOneUndoStep()
+    {
+        QCOMPARE(form->FixProblem1->shortcut(), QKeySequence("Ctrl+."));
+        struct Case {
+            QString text;
+            int line, column;  // the caret, from 0
+            QString fixed, said;
+        };
+        const Case cases[] = {
+            {"Win();\nSpwan(x);", 0, 0, "Win();\nSpawn(x);", "Replaced Spwan with Spawn on line 2"},
+            {"s = \"abc;", 0, 6, "s = \"abc\";", "Closed the string on line 1"},
+            {"Trigger {\n\tSpawn(\"A\";\n}", 1, 0, "Trigger {\n\tSpawn(\"A\");\n}",
+             "Inserted ')' before the ';' on line 2"},
+        };
+        for (const Case& c : cases) {
+            editor()->setText(c.text);
+            QTRY_VERIFY(problems()->upToDate());
+            QCOMPARE(problems()->problemCount(), size_t(1));
+            editor()->setCursorPosition(c.line, c.column);
+            if (c.line == 0 && c.column == 0) QTest::keyClick(editor(), Qt::Key_F8);
+            QTest::keyClick(editor(), Qt::Key_Period, Qt::ControlModifier);
+            QCOMPARE(editor()->text(), c.fixed);
+            QCOMPARE(form->recoveryState->note(), c.said);
+            QCOMPARE(form->recoveryState->accessibleName(), c.said);
+            QTRY_VERIFY(problems()->upToDate());
+            QCOMPARE(problems()->problemCount(), size_t(0));
+            form->EditUndo1->trigger();
+            QCOMPARE(editor()->text(), c.text);
+        }
+        // Where there is nothing to fix, nothing changes and that is said.
+        editor()->setText("Win();");
+        QTRY_VERIFY(problems()->upToDate());
+        QTest::keyClick(editor(), Qt::Key_Period, Qt::ControlModifier);
+        QCOMPARE(editor()->text(), QString("Win();"));
+        QCOMPARE(form->recoveryState->note(), QString("No fix for a problem at the caret"));
+    }
+
+    // The editor's context menu opened on a problem offers its fix first,
+    // titled by what it does; elsewhere it has no such entry, and the Edit
+    // menu's entry reads as before once the menu is closed.
+    void theContextMenuOffersTheFixOfTheProblemItOpensOn()
+    {
+        editor()->setText("Win();\nSpwan(x);");
+        QTRY_VERIFY(problems()->upToDate());
+        const auto pointOf = [this](long position) {
+            return QPoint(editor()->pointXOf(position) + 2, editor()->pointYOf(position) + 2);
+        };
+        editor()->setCursorPosition(0, 0);
+        emit editor()->customContextMenuRequested(pointOf(9));
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(form->FixProblem1->isVisible());
+        QCOMPARE(form->FixProblem1->text(), QString("Replace with Spawn"));
+        QCOMPARE(form->PopupMenu1->actions().first(), form->FixProblem1);
+        // A choice closes the menu, then makes its fix.
+        form->PopupMenu1->hide();
+        form->FixProblem1->trigger();
+        QCOMPARE(editor()->text(), QString("Win();\nSpawn(x);"));
+        QTRY_COMPARE(form->FixProblem1->text(), QString("Fix problem"));
+        QVERIFY(form->FixProblem1->isVisible());
+
+        QTRY_VERIFY(problems()->upToDate());
+        emit editor()->customContextMenuRequested(pointOf(1));
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(!form->FixProblem1->isVisible());
+        form->PopupMenu1->hide();
+        QTRY_VERIFY(form->FixProblem1->isVisible());
     }
 
     void goingToAProblemLeavesTheFocusInTheTextAndSaysTheProblem()

@@ -545,7 +545,9 @@ private slots:
         for (const long line : {lines - 40, lines / 2, lines / 3, lines / 4 + 7, 0L}) {
             send(view, QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, (unsigned long)line);
             view.grab();
-            QVERIFY(stylesFromTheTop(view, tokenizer, line, line + 20, "a view after the read"));
+            const long shown = send(view, QsciScintillaBase::SCI_LINESONSCREEN);
+            QVERIFY(shown > 5);
+            QVERIFY(stylesFromTheTop(view, tokenizer, line, line + shown, "a view after the read"));
         }
     }
 

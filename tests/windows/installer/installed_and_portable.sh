@@ -7,7 +7,11 @@
 # profile and nothing beside itself; installing again keeps the settings;
 # a silent uninstall takes the program and its entries and leaves the
 # user's settings and own library; an install for every user and its
-# uninstall; the unzipped portable copy keeps everything beside itself.
+# uninstall; installed to a folder of the author's, again without naming it
+# (the same folder, one entry), another copy's uninstaller (this copy and
+# its entries untouched), installed while the program runs (a silent install
+# ends with nothing changed; a shown one asks, and goes on once the program
+# is closed); the unzipped portable copy keeps everything beside itself.
 # Usage: installed_and_portable.sh SETUP.exe ZIP
 E2E_CAP=${E2E_CAP:-300}
 source "$(dirname "$0")/../lib.sh"
@@ -101,6 +105,110 @@ for _ in $(seq 100); do [ -e "$everyone" ] || break; sleep 0.1; done
 [ -e "$everyone" ] && e2e_fail "the uninstaller left $everyone"
 registry_has "$machine_key" DisplayName && e2e_fail "the uninstall entry for every user stayed"
 
+e2e_log "installed to a folder of the author's"
+own='C:\Tools\jov edit'
+# The installer takes the folder unquoted, last, blanks and all, as
+# Windows' own command line hands it over; wine would quote it.
+wine cmd /c "$(winepath -w "$setup") /S /CURRENTUSER /D=$own" >"$WORK/setup.log" 2>&1 ||
+  e2e_fail "the install to $own failed: $(cat "$WORK/setup.log")"
+wineserver -w
+mine=$(unix "$own")
+[ -f "$mine/jovedit.exe" ] || e2e_fail "no jovedit.exe in $mine"
+[ -f "$mine/installed.txt" ] || e2e_fail "the installer marked no copy in $mine"
+install_location() {
+  wine reg query "$uninstall_key" /v InstallLocation 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
+}
+apps_entries() {  # the entries among the system's apps that name the program
+  wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+    grep -c 'DisplayName.*JOV Mission Code Editor' || true
+}
+open_with() {
+  wine reg query 'HKCU\Software\Classes\jovedit.map\shell\open\command' /ve 2>/dev/null | tr -d '\r'
+}
+[ "$(install_location)" = "$own" ] || e2e_fail "the apps entry names '$(install_location)', not '$own'"
+
+e2e_log "installed again, the folder not named: the same folder, one entry"
+touch -d 2001-01-01 "$mine/jovedit.exe"
+wine "$setup" /S /CURRENTUSER
+wineserver -w
+[ -e "$installed/jovedit.exe" ] && e2e_fail "the second install made another copy in $installed"
+[ "$(stat -c %Y "$mine/jovedit.exe")" -gt "$(date -d 2001-01-02 +%s)" ] ||
+  e2e_fail "the second install did not replace the program in $mine"
+[ "$(install_location)" = "$own" ] || e2e_fail "the apps entry names '$(install_location)', not '$own'"
+[ "$(apps_entries)" = 1 ] || e2e_fail "$(apps_entries) entries among the apps name the program"
+grep -qF "$own\jovedit.exe" <<<"$(open_with)" || e2e_fail "Open with starts another copy: $(open_with)"
+
+e2e_log "another copy's uninstaller leaves this copy and its entries alone"
+cp -r "$mine" "$WORK/other copy"
+wine "$WORK/other copy/uninstall.exe" /S
+wineserver -w
+for _ in $(seq 100); do [ -e "$WORK/other copy/jovedit.exe" ] || break; sleep 0.1; done
+[ -e "$WORK/other copy/jovedit.exe" ] && e2e_fail "the other copy's uninstaller left its own program"
+[ -f "$mine/jovedit.exe" ] && [ -f "$mine/Qt6Core.dll" ] && [ -f "$mine/installed.txt" ] ||
+  e2e_fail "another copy's uninstaller took files of $mine"
+[ "$(install_location)" = "$own" ] || e2e_fail "another copy's uninstaller took the apps entry"
+grep -qF "$own\jovedit.exe" <<<"$(open_with)" || e2e_fail "another copy's uninstaller took Open with"
+[ -f "$link" ] || e2e_fail "another copy's uninstaller took the Start menu entry"
+
+e2e_log "installed while the program runs"
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORMTHEME wine "$mine/jovedit.exe") \
+  >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(e2e_wait_main) || e2e_fail "the installed program showed no window"
+cp "$mine/jovedit.exe" "$WORK/running.exe"
+touch -d 2001-01-01 "$mine/jovedit.exe"
+replaced() { [ "$(stat -c %Y "$mine/jovedit.exe")" -gt "$(date -d 2001-01-02 +%s)" ]; }
+# Silent, it cannot ask: it ends with nothing changed.
+status=0
+wine "$setup" /S /CURRENTUSER || status=$?
+[ "$status" = 3 ] || e2e_fail "a silent install over the running program ended with $status"
+cmp -s "$mine/jovedit.exe" "$WORK/running.exe" && ! replaced ||
+  e2e_fail "a silent install replaced the running program"
+kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the running program ended"
+# Shown, it asks for the program to be closed, and goes on once it is.
+(wine "$setup" /CURRENTUSER >"$WORK/setup.log" 2>&1) &
+setup_pid=$!
+# The installer's windows: its pages, and the boxes it asks in, titled
+# "JOV Mission Code Editor Setup" with a blank after it or none.
+setup_window() {  # IDS TO PASS OVER...
+  local deadline=$((SECONDS + E2E_WAIT)) w known skip
+  while ((SECONDS < deadline)); do
+    for w in $(e2e_windows_titled "JOV Mission Code Editor Setup ") \
+      $(e2e_windows_titled "JOV Mission Code Editor Setup"); do
+      skip=0
+      for known in "$@"; do [ "$w" = "$known" ] && skip=1; done
+      ((skip)) || { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  e2e_fail "no window of the installer appeared within ${E2E_WAIT} s"
+}
+page=$(setup_window)
+e2e_key "$page" Return  # I Agree
+sleep 0.5
+e2e_key "$page" Return  # Install, in the folder it proposes
+question=$(setup_window "$page")
+[ -n "$(e2e_windows_titled "$MAIN_TITLE")" ] || e2e_fail "the installer asked with no program running"
+# The box keeps Wine's foreground, so no key reaches the editor: it is
+# closed as its window's close button closes it.
+wine taskkill /im jovedit.exe >/dev/null 2>&1
+e2e_wait_exit
+rm "$mine/installed.txt"
+e2e_key "$question" Return  # Retry
+for ((i = 0; i < E2E_WAIT * 10; i++)); do replaced && break; sleep 0.1; done
+replaced || e2e_fail "the install did not go on after Retry"
+# The marker is written after the program's files, the entries after it.
+for ((i = 0; i < E2E_WAIT * 10; i++)); do [ -f "$mine/installed.txt" ] && break; sleep 0.1; done
+sleep 1
+e2e_key "$page" Return  # Close
+for ((i = 0; i < E2E_WAIT * 10; i++)); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$setup_pid" 2>/dev/null && e2e_fail "the installer did not end once the program was closed"
+wait "$setup_pid" || e2e_fail "the installer failed once the program was closed"
+[ -f "$mine/jovedit.exe" ] && [ -f "$mine/installed.txt" ] || e2e_fail "the install after Retry left no program"
+[ "$(apps_entries)" = 1 ] || e2e_fail "$(apps_entries) entries among the apps name the program"
+wine "$mine/uninstall.exe" /S
+wineserver -w
+
 e2e_log "the portable zip"
 unzip -q "$zip" -d "$WORK/zip"
 portable=$(echo "$WORK"/zip/jovedit-*-windows-x64)
@@ -113,4 +221,7 @@ e2e_key "$MAIN" ctrl+F12
 e2e_wait_exit
 [ -f "$portable/jovedit.INI" ] || e2e_fail "the portable copy wrote no settings beside itself"
 [ "$(cat "$settings")" = "$before" ] || e2e_fail "the portable copy wrote the installed copy's settings"
+# Wine's server writes the prefix's registry as it ends: the scenario's
+# folder is removed only after that.
+wineserver -w
 e2e_pass
