@@ -177,9 +177,13 @@ public:
     bool standsAs(const Checker& before, const Shift& shift) const;
     // This checker, standing as `here` did (standsAs), goes on to where
     // `later`, of the same scan as `here` and further on, stood: it keeps
-    // what it found so far and takes on what `later` found after `here`,
-    // moved by `shift`. Nothing taken out (brace lines, outer blocks) comes.
-    void goOnAs(const Checker& here, const Checker& later, const Shift& shift);
+    // what it found so far and takes on what `later` found after `here`
+    // (the problems, the near misses, the names declared there), moved by
+    // `shift`. Nothing taken out (brace lines, outer blocks) comes. False,
+    // and nothing done, when that would not be what reading on would find:
+    // a problem there names a line the change split or joined, or the scan
+    // before kept fewer of them than this one would.
+    bool goOnAs(const Checker& here, const Checker& later, const Shift& shift);
 
 private:
     struct State;

@@ -193,8 +193,8 @@ void DocumentScan::start()
     forgetCheckpointsFrom(change);
     keepCheckpointsNear(change);
     if (!knowledge_)
-        knowledge_ = std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_,
-                                                         library_);
+        knowledge_ =
+            std::make_shared<Checks::Knowledge>(scheme_ ? &*scheme_ : nullptr, entries_, library_);
     if (checkpoints_.empty())
         checker_.emplace(knowledge_);
     else
@@ -265,21 +265,26 @@ void DocumentScan::placeCheckpoint()
 // its checkpoints: it takes on what that scan found from there to the end.
 bool DocumentScan::catchUp()
 {
+    std::optional<Checks::Checker> whole;
     while (!ahead_.empty()) {
         const size_t target = aheadAt(ahead_.front().checker, shift_);
         if (target > position_) return false;
-        if (target == position_ && checker_->standsAs(ahead_.front().checker, shift_)) break;
+        if (target == position_ && checker_->standsAs(ahead_.front().checker, shift_)) {
+            whole.emplace(checker_->copy());
+            if (whole->goOnAs(ahead_.front().checker, *end_, shift_)) break;
+            whole.reset();
+        }
         ahead_.erase(ahead_.begin());
     }
-    if (ahead_.empty()) return false;
+    if (!whole) return false;
     const Checks::Checker& here = ahead_.front().checker;
     const long long before = here.line(), line = checker_->line();
     for (const Checkpoint& later : ahead_) {
         Checks::Checker moved = checker_->copy();
-        moved.goOnAs(here, later.checker, shift_);
-        checkpoints_.push_back({std::move(moved), later.near});
+        if (moved.goOnAs(here, later.checker, shift_))
+            checkpoints_.push_back({std::move(moved), later.near});
     }
-    checker_->goOnAs(here, *end_, shift_);
+    *checker_ = std::move(*whole);
     // The outer blocks from that line on, but the last line's, which the
     // end of the scan hands on again.
     for (const Checks::OuterBlock& b : aheadBlocks_)

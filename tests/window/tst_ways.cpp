@@ -282,19 +282,31 @@ private slots:
     }
 
     // After an edit anywhere in a long document the scan reads from near the
-    // change until it stands as the scan before it stood; the problems, the
-    // fold levels and the outer blocks are then those of a whole scan.
+    // change until it stands as the scan before it stood; the problems (with
+    // their fixes), the fold levels and the outer blocks are then those of a
+    // whole scan, what the document declares or leaves waiting far from the
+    // change included.
     void aScanAfterAnEditFindsWhatAWholeScanFinds()
     {
+        // Every thousand blocks a near miss, a call short of an argument, a
+        // ']' that closes a '(', a '(' never closed; every ten thousand, a
+        // stray '}'.
         QString text;
         for (int b = 0; b < 40000; ++b) {
-            text += QString("Block %1 {\n  x = (%1);\n  if (x) {\n    Win(\"%1\");\n  }\n").arg(b);
-            text += b % 1000 == 500 ? QString("  y = %1);\n}\n").arg(b) : QString("  // note %1\n}\n").arg(b);
+            text += QString("Block %1 {\n  x = (%1);\n  if (x) {\n    Say(a, \"%1\", 2);\n  }\n").arg(b);
+            switch (b % 1000) {
+                case 300: text += QString("  Spwan(%1);\n}\n").arg(b); break;
+                case 500: text += QString("  Say(a, %1);\n}\n").arg(b); break;
+                case 700: text += "  Win(]\n}\n"; break;
+                case 900: text += QString("  z = (%1;\n}\n").arg(b); break;
+                default: text += QString("  // note %1\n}\n").arg(b);
+            }
+            if (b % 10000 == 2600) text += "}\n";
         }
         editor()->setText(text);
         DocumentScan& scan = *form->scan_;
         QTRY_VERIFY(scan.upToDate());
-        QVERIFY(scan.problemCount() >= 40);
+        QCOMPARE(scan.problemCount(), size_t(40 * 4 + 4));
         QSignalSpy stopped(&scan, &DocumentScan::caughtUp);
 
         auto at = [&](const char* marker) {
@@ -336,7 +348,7 @@ private slots:
 
         struct Edit {
             const char* what;
-            const char* marker;  // the edit goes right after it
+            const char* marker;  // the edit goes right after it; none undoes the one before
             const char* inserted;
             int removed;  // bytes taken out after the marker
             bool stopsEarly;
@@ -344,22 +356,35 @@ private slots:
         const Edit edits[] = {
             {"a line typed in a block far down", "Block 29000 {\n", "  z = 1;\n", 0, true},
             {"a bracket that closes nothing", "x = (27000", ")", 0, true},
-            {"a line taken out", "Win(\"18000\");\n  }\n", "", 16, true},
-            {"a problem mended", "  y = 13500", "", 1, true},
-            {"a string left open", "Win(\"16000", "\n", 0, true},
-            {"at the top", "Block 0 {\n", "Header {}\n", 0, true},
-            {"a call split over lines", "x = (39100", "\n,", 0, true},
-            {"a block opened to the end", "Block 35000 {\n", "{\n", 0, false},
+            {"a bracket opened", "x = (27500", "(", 0, true},
+            {"a line taken out", "Say(a, \"18000\", 2);\n  }\n", "", 16, true},
+            {"a problem mended", "Say(a, 13500", ", 1", 0, true},
+            {"a string left open", "Say(a, \"16000", "\n", 0, true},
+            {"lines added at the top", "Block 0 {\n", "Header {}\n\n", 0, true},
+            {"a call split over lines", "x = (33100", "\n,", 0, true},
+            // A name declared anywhere is no near miss anywhere.
+            {"a near miss declared far down", "Block 30000 {\n", "  var Spwan;\n", 0, true},
+            {"the declaration undone", nullptr, nullptr, 0, true},
+            {"a near miss typed near the top", "Block 100 {\n", "  Spwan(1);\n", 0, true},
+            // A head without its '{' is waited for by a stray '}' further on.
+            {"a head without its brace", "note 14999\n}\n", "Loop\n  Wait(1);\n", 0, true},
+            {"the head undone", nullptr, nullptr, 0, true},
+            {"a block opened to the end", "Block 39600 {\n", "{\n", 0, false},
             {"a comment opened to the end", "Block 12000 {\n", "/*", 0, false},
             {"the comment closed again", "Block 12000 {\n/*", "*/", 0, false},
             {"at the very end", "note 39999\n}\n", "Last {", 0, false},
         };
         for (const Edit& e : edits) {
             stopped.clear();
-            const long position = at(e.marker) + long(strlen(e.marker));
-            if (e.removed) sci(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)position, e.removed);
-            if (*e.inserted)
-                editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)position, e.inserted);
+            if (!e.marker)
+                editor()->undo();
+            else {
+                const long position = at(e.marker) + long(strlen(e.marker));
+                if (e.removed) sci(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)position, e.removed);
+                if (*e.inserted)
+                    editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)position,
+                                            e.inserted);
+            }
             QTRY_VERIFY(scan.upToDate());
             QVERIFY2(stopped.isEmpty() != e.stopsEarly, e.what);
             compareWithWholeScan(e.what);
