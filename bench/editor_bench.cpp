@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "CallTipFeature.h"
 #include "AllEdit.h"
 #include "CallTip.h"
 #include "CallTips.h"
@@ -705,7 +706,7 @@ void BM_AccessibleKeystrokeOrca20MB(benchmark::State& state)
 struct CallAtTheEnd {
     World& w = world();
     ScintillaEditor& editor = w.editor();
-    CallTip& tip = *w.form().callTip_;
+    CallTip& tip = w.form().feature<CallTipFeature>().tip();
 
     CallAtTheEnd()
     {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "FindInFilesFeature.h"
 #include "AllEdit.h"
 #include "FileSearch.h"
 #include "FindInFiles.h"
@@ -99,7 +100,7 @@ double coreMs(const QString& folder, bool matchCase)
 
 Figures searchOnce(TForm1& form, const QString& folder, bool matchCase)
 {
-    FindInFiles& panel = *form.FilesFound1;
+    FindInFiles& panel = form.feature<FindInFilesFeature>().panel();
     panel.open("Tarpon");
     panel.folderField()->setText(folder);
     panel.matchCaseBox()->setChecked(matchCase);

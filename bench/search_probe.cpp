@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "SearchBarFeature.h"
 #include "AllEdit.h"
 #include "Heartbeat.h"
 #include "QuietDialogs.h"
@@ -133,7 +134,7 @@ struct Window {
         all.executablePath = (folder + "/jovedit").toStdString();
         return all;
     }
-    SearchBar& bar() { return *form.Search1; }
+    SearchBar& bar() { return form.feature<SearchBarFeature>().bar(); }
     QLineEdit& field() { return *bar().findChild<QLineEdit*>("SearchText"); }
 };
 

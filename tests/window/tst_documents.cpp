@@ -14,6 +14,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "CodePageFeature.h"
 #include "AllEdit.h"
 #include "CodePage.h"
 #include "CodePageMenu.h"
@@ -158,12 +159,12 @@ private slots:
                  QString::fromUtf8("\u00CC\u00E8\u00F1\u00F1\u00E8\u00FF: "
                                    "\u00CE\u00E1\u00EE\u00F0\u00EE\u00ED\u00E0\n"));
         const auto item = [this](const char* name) -> QAction* {
-            for (QAction* a : form->CodePageMenu1->actions())
+            for (QAction* a : form->feature<CodePageFeature>().menu().actions())
                 if (a->data().toString() == name) return a;
             return nullptr;
         };
         QVERIFY(item("windows-1251") && item("windows-1252"));
-        QCOMPARE(form->CodePage1->menu(), static_cast<QMenu*>(form->CodePageMenu1));
+        QCOMPARE(form->CodePage1->menu(), static_cast<QMenu*>(&form->feature<CodePageFeature>().menu()));
         QVERIFY(item("windows-1252")->isChecked());
 
         item("windows-1251")->trigger();

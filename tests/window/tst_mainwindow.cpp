@@ -43,6 +43,9 @@
 #include <QUrl>
 #include <QWidgetAction>
 
+#include "BlocksFeature.h"
+#include "ProblemsFeature.h"
+#include "RecentFilesFeature.h"
 #include "AllEdit.h"
 #include "BlocksView.h"
 #include "CaseKeys.h"
@@ -295,7 +298,7 @@ private slots:
                  (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1",
                               "Folding1", "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1",
                               "-", "CodePage1"}));
-        QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(), form->RecentMenu);
+        QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(), form->feature<RecentFilesFeature>().menu());
     }
 
     void templateCommandsStandInTheirOrders()
@@ -1190,15 +1193,15 @@ private slots:
         // The Blocks list comes at the width the settings keep.
         all->BlocksWidth = 260;
         form->ShowBlocks1->setChecked(true);
-        QTRY_COMPARE(form->Blocks1->width(), 260);
+        QTRY_COMPARE(form->feature<BlocksFeature>().blocks().width(), 260);
         // The Problems list is as tall as two rows (or as little as it can be),
         // not the 190 px it took before.
         form->ShowProblems1->setChecked(true);
-        QTRY_VERIFY(form->Problems1->isVisible());
-        QCOMPARE(form->Problems1->height(),
-                 std::max(form->Problems1->heightFor(2),
-                          form->Problems1->minimumSizeHint().height()));
-        QVERIFY(form->Problems1->height() < 120);
+        QTRY_VERIFY(form->feature<ProblemsFeature>().problems().isVisible());
+        QCOMPARE(form->feature<ProblemsFeature>().problems().height(),
+                 std::max(form->feature<ProblemsFeature>().problems().heightFor(2),
+                          form->feature<ProblemsFeature>().problems().minimumSizeHint().height()));
+        QVERIFY(form->feature<ProblemsFeature>().problems().height() < 120);
     }
 
     void tabMovesTheFocusInsteadOfTyping()

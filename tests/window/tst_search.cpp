@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "SearchBarFeature.h"
 #include "AllEdit.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
@@ -39,7 +40,7 @@ class SearchTest : public WindowTest {
     Q_OBJECT
 
     ScintillaEditor* editor() { return form->SynEdit1; }
-    SearchBar* bar() { return form->Search1; }
+    SearchBar* bar() { return &form->feature<SearchBarFeature>().bar(); }
     template <typename T>
     T* part(const char* name)
     {

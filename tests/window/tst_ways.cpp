@@ -10,6 +10,10 @@
 #include <QLabel>
 #include <QListView>
 
+#include "BlocksFeature.h"
+#include "BracketFeature.h"
+#include "FoldingFeature.h"
+#include "RecentFilesFeature.h"
 #include "AllEdit.h"
 #include "BlockFolding.h"
 #include "BlocksView.h"
@@ -44,9 +48,9 @@ class WaysTest : public WindowTest {
     }
     QStringList recentEntries()
     {
-        emit form->RecentMenu->aboutToShow();
+        emit form->feature<RecentFilesFeature>().menu()->aboutToShow();
         QStringList out;
-        for (QAction* a : form->RecentMenu->actions()) out << a->text();
+        for (QAction* a : form->feature<RecentFilesFeature>().menu()->actions()) out << a->text();
         return out;
     }
     long sci(unsigned int message, unsigned long w = 0, long l = 0) { return editor()->sci(message, w, l); }
@@ -123,7 +127,7 @@ private slots:
         auto at = [&](const char* what, int from = 0) {
             return long(text.toUtf8().indexOf(what, from));
         };
-        BracketMatch& match = *form->bracketMatch_;
+        BracketMatch& match = form->feature<BracketFeature>().match();
         QCOMPARE(match.partnerOf(at("(")), at(" {") - 1);
         QCOMPARE(match.partnerOf(at(" {") - 1), at("("));
         QCOMPARE(match.partnerOf(at("[")), at("]"));
@@ -151,7 +155,7 @@ private slots:
         const QString text =
             "Mission {\n  Say(\"{\")\n  if (x) {\n    Win()\n  }\n}\n// {\nTeam\n{\n  ship\n}\nend";
         editor()->setText(text);
-        QTRY_VERIFY(form->folding_->upToDate());
+        QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
         QVERIFY(editor()->marginWidth(editor()->margin("folds")) > 0);
         // Levels by depth; the lines that open a block are headers.
         const int base = Sci::SC_FOLDLEVELBASE, head = Sci::SC_FOLDLEVELHEADERFLAG;
@@ -198,7 +202,7 @@ private slots:
         form->UnfoldAll1->trigger();
         editor()->setCursorPosition(7, 0);
         QTest::keyClicks(editor(), "{");
-        QTRY_VERIFY(form->folding_->upToDate());
+        QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
         QList<int> now = levels;
         now[7] = base | head;
         now[8] = (base + 1) | head;
@@ -223,29 +227,29 @@ private slots:
     void theBlocksListHoldsTheOuterBlocksAndGoesToThem()
     {
         editor()->setText("Mission Intro {\n  x {\n  }\n}\n/* Team { */\nTeam Red\n{\n}\n");
-        QVERIFY(!form->Blocks1->isVisible());
+        QVERIFY(!form->feature<BlocksFeature>().blocks().isVisible());
         form->ShowBlocks1->trigger();
-        QVERIFY(form->Blocks1->isVisible());
-        QTRY_VERIFY(form->Blocks1->upToDate());
-        QAbstractItemModel& rows = *form->Blocks1->list()->model();
+        QVERIFY(form->feature<BlocksFeature>().blocks().isVisible());
+        QTRY_VERIFY(form->feature<BlocksFeature>().blocks().upToDate());
+        QAbstractItemModel& rows = *form->feature<BlocksFeature>().blocks().list()->model();
         auto rowTexts = [&] {
             QStringList out;
             for (int i = 0; i < rows.rowCount(); ++i) out << rows.index(i, 0).data().toString();
             return out;
         };
         QCOMPARE(rowTexts(), (QStringList{"1: Mission Intro {", "6: Team Red"}));
-        QCOMPARE(form->Blocks1->list()->accessibleName(), QString("Blocks (2)"));
+        QCOMPARE(form->feature<BlocksFeature>().blocks().list()->accessibleName(), QString("Blocks (2)"));
         // Return on a row goes to its line.
-        form->Blocks1->list()->setFocus();
-        form->Blocks1->list()->setCurrentIndex(rows.index(1, 0));
-        QTest::keyClick(form->Blocks1->list(), Qt::Key_Return);
+        form->feature<BlocksFeature>().blocks().list()->setFocus();
+        form->feature<BlocksFeature>().blocks().list()->setCurrentIndex(rows.index(1, 0));
+        QTest::keyClick(form->feature<BlocksFeature>().blocks().list(), Qt::Key_Return);
         QCOMPARE(editor()->caretLine(), 6);
         QVERIFY(editor()->hasFocus());
         // An edit: a block more at the top.
         editor()->setCursorPosition(0, 0);
         QTest::keyClicks(editor(), "Header {}");
         QTest::keyClick(editor(), Qt::Key_Return);
-        QTRY_VERIFY(form->Blocks1->upToDate());
+        QTRY_VERIFY(form->feature<BlocksFeature>().blocks().upToDate());
         QCOMPARE(rowTexts(), (QStringList{"1: Header {}", "2: Mission Intro {", "7: Team Red"}));
         all->SaveSettings();
         const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
@@ -281,7 +285,7 @@ private slots:
         QCOMPARE(recentEntries(), (QStringList{"&1 " + QString::fromStdString(b),
                                                "&2 " + QString::fromStdString(a)}));
         // Chosen, a recent file loads as the browser loads it.
-        form->RecentMenu->actions().at(1)->trigger();
+        form->feature<RecentFilesFeature>().menu()->actions().at(1)->trigger();
         QCOMPARE(editor()->text(), QString("alpha\n"));
         QCOMPARE(form->savePath(), a);
         QCOMPARE(recentEntries().first(), "&1 " + QString::fromStdString(a));
@@ -295,7 +299,7 @@ private slots:
         // A file that is gone is said so and taken off.
         QVERIFY(QFile::remove(QString::fromStdString(b)));
         dialogs->expect(SD::Message{"\"" + b + "\" is gone; it is taken off the recent files."});
-        form->RecentMenu->actions().at(1)->trigger();
+        form->feature<RecentFilesFeature>().menu()->actions().at(1)->trigger();
         QCOMPARE(editor()->text(), QString("alpha\n"));
         QCOMPARE(recentEntries(), QStringList{"&1 " + QString::fromStdString(a)});
     }
