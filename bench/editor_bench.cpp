@@ -23,9 +23,9 @@
 #include <memory>
 #include <string>
 
-#include "CallTipFeature.h"
 #include "AllEdit.h"
 #include "CallTip.h"
+#include "CallTipFeature.h"
 #include "CallTips.h"
 #include "Checks.h"
 #include "CompletionPopup.h"

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "FindInFilesFeature.h"
 #include "AllEdit.h"
 #include "FileSearch.h"
 #include "FindInFiles.h"
+#include "FindInFilesFeature.h"
 #include "Heartbeat.h"
 #include "QuietDialogs.h"
 #include "RecoveryJournal.h"

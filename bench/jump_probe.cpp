@@ -54,14 +54,14 @@
 #include <string>
 #include <vector>
 
-#include "BlocksFeature.h"
-#include "FoldingFeature.h"
-#include "ProblemsFeature.h"
 #include "AllEdit.h"
 #include "BlockFolding.h"
+#include "BlocksFeature.h"
 #include "BlocksView.h"
 #include "DocumentScan.h"
+#include "FoldingFeature.h"
 #include "Heartbeat.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "QuietDialogs.h"
 #include "ScintillaEditor.h"
@@ -246,8 +246,10 @@ int main(int argc, char* argv[])
         Heartbeat afterPaint;
         const bool folding = form->Folding1->isChecked(), outline = form->ShowBlocks1->isChecked();
         if (form->CheckAsIType1->isChecked() || folding || outline) {
-            while ((form->CheckAsIType1->isChecked() && !form->feature<ProblemsFeature>().problems().upToDate()) ||
-                   (folding && !form->feature<FoldingFeature>().folding().upToDate()) || (outline && !form->feature<BlocksFeature>().blocks().upToDate()))
+            while ((form->CheckAsIType1->isChecked() &&
+                    !form->feature<ProblemsFeature>().problems().upToDate()) ||
+                   (folding && !form->feature<FoldingFeature>().folding().upToDate()) ||
+                   (outline && !form->feature<BlocksFeature>().blocks().upToDate()))
                 waitMs(1);
             checkedMs = double(openClock.nsecsElapsed()) / 1e6;
         } else {
@@ -256,10 +258,12 @@ int main(int argc, char* argv[])
         checkBusyMs = afterPaint.take().wallMs;
     }
     waitMs(1500);
-    std::printf("action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
-                "rss_mb=%.1f peak_mb=%.1f\n",
-                openMs, checkedMs, checkBusyMs, form ? form->feature<ProblemsFeature>().problems().problemCount() : size_t(0),
-                statusMegabytes("VmRSS"), statusMegabytes("VmHWM"));
+    std::printf(
+        "action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
+        "rss_mb=%.1f peak_mb=%.1f\n",
+        openMs, checkedMs, checkBusyMs,
+        form ? form->feature<ProblemsFeature>().problems().problemCount() : size_t(0),
+        statusMegabytes("VmRSS"), statusMegabytes("VmHWM"));
     std::fflush(stdout);
 
     QScrollBar* bar = editor->verticalScrollBar();
@@ -276,9 +280,12 @@ int main(int argc, char* argv[])
             sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
             waitMs(500);
             const auto settled = [&] {
-                return (!form->CheckAsIType1->isChecked() || form->feature<ProblemsFeature>().problems().upToDate()) &&
-                       (!form->Folding1->isChecked() || form->feature<FoldingFeature>().folding().upToDate()) &&
-                       (!form->ShowBlocks1->isChecked() || form->feature<BlocksFeature>().blocks().upToDate());
+                return (!form->CheckAsIType1->isChecked() ||
+                        form->feature<ProblemsFeature>().problems().upToDate()) &&
+                       (!form->Folding1->isChecked() ||
+                        form->feature<FoldingFeature>().folding().upToDate()) &&
+                       (!form->ShowBlocks1->isChecked() ||
+                        form->feature<BlocksFeature>().blocks().upToDate());
             };
             std::vector<double> cpu;
             for (int k = 0; k < 10; ++k) {

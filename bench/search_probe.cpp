@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "SearchBarFeature.h"
 #include "AllEdit.h"
 #include "Heartbeat.h"
 #include "QuietDialogs.h"
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
+#include "SearchBarFeature.h"
 #include "StatusNote.h"
 #include "Unit1.h"
 

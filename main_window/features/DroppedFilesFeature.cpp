@@ -29,8 +29,8 @@ bool DroppedFilesFeature::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     const bool onEditor = watched == host_.editor.viewport();
-    const bool handled = type == QEvent::DragEnter || type == QEvent::Drop ||
-                         (onEditor && type == QEvent::DragMove);
+    const bool handled =
+        type == QEvent::DragEnter || type == QEvent::Drop || (onEditor && type == QEvent::DragMove);
     if (!handled || (!onEditor && watched != &host_.window)) return false;
     auto* drag = static_cast<QDropEvent*>(event);
     if (!take(drag->mimeData(), type == QEvent::Drop)) return false;
@@ -45,14 +45,17 @@ bool DroppedFilesFeature::take(const QMimeData* data, bool drop)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return false;
         // With the host's separator, as the browser hands a path on.
-        paths.push_back(QFile::encodeName(QDir::toNativeSeparators(url.toLocalFile())).toStdString());
+        paths.push_back(
+            QFile::encodeName(QDir::toNativeSeparators(url.toLocalFile())).toStdString());
     }
     if (paths.empty()) return false;
     if (!drop) return true;
     AllEdit& all = host_.all;
     Dialogs& dialogs = host_.dialogs;
-    runGuarded(dialogs, [&] { Documents::fastView(all, paths.front(), fileNameOf(paths.front())); });
+    runGuarded(dialogs,
+               [&] { Documents::fastView(all, paths.front(), fileNameOf(paths.front())); });
     for (size_t i = 1; i < paths.size(); ++i)
-        runGuarded(dialogs, [&] { GameLaunch::start(GameLaunch::secondWindowCommand(all, paths[i])); });
+        runGuarded(dialogs,
+                   [&] { GameLaunch::start(GameLaunch::secondWindowCommand(all, paths[i])); });
     return true;
 }

@@ -83,8 +83,7 @@ public:
     // The highlighting scheme was read (see SchemeInUse).
     virtual void schemeLoaded(const SchemeInUse& /*scheme*/) {}
     // The library gave the completion list an entry.
-    virtual void completionEntryAdded(const std::string& /*display*/,
-                                      const std::string& /*insert*/)
+    virtual void completionEntryAdded(const std::string& /*display*/, const std::string& /*insert*/)
     {
     }
     // The editor's context menu opens on `position`.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <typeinfo>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "Feature.h"

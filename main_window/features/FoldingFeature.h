@@ -13,10 +13,10 @@ class FoldingFeature : public Feature {
 public:
     explicit FoldingFeature(FeatureHost& host);
 
-    void foldBlock();    // FoldBlock1, Ctrl+Shift+[
-    void unfoldBlock();  // UnfoldBlock1, Ctrl+Shift+]
-    void foldAll();      // FoldAll1, Ctrl+K Ctrl+0
-    void unfoldAll();    // UnfoldAll1, Ctrl+K Ctrl+J
+    void foldBlock();       // FoldBlock1, Ctrl+Shift+[
+    void unfoldBlock();     // UnfoldBlock1, Ctrl+Shift+]
+    void foldAll();         // FoldAll1, Ctrl+K Ctrl+0
+    void unfoldAll();       // UnfoldAll1, Ctrl+K Ctrl+J
     void toggled(bool on);  // Folding1
 
     BlockFolding& folding() const { return *folding_; }

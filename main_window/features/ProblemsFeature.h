@@ -17,9 +17,9 @@ class ProblemsFeature : public Feature {
 public:
     explicit ProblemsFeature(FeatureHost& host);
 
-    void goToNext();               // NextProblem1, F8
-    void goToPrevious();           // PreviousProblem1, Shift+F8
-    void fix();                    // FixProblem1, Ctrl+.
+    void goToNext();                // NextProblem1, F8
+    void goToPrevious();            // PreviousProblem1, Shift+F8
+    void fix();                     // FixProblem1, Ctrl+.
     void checkingToggled(bool on);  // CheckAsIType1
     void listToggled(bool on);      // ShowProblems1
 

@@ -34,8 +34,8 @@ void RecentFilesFeature::fill()
     for (const std::string& path : all.RecentFiles) {
         ++number;
         const QString shown = shownPath(path, all.codePage).replace("&", "&&");
-        QAction* act = menu_->addAction(
-            (number < 10 ? QString("&%1 ").arg(number) : QString("1&0 ")) + shown);
+        QAction* act =
+            menu_->addAction((number < 10 ? QString("&%1 ").arg(number) : QString("1&0 ")) + shown);
         connect(act, &QAction::triggered, this,
                 [this, path] { runGuarded(host_.dialogs, [this, path] { open(path); }); });
     }

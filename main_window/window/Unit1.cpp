@@ -5,7 +5,6 @@
 #include "QtText.h"
 
 #include <QAbstractItemView>
-#include <QMimeData>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

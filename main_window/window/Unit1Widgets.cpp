@@ -27,8 +27,8 @@
 #include "CommandTable.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
-#include "FileBrowser.h"
 #include "Feature.h"
+#include "FileBrowser.h"
 #include "FlowLayout.h"
 #include "Fonts.h"
 #include "FreeStructureNames.h"
@@ -79,8 +79,9 @@ void TForm1::createActions()
         keys << act->shortcuts();
         if (row.handler) {
             const Handler handler = row.handler;
-            connect(act, &QAction::triggered, this,
-                    [this, handler] { runGuarded(*dialogs_, [this, &handler] { handler(*this); }); });
+            connect(act, &QAction::triggered, this, [this, handler] {
+                runGuarded(*dialogs_, [this, &handler] { handler(*this); });
+            });
         }
         if (row.toggled) {
             const Toggle toggled = row.toggled;
@@ -374,12 +375,10 @@ void TForm1::wireEditor()
     SynEdit1->installEventFilter(this);
     SynEdit1->viewport()->installEventFilter(this);
     SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SynEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                features_.contextMenuOpening(*PopupMenu1,
-                                             SynEdit1->positionAtPoint(at.x(), at.y()));
-                PopupMenu1->popup(SynEdit1->mapToGlobal(at));
-            });
+    connect(SynEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        features_.contextMenuOpening(*PopupMenu1, SynEdit1->positionAtPoint(at.x(), at.y()));
+        PopupMenu1->popup(SynEdit1->mapToGlobal(at));
+    });
     new CaseKeys(SynEdit1);
     SynCompletionProposal1 = new CompletionPopup(SynEdit1);
     featureHost_->completion = SynCompletionProposal1;

@@ -4,12 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CallTipFeature.h"
-#include "ProblemsFeature.h"
 #include "AllEdit.h"
 #include "CallTip.h"
+#include "CallTipFeature.h"
 #include "CompletionPopup.h"
 #include "HostPaths.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "Scheme.h"
 #include "ScintillaEditor.h"

@@ -14,13 +14,13 @@
 #include <QTest>
 #include <csignal>
 
-#include "CodePageFeature.h"
 #include "AllEdit.h"
 #include "CodePage.h"
+#include "CodePageFeature.h"
 #include "CodePageMenu.h"
 #include "DocumentCodec.h"
-#include "FileBrowser.h"
 #include "Documents.h"
+#include "FileBrowser.h"
 #include "HostPaths.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
@@ -164,7 +164,8 @@ private slots:
             return nullptr;
         };
         QVERIFY(item("windows-1251") && item("windows-1252"));
-        QCOMPARE(form->CodePage1->menu(), static_cast<QMenu*>(&form->feature<CodePageFeature>().menu()));
+        QCOMPARE(form->CodePage1->menu(),
+                 static_cast<QMenu*>(&form->feature<CodePageFeature>().menu()));
         QVERIFY(item("windows-1252")->isChecked());
 
         item("windows-1251")->trigger();

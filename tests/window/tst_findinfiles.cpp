@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "FindInFilesFeature.h"
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "FindInFiles.h"
+#include "FindInFilesFeature.h"
 #include "HostPaths.h"
 #include "Paths.h"
 #include "Platform.h"

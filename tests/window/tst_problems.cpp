@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ProblemsFeature.h"
 #include "AllEdit.h"
 #include "Announcer.h"
 #include "DocumentCodec.h"
 #include "HostPaths.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "SearchBarFeature.h"
 #include "AllEdit.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
+#include "SearchBarFeature.h"
 #include "StatusNote.h"
 #include "Unit1.h"
 #include "WindowTest.h"

@@ -10,19 +10,19 @@
 #include <QLabel>
 #include <QListView>
 
-#include "BlocksFeature.h"
-#include "BracketFeature.h"
-#include "FoldingFeature.h"
-#include "RecentFilesFeature.h"
 #include "AllEdit.h"
 #include "BlockFolding.h"
+#include "BlocksFeature.h"
 #include "BlocksView.h"
+#include "BracketFeature.h"
 #include "BracketMatch.h"
-#include "DocumentScan.h"
 #include "DocumentCodec.h"
+#include "DocumentScan.h"
 #include "Documents.h"
+#include "FoldingFeature.h"
 #include "HostPaths.h"
 #include "Platform.h"
+#include "RecentFilesFeature.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -63,14 +63,14 @@ class WaysTest : public WindowTest {
         return lines;
     }
     QString caretPanel() { return form->StatusPanels[0]->text(); }
-    void drop(const std::vector<std::string>& paths)
+    void drop(const std::vector<std::string>& paths, QWidget* target = nullptr)
     {
         QMimeData data;
         QList<QUrl> urls;
         for (const std::string& p : paths)
             urls << QUrl::fromLocalFile(QDir::fromNativeSeparators(QString::fromStdString(p)));
         data.setUrls(urls);
-        QWidget* target = editor()->viewport();
+        if (!target) target = editor()->viewport();
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -238,7 +238,8 @@ private slots:
             return out;
         };
         QCOMPARE(rowTexts(), (QStringList{"1: Mission Intro {", "6: Team Red"}));
-        QCOMPARE(form->feature<BlocksFeature>().blocks().list()->accessibleName(), QString("Blocks (2)"));
+        QCOMPARE(form->feature<BlocksFeature>().blocks().list()->accessibleName(),
+                 QString("Blocks (2)"));
         // Return on a row goes to its line.
         form->feature<BlocksFeature>().blocks().list()->setFocus();
         form->feature<BlocksFeature>().blocks().list()->setCurrentIndex(rows.index(1, 0));
@@ -316,6 +317,24 @@ private slots:
         QCOMPARE(editor()->text(), QString("dropped\n"));
         QCOMPARE(form->savePath(), a);
         QVERIFY(!editor()->isModified());
+    }
+
+    // The window takes files dropped beside the editor too, and leaves
+    // alone what is not a file.
+    void aFileDroppedOnTheWindowLoadsAndTextIsLeftAlone()
+    {
+        const std::string a = file("beside.map", "beside the editor\n");
+        drop({a}, form.get());
+        QCOMPARE(editor()->text(), QString("beside the editor\n"));
+        QCOMPARE(form->savePath(), a);
+        QMimeData words;
+        words.setText("words");
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &words, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(editor()->text(), QString("beside the editor\n"));
     }
 };
 
