@@ -136,6 +136,14 @@ void TForm1::createMenus()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     fill(PopupMenu1, popupLayout());
+    // Qt's accessibility makes a menu that stands alone a child of the
+    // application, not of the window, so a screen reader back from it in
+    // the text says the window's title as if the author came from another
+    // program. Held, unseen, by the menu bar, the context menu is the
+    // window's own, as the menu bar's menus are.
+    QAction* holder = PopupMenu1->menuAction();
+    holder->setVisible(false);
+    menuBar()->addAction(holder);
 }
 
 void TForm1::createLayout()

@@ -135,12 +135,14 @@ orca_expect_heard "$mark" "alpha"
 xdotool keyup ctrl
 
 # A template from the context menu: its lines are heard, and the way back to
-# the text does not speak the layers.
+# the text speaks neither the layers nor the window's title (the author never
+# left the window).
 mark=$(orca_mark)
 e2e_insert_header_template
 orca_expect_heard "$mark" "; header"
 orca_expect_not_heard "$mark" "layered pane"
 orca_expect_not_heard "$mark" "text text"
+orca_expect_not_heard "$mark" "JOV Mission Code Editor"
 
 # A free structure chosen with Down in its box is heard as what it put in.
 orca_key_heard "Free structures" shift+Tab

@@ -296,7 +296,15 @@ private slots:
             }
         };
         QMenuBar* bar = form->menuBar();
-        const QList<QAction*> entries = bar->actions();
+        // Beside the layout's entries the bar holds the context menu, unseen
+        // (so that it is the window's own to a screen reader).
+        QList<QAction*> entries;
+        for (QAction* a : bar->actions()) {
+            if (a->isVisible())
+                entries << a;
+            else
+                QCOMPARE(a, form->PopupMenu1->menuAction());
+        }
         QCOMPARE(entries.size(), int(menuBarLayout().size()));
         for (int i = 0; i < entries.size(); ++i) {
             const MenuBarEntry& entry = menuBarLayout()[size_t(i)];
@@ -701,7 +709,8 @@ private slots:
             QVERIFY2(!w || w->isVisible(), qPrintable(a->objectName()));
         }
         for (QAction* a : form->menuBar()->actions())
-            QVERIFY2(form->menuBar()->rect().contains(form->menuBar()->actionGeometry(a)),
+            QVERIFY2(!a->isVisible() ||
+                         form->menuBar()->rect().contains(form->menuBar()->actionGeometry(a)),
                      qPrintable(a->text()));
         // The editor keeps room for a few lines.
         QVERIFY(editor()->height() >= 5 * editor()->textHeight(0));
