@@ -45,7 +45,7 @@ void onFeatureToggled(TForm1& form, bool on)
     (form.feature<typename FeatureOf<decltype(function)>::type>().*function)(on);
 }
 
-const CommandRow kCommands[] = {
+constinit const CommandRow kCommands[] = {
     {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute, &TForm1::FileNew1},
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
