@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -89,6 +90,16 @@ SearchBar::SearchBar(ScintillaEditor& editor, AllEdit& all, Window& window, QWid
     hide();
 }
 
+// The fields' clear buttons come with the bar's first showing: the style asks
+// the desktop's icon theme for their picture, which can take longer than the
+// rest of the window's start-up, for a bar that most runs never open.
+void SearchBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    phrase_->setClearButtonEnabled(true);
+    replacement_->setClearButtonEnabled(true);
+}
+
 void SearchBar::build()
 {
     auto* grid = new QGridLayout(this);
@@ -99,7 +110,6 @@ void SearchBar::build()
         auto* edit = new QLineEdit;
         edit->setObjectName(name);
         edit->setAccessibleName(accessible);
-        edit->setClearButtonEnabled(true);
         return edit;
     };
     const auto box = [](const char* name, const char* caption) {
