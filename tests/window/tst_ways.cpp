@@ -250,7 +250,8 @@ private slots:
         levels << base + 1 << base;
         editor()->setText(text);
         QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
-        for (int i = 0; i < levels.size(); ++i) QCOMPARE(form->feature<FoldingFeature>().folding().levelOf(i) & mask, levels[i]);
+        const BlockFolding& folding = form->feature<FoldingFeature>().folding();
+        for (int i = 0; i < levels.size(); ++i) QCOMPARE(folding.levelOf(i) & mask, levels[i]);
         auto given = [&](int line) { return int(sci(Sci::SCI_GETFOLDLEVEL, line) & mask); };
         for (int i = 0; i < 20; ++i) QCOMPARE(given(i), levels[i]);
 
