@@ -264,10 +264,12 @@ int main(int argc, char* argv[])
     // The whole process's CPU from its start until all a load sets going
     // (the checks, the fold levels, the outline) caught up, and the window idle.
     const double settledCpuMs = processCpuMs();
-    std::printf("action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
-                "rss_mb=%.1f peak_mb=%.1f settled_cpu_ms=%.1f\n",
-                openMs, checkedMs, checkBusyMs, form ? form->feature<ProblemsFeature>().problems().problemCount() : size_t(0),
-                statusMegabytes("VmRSS"), statusMegabytes("VmHWM"), settledCpuMs);
+    std::printf(
+        "action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
+        "rss_mb=%.1f peak_mb=%.1f settled_cpu_ms=%.1f\n",
+        openMs, checkedMs, checkBusyMs,
+        form ? form->feature<ProblemsFeature>().problems().problemCount() : size_t(0),
+        statusMegabytes("VmRSS"), statusMegabytes("VmHWM"), settledCpuMs);
     std::fflush(stdout);
 
     QScrollBar* bar = editor->verticalScrollBar();
