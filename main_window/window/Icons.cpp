@@ -166,6 +166,21 @@ QIcon letterGlyph(const QString& letters, const QColor& fill)
     return canvas.icon();
 }
 
+// The desktop's own icon for `name`, where the desktop chose an icon theme.
+// Without a desktop the toolkit names "hicolor", the fallback theme that holds
+// programs' own icons and none of the standard ones: asking it walks every one
+// of its hundreds of folders for every name and finds nothing, which was most
+// of the start-up on a machine whose icon folders had no cache.
+QIcon desktopIcon(const char* name)
+{
+    static const bool desktopTheme = [] {
+        const QString theme = QIcon::themeName();
+        return !theme.isEmpty() && theme.compare("hicolor", Qt::CaseInsensitive) != 0;
+    }();
+    if (!desktopTheme || !QIcon::hasThemeIcon(name)) return {};
+    return QIcon::fromTheme(name);
+}
+
 }  // namespace
 
 QIcon commandIcon(const QString& commandName)
@@ -190,7 +205,7 @@ QIcon commandIcon(const QString& commandName)
     };
     const auto it = looks.find(commandName);
     if (it == looks.end()) return {};
-    if (QIcon::hasThemeIcon(it->theme)) return QIcon::fromTheme(it->theme);
+    if (const QIcon desktop = desktopIcon(it->theme); !desktop.isNull()) return desktop;
     const QIcon drawn = vectorIcon(":/icons/commands/" + commandName + ".svg");
     return drawn.isNull() ? letterGlyph(QString::fromLatin1(it->letters), it->colour) : drawn;
 }
