@@ -763,6 +763,10 @@ void BM_CallTipKeystroke20MB(benchmark::State& state)
             call.tip.showAtCaret();
         else
             call.tip.close();
+        // The component deletes a closed tip's window from the event loop,
+        // which a benchmark never returns to: without this the windows would
+        // pile up, one a turn, and every paint would pass them all.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         double total = 0;
         for (int i = 0; i < kRun; ++i) total += timedKeystroke(call.editor);
         if ((call.tip.showing() == CallTip::Showing::Parameters) != tip)

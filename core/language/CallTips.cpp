@@ -134,11 +134,22 @@ const Entry* Functions::find(std::string_view name) const
 std::optional<Call> openCall(const SchemeTokenizer& tokenizer, std::string_view code,
                              CarriedState state)
 {
+    bool decided = false;
+    return openCall(tokenizer, code, state, decided);
+}
+
+// What a longer text opened before `code` is below what `code` leaves open:
+// a closer that finds nothing of its kind here closes it all in either. So
+// the innermost '{' or named '(' here is the answer for both.
+std::optional<Call> openCall(const SchemeTokenizer& tokenizer, std::string_view code,
+                             CarriedState state, bool& decided)
+{
     BracketStack stack;
     forEachLine(code, [&](std::string_view line, size_t offset) {
         stack.startLine(line, offset);
         state = tokenizer.scanCode(line, state, stack);
     });
+    decided = true;
     const std::vector<Open>& opens = stack.opens();
     for (size_t k = opens.size(); k-- > 0;) {
         const Open& open = opens[k];
@@ -146,6 +157,7 @@ std::optional<Call> openCall(const SchemeTokenizer& tokenizer, std::string_view 
         if (open.kind == '(' && open.named)
             return Call{open.nameStart, open.nameEnd, open.at, open.commas};
     }
+    decided = false;
     return std::nullopt;
 }
 

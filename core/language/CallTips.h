@@ -58,6 +58,12 @@ struct Call {
 // opened inside the call ends it (the caret is in a block, not an argument).
 std::optional<Call> openCall(const SchemeTokenizer& tokenizer, std::string_view code,
                              CarriedState state);
+// The same, and whether `code` alone decides it: what is open at its end is
+// what is open at the end of any longer text ending with it, unless nothing in
+// it but brackets without a name was left open. A key typed in a call then
+// reads from the call's line on, not the whole look back.
+std::optional<Call> openCall(const SchemeTokenizer& tokenizer, std::string_view code,
+                             CarriedState state, bool& decided);
 
 // The tip for a call of `entry` at `argument`: "Say(speaker, text, seconds)"
 // and the bytes of the parameter to highlight (empty where there is none:

@@ -70,7 +70,9 @@ bool CallTip::eventFilter(QObject* watched, QEvent* event)
 
 // The call of a library function the caret stands in, looked for a few
 // dozen lines back at most, so that a key costs the same in any document.
-CallTip::Found CallTip::callAtCaret() const
+// With a call found before, the text from its line on mostly decides alone,
+// and the look back is read only when it does not.
+CallTip::Found CallTip::callAtCaret()
 {
     const SchemeTokenizer* tokenizer = highlighter_.tokenizer();
     if (!functions_ || !tokenizer) return {};
@@ -80,10 +82,24 @@ CallTip::Found CallTip::callAtCaret() const
     while (first < line && caret - editor_.positionFromLine(first) > kReachBytes) ++first;
     const long lineStart = editor_.positionFromLine(first);
     const long from = std::max(lineStart, caret - kReachBytes);
+    bool decided = false;
+    if (from == lineStart && callLine_ > first && callLine_ <= line) {
+        const Found found =
+            callBetween(editor_.positionFromLine(callLine_), callLine_, caret, decided);
+        if (decided) return found;
+    }
+    return callBetween(from, from == lineStart ? first : -1, caret, decided);
+}
+
+// The call open at `caret` as the text from `from` tells it; `fromLine` is the
+// line `from` starts, or -1 when it starts inside one.
+CallTip::Found CallTip::callBetween(long from, int fromLine, long caret, bool& decided)
+{
     const CarriedState state =
-        from == lineStart ? highlighter_.startStateOf(first) : CarriedState::Normal;
+        fromLine >= 0 ? highlighter_.startStateOf(fromLine) : CarriedState::Normal;
     const std::string code = textBetween(editor_, from, caret);
-    const std::optional<CallTips::Call> call = CallTips::openCall(*tokenizer, code, state);
+    const std::optional<CallTips::Call> call =
+        CallTips::openCall(*highlighter_.tokenizer(), code, state, decided);
     if (!call) return {};
     const CallTips::Entry* entry = functions_->find(
         std::string_view(code).substr(call->nameStart, call->nameEnd - call->nameStart));
@@ -91,8 +107,9 @@ CallTip::Found CallTip::callAtCaret() const
     // The tip stands below the line the caret is on: on a call over lines it
     // covers none of the lines above, where the call's start is.
     const long name = from + long(call->nameStart);
-    const long anchor =
-        editor_.lineFromPosition(name) == line ? name : editor_.lineIndentPosition(line);
+    const int nameLine = editor_.lineFromPosition(name), line = editor_.lineFromPosition(caret);
+    callLine_ = nameLine;
+    const long anchor = nameLine == line ? name : editor_.lineIndentPosition(line);
     return {entry, std::min(anchor, caret), call->argument};
 }
 

@@ -78,7 +78,8 @@ private:
         long anchor = 0;  // where the tip stands
         size_t argument = 0;
     };
-    Found callAtCaret() const;
+    Found callAtCaret();
+    Found callBetween(long from, int fromLine, long caret, bool& decided);
     const CallTips::Entry* entryAt(long position, long* wordStart = nullptr) const;
     QString entryText(const CallTips::Entry& entry) const;
     void characterAdded(int character);
@@ -104,4 +105,6 @@ private:
     bool hovering_ = false;
     QString text_, highlighted_;
     long anchor_ = -1;
+    // The line of the last call found, where the next look starts.
+    int callLine_ = -1;
 };
