@@ -132,6 +132,46 @@ TEST(CallTips, TheCallAtTheCaretIsTheInnermostOpenOne)
     }
 }
 
+// A key in a call reads from a later line on; whatever that text decides is
+// what the whole look back finds.
+TEST(CallTips, TheTextFromALaterLineDecidesAsTheWholeDoes)
+{
+    struct NoVisit final : SchemeTokenizer::CodeVisitor {
+        void token(SchemeTokenizer::Token, size_t, size_t) override {}
+        void commentRunsOn(size_t) override {}
+    };
+    const char* const texts[] = {
+        "Say(a,\n  Log(b,\n  c), ",
+        "Say(a, Log(b)\n  ), Win(\n  x",
+        "Log\n(a, Say(b)\n, ",
+        "Say(a, [b,\n  c]\n  , Log(\"x\n",
+        "Say(a, /* Log(\n b */ c,\n  ",
+        "Execute {\n  Say(a)\n  } Log(b,\n  (c,\n  d",
+        "Say((a,\n b]\n  , ",
+        "Say(a, {\n  Log(b\n  }\n  , ",
+    };
+    const SchemeTokenizer scheme = tokenizer();
+    for (const std::string text : texts) {
+        bool decided = false;
+        const auto whole = CallTips::openCall(scheme, text, CarriedState::Normal, decided);
+        CarriedState state = CarriedState::Normal;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            NoVisit none;
+            state = scheme.scanCode(std::string_view(text).substr(start, end - start), state, none);
+            if (end == text.size()) break;
+            start = end + 1;
+            const auto part = CallTips::openCall(scheme, text.substr(start), state, decided);
+            if (!decided) continue;
+            ASSERT_EQ(part.has_value(), whole.has_value()) << text << " from " << start;
+            if (!whole) continue;
+            EXPECT_EQ(start + part->nameStart, whole->nameStart) << text << " from " << start;
+            EXPECT_EQ(start + part->open, whole->open) << text << " from " << start;
+            EXPECT_EQ(part->argument, whole->argument) << text << " from " << start;
+        }
+    }
+}
+
 TEST(CallTips, TheTipNamesTheParametersAndHighlightsTheCurrentOne)
 {
     const Functions functions(library(), true);
