@@ -10,6 +10,7 @@
 #include "Announcer.h"
 #include "DocumentCodec.h"
 #include "HostPaths.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"
@@ -25,7 +26,7 @@ class ProblemsTest : public WindowTest {
     QTemporaryDir dir;
 
     ScintillaEditor* editor() { return form->SynEdit1; }
-    ProblemsView* problems() { return form->Problems1; }
+    ProblemsView* problems() { return &form->feature<ProblemsFeature>().problems(); }
     QStringList rows()
     {
         QStringList out;
@@ -87,7 +88,7 @@ private slots:
         int line = -1, column = -1;
         editor()->getCursorPosition(&line, &column);
         QCOMPARE(line, 1);
-        QCOMPARE(form->ProblemLabel->accessibleName(),
+        QCOMPARE(form->feature<ProblemsFeature>().messageLabel().accessibleName(),
                  QString("Line 2, column 1: Win takes no arguments; 1 given"));
         QCOMPARE(problems()->list()->currentRow(), 0);
         form->NextProblem1->trigger();
