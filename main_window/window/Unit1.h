@@ -288,6 +288,9 @@ private:
     void createDocumentPage();
     void createTemplateBar();
     void createStatusLine();
+    // The window's own colours, which follow the desktop's light or dark
+    // palette: set at creation and again whenever the palette changes.
+    void applyOwnColours();
     void wireBrowser();
     void wireEditor();
     void runHandler(void (TForm1::*handler)());

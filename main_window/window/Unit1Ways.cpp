@@ -339,6 +339,9 @@ void TForm1::applyCheckSettings()
 {
     ShowProblems1->setChecked(all_.ShowProblems);
     Problems1->setVisible(all_.ShowProblems);
+    // Before the window shows, its panes have no height yet: the list is
+    // fitted when it first shows (showEvent).
+    if (all_.ShowProblems && isVisible()) fitProblemsPane();
     CheckAsIType1->setChecked(all_.CheckAsYouType);
     Problems1->setChecking(all_.CheckAsYouType);
     Folding1->setChecked(all_.Folding);

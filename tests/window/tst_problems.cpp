@@ -210,6 +210,33 @@ private slots:
         QVERIFY(editor()->hasFocus());
     }
 
+    // Shown from the start by the settings, the list is as tall as when it is
+    // turned on: two rows, or the height the settings keep.
+    void aListShownAtStartIsAsTallAsWhenTurnedOn()
+    {
+        const struct {
+            const char* form;
+            int height;  // 0: two rows
+        } cases[] = {{"", 0}, {"[Form]\r\nProblemsHeight=150\r\n", 150}};
+        for (const auto& c : cases) {
+            closeWindow();
+            QFile ini(dir.filePath("jovedit.INI"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[Editor]\r\nShowProblems=1\r\n") + c.form);
+            ini.close();
+            openWindow({.prepare =
+                            [this](AllEdit& a) {
+                                a.executablePath = dir.filePath("jovedit").toStdString();
+                            },
+                        .arguments = std::vector<std::string>{}});
+            QVERIFY(problems()->isVisible());
+            const int expected = c.height ? c.height
+                                          : std::max(problems()->heightFor(2),
+                                                     problems()->minimumSizeHint().height());
+            QTRY_COMPARE(problems()->height(), expected);
+        }
+    }
+
     void switchedOffNothingIsCheckedAndBothSwitchesAreKept()
     {
         type("Win(1);");
