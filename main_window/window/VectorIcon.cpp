@@ -362,12 +362,22 @@ VectorPicture VectorPicture::onBackground(const QColor& background) const
 {
     constexpr double kLeast = 3.0;
     VectorPicture picture = *this;
+    // A tile (a template's coloured square under its drawing) is the surface
+    // of everything drawn on it.
+    if (!shapes_.empty() && shapes_.front().fill && shapes_.front().fill->alpha() > 0) {
+        const QRectF tile = shapes_.front().path.boundingRect();
+        if (tile.width() * tile.height() >= 0.8 * viewBox_.width() * viewBox_.height())
+            return picture;
+    }
     const QColor away = background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
     for (size_t i = 0; i < picture.shapes_.size(); ++i) {
         Shape& shape = picture.shapes_[i];
         if (!shape.stroke || contrastRatio(*shape.stroke, background) >= kLeast) continue;
         // A line on a surface drawn before it is seen against that surface.
-        const QRectF reach = shape.path.boundingRect();
+        // A straight line's own box has no height or no width: what it covers
+        // is as wide as its pen.
+        const double half = shape.strokeWidth / 2;
+        const QRectF reach = shape.path.boundingRect().adjusted(-half, -half, half, half);
         bool onSurface = false;
         for (size_t j = 0; j < i && !onSurface; ++j)
             onSurface = shapes_[j].fill && shapes_[j].fill->alpha() > 0 &&

@@ -44,7 +44,8 @@ public:
     // darkened until it stands out from it by 3 to 1 at least (what a
     // picture's parts need to be seen), so that the grey arrows of Undo and
     // Redo, drawn for a light window, still show on a dark one. Lines that
-    // already stand out are left as they are.
+    // already stand out are left as they are, and so is a tile (a picture
+    // whose first shape is a filled square under the rest, as a template's).
     VectorPicture onBackground(const QColor& background) const;
 
     const QRectF& viewBox() const { return viewBox_; }

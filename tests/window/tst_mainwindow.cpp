@@ -1195,14 +1195,20 @@ private slots:
                     count += contrastRatio(image.pixelColor(x, y), background) >= 3.0;
             return count;
         };
-        for (QAction* act : form->ToolBar1->actions()) {
-            if (act->isSeparator() || act->objectName().isEmpty()) continue;
-            QFile file(":/icons/commands/" + act->objectName() + ".svg");
+        QStringList files;
+        for (QAction* act : form->ToolBar1->actions())
+            if (!act->isSeparator() && !act->objectName().isEmpty())
+                files << ":/icons/commands/" + act->objectName() + ".svg";
+        for (const TemplateRow& row : templateTable())
+            files << ":/icons/templates/" + fromUtf8(row.caption).remove(' ') + ".svg";
+        for (const QString& path : files) {
+            QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) continue;
             const std::optional<VectorPicture> picture = VectorPicture::fromSvg(file.readAll());
             QVERIFY(picture);
-            const QByteArray name = act->objectName().toUtf8();
-            QCOMPARE(drawn(picture->onBackground(light), light), drawn(*picture, light));
+            const QByteArray name = path.toUtf8();
+            QVERIFY2(drawn(picture->onBackground(light), light) == drawn(*picture, light),
+                     name.constData());
             QVERIFY2(standingOut(drawn(picture->onBackground(dark), dark), dark) >= 60,
                      name.constData());
         }
