@@ -86,9 +86,11 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    // A Problems list the settings show from the start is as tall as it is
-    // when turned on, not the half of the page the splitter would give it.
+    // A Problems list or a Blocks list the settings show from the start is
+    // as tall or as wide as when it is turned on, not what the splitter
+    // would give it.
     if (ShowProblems1->isChecked()) fitProblemsPane();
+    if (ShowBlocks1->isChecked()) ShowBlocks1Toggled(true);
     // Without a window manager nothing activates a new window: typed letters
     // would reach the editor, but no key of the menus and tool bars would
     // work until a click.

@@ -13,6 +13,7 @@
 #include "ProblemsView.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"
+#include "BlocksView.h"
 #include "Unit1.h"
 #include "WindowTest.h"
 
@@ -210,19 +211,22 @@ private slots:
         QVERIFY(editor()->hasFocus());
     }
 
-    // Shown from the start by the settings, the list is as tall as when it is
-    // turned on: two rows, or the height the settings keep.
-    void aListShownAtStartIsAsTallAsWhenTurnedOn()
+    // Shown from the start by the settings, the Problems list is as tall as
+    // when it is turned on (two rows, or the height the settings keep), and
+    // the Blocks list beside the editor as wide (220 px, or the width kept).
+    void listsShownAtStartAreSizedAsWhenTurnedOn()
     {
         const struct {
             const char* form;
             int height;  // 0: two rows
-        } cases[] = {{"", 0}, {"[Form]\r\nProblemsHeight=150\r\n", 150}};
+            int width;
+        } cases[] = {{"", 0, 220},
+                     {"[Form]\r\nProblemsHeight=150\r\nBlocksWidth=260\r\n", 150, 260}};
         for (const auto& c : cases) {
             closeWindow();
             QFile ini(dir.filePath("jovedit.INI"));
             QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write(QByteArray("[Editor]\r\nShowProblems=1\r\n") + c.form);
+            ini.write(QByteArray("[Editor]\r\nShowProblems=1\r\nShowBlocks=1\r\n") + c.form);
             ini.close();
             openWindow({.prepare =
                             [this](AllEdit& a) {
@@ -234,6 +238,7 @@ private slots:
                                           : std::max(problems()->heightFor(2),
                                                      problems()->minimumSizeHint().height());
             QTRY_COMPARE(problems()->height(), expected);
+            QTRY_COMPARE(form->Blocks1->width(), c.width);
         }
     }
 
