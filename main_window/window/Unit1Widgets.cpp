@@ -47,12 +47,12 @@
 #include "Platform.h"
 #include "ProblemFixes.h"
 #include "ProblemsView.h"
-#include "SearchBar.h"
-#include "StatusNote.h"
 #include "QtText.h"
 #include "RecentFiles.h"
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
+#include "SearchBar.h"
+#include "StatusNote.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QRegularExpression>
@@ -351,8 +351,7 @@ double contrastRatio(const QColor& a, const QColor& b)
         const auto linear = [](double v) {
             return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) +
-               0.0722 * linear(c.blueF());
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -380,15 +379,17 @@ VectorPicture VectorPicture::onBackground(const QColor& background) const
         const QRectF reach = shape.path.boundingRect().adjusted(-half, -half, half, half);
         bool onSurface = false;
         for (size_t j = 0; j < i && !onSurface; ++j)
-            onSurface = shapes_[j].fill && shapes_[j].fill->alpha() > 0 &&
-                        shapes_[j].path.contains(reach);
+            onSurface =
+                shapes_[j].fill && shapes_[j].fill->alpha() > 0 && shapes_[j].path.contains(reach);
         if (onSurface) continue;
         const QColor ink = *shape.stroke;
-        for (int step = 1; step <= 10 && contrastRatio(*shape.stroke, background) < kLeast; ++step) {
+        for (int step = 1; step <= 10 && contrastRatio(*shape.stroke, background) < kLeast;
+             ++step) {
             const double t = step / 10.0;
-            QColor mixed = QColor::fromRgbF(float(ink.redF() + (away.redF() - ink.redF()) * t),
-                                            float(ink.greenF() + (away.greenF() - ink.greenF()) * t),
-                                            float(ink.blueF() + (away.blueF() - ink.blueF()) * t));
+            QColor mixed =
+                QColor::fromRgbF(float(ink.redF() + (away.redF() - ink.redF()) * t),
+                                 float(ink.greenF() + (away.greenF() - ink.greenF()) * t),
+                                 float(ink.blueF() + (away.blueF() - ink.blueF()) * t));
             mixed.setAlphaF(ink.alphaF());
             shape.stroke = mixed;
         }

@@ -8,12 +8,12 @@
 
 #include "AllEdit.h"
 #include "Announcer.h"
+#include "BlocksView.h"
 #include "DocumentCodec.h"
 #include "HostPaths.h"
 #include "ProblemsView.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"
-#include "BlocksView.h"
 #include "Unit1.h"
 #include "WindowTest.h"
 

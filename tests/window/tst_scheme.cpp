@@ -210,7 +210,9 @@ private slots:
             // The edge line at column 90 stays a faint guide on either page.
             const long edge = send(*editor, QsciScintillaBase::SCI_GETEDGECOLOUR);
             QCOMPARE(edge == lightEdge, !dark);
-            const auto colour = [](long c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+            const auto colour = [](long c) {
+                return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            };
             QVERIFY(contrastRatio(colour(edge), colour(componentColour(shown.background))) < 2.0);
         }
         QVERIFY(scheme.inDark().background != scheme.background);
