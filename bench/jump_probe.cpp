@@ -31,7 +31,10 @@
 // when the checks (and the fold levels and the outline) caught up with the
 // load and the longest the window's thread was busy meanwhile. fold-all and
 // unfold-all fold every outer block and unfold them; keys-settled takes the
-// CPU of a key with all it sets going, until that caught up.
+// CPU of a key with all it sets going, until that caught up; keys-apart the
+// process's CPU per key for keys 300 ms apart at the end. The open line's
+// settled_cpu_ms is the process's CPU from its start until the load and all
+// it set going were done.
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -253,10 +256,13 @@ int main(int argc, char* argv[])
         checkBusyMs = afterPaint.take().wallMs;
     }
     waitMs(1500);
+    // The whole process's CPU from its start until all a load sets going
+    // (the checks, the fold levels, the outline) caught up, and the window idle.
+    const double settledCpuMs = processCpuMs();
     std::printf("action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
-                "rss_mb=%.1f peak_mb=%.1f\n",
+                "rss_mb=%.1f peak_mb=%.1f settled_cpu_ms=%.1f\n",
                 openMs, checkedMs, checkBusyMs, form ? form->Problems1->problemCount() : size_t(0),
-                statusMegabytes("VmRSS"), statusMegabytes("VmHWM"));
+                statusMegabytes("VmRSS"), statusMegabytes("VmHWM"), settledCpuMs);
     std::fflush(stdout);
 
     QScrollBar* bar = editor->verticalScrollBar();
@@ -287,6 +293,24 @@ int main(int argc, char* argv[])
                 cpu.push_back(processCpuMs() - before);
             }
             std::printf("action=keys-settled process_cpu_ms=%.2f\n", median(cpu));
+            std::fflush(stdout);
+        } else if (action == "keys-apart") {
+            // Twenty keys at the end, 300 ms apart (JOV_PROBE_KEY_GAP_MS), as
+            // a person types: the whole process's CPU over the run, each
+            // key's scans and everything else included, per key.
+            const int gap = qEnvironmentVariableIsSet("JOV_PROBE_KEY_GAP_MS")
+                                ? qEnvironmentVariableIntValue("JOV_PROBE_KEY_GAP_MS")
+                                : 300;
+            sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
+            waitMs(1000);
+            constexpr int kKeys = 20;
+            const double before = processCpuMs();
+            for (int k = 0; k < kKeys; ++k) {
+                sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a");
+                waitMs(gap);
+            }
+            std::printf("action=keys-apart gap_ms=%d process_cpu_ms=%.3f\n", gap,
+                        (processCpuMs() - before) / kKeys);
             std::fflush(stdout);
         } else if (action == "fold-all" || action == "unfold-all") {
             if (!form) continue;

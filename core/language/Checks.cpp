@@ -660,7 +660,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     {
         const std::string_view name = textOf(word);
         if (word.declared) {
-            declared.insert(knowledge->key(name));
+            declare(name);
             return;
         }
         const char symbol = next && *next == Token::Symbol ? current[nextStart] : 0;
@@ -670,7 +670,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             if (word.first && !word.afterDot)
                 checkName(kSettingRole, name, "Unknown setting ");
             else if (!word.afterDot)
-                declared.insert(knowledge->key(name));
+                declare(name);
             return;
         }
         if (!word.statement || word.afterDot) return;
@@ -678,6 +678,10 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
             !next || *next != Token::Symbol || symbol == ';' || symbol == '{' || symbol == '}';
         if (endsStatement) checkName(kWordRole, name, "Unknown name ");
     }
+
+    // The last place a name is declared is kept: what a part of the text
+    // declares is then told apart from what the text before it did.
+    void declare(std::string_view name) { declared[knowledge->key(name)] = lineStart + word.start; }
 
     // A name the knowledge does not have, near one it has of its kind.
     void checkName(char role, std::string_view name, const char* what)
@@ -1058,7 +1062,7 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     std::vector<Remembered> remembered;
     std::vector<Miss> nearMisses;
     size_t lostMisses = 0;
-    std::unordered_set<std::string> declared;
+    std::unordered_map<std::string, size_t> declared;  // by key(), where last declared
     std::vector<Problem> problems;
     size_t count = 0;
     size_t fedBytes = 0;
@@ -1125,6 +1129,213 @@ std::vector<OuterBlock> Checker::takeOuterBlocks()
 size_t Checker::problemCount() const
 {
     return state_->count;
+}
+
+namespace {
+
+// Where a place of the text before a change is after it; nothing for a place
+// the change rewrote.
+std::optional<size_t> movedTo(size_t at, const Shift& shift)
+{
+    if (at < shift.at) return at;
+    if (at >= shift.oldEnd) return size_t(std::ptrdiff_t(at) + shift.bytes);
+    return std::nullopt;
+}
+
+// The line of a place, after the change, given its line before it.
+long long movedLine(size_t at, long long line, const Shift& shift)
+{
+    return at < shift.at ? line : line + shift.lines;
+}
+
+bool samePlace(size_t now, long long nowLine, size_t before, long long beforeLine,
+               const Shift& shift)
+{
+    const std::optional<size_t> moved = movedTo(before, shift);
+    return moved && *moved == now && movedLine(before, beforeLine, shift) == nowLine;
+}
+
+bool moveBy(size_t& at, long long& line, const Shift& shift)
+{
+    const std::optional<size_t> moved = movedTo(at, shift);
+    if (!moved) return false;
+    line = movedLine(at, line, shift);
+    at = *moved;
+    return true;
+}
+
+bool moveTo(size_t& at, const Shift& shift)
+{
+    const std::optional<size_t> moved = movedTo(at, shift);
+    if (moved) at = *moved;
+    return moved.has_value();
+}
+
+// The lines a message names ("opened on line 12") where the change moved
+// them. A line the change began or ended on may have parts on both sides of
+// it: a message naming one is not moved (nothing), unless the change added
+// or took out no line.
+std::optional<std::string> movedMessage(const std::string& message, const Shift& shift)
+{
+    if (shift.lines == 0) return message;
+    static const std::string kLine = "line ";
+    std::string moved;
+    size_t from = 0;
+    for (size_t at = message.find(kLine); at != std::string::npos;
+         at = message.find(kLine, at + 1)) {
+        size_t end = at + kLine.size();
+        while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+        if (end == at + kLine.size()) continue;
+        const long long number = std::stoll(message.substr(at + kLine.size(), end - at));
+        if (number >= shift.atLine && number <= shift.oldEndLine) return std::nullopt;
+        moved += message.substr(from, at + kLine.size() - from);
+        moved += std::to_string(number < shift.atLine ? number : number + shift.lines);
+        from = end;
+    }
+    return moved + message.substr(from);
+}
+
+// A problem found in the text before the change, where the change moved it.
+bool moveProblem(Problem& problem, const Shift& shift)
+{
+    if (!moveBy(problem.position, problem.line, shift)) return false;
+    if (problem.fix && !moveTo(problem.fix->position, shift)) return false;
+    std::optional<std::string> message = movedMessage(problem.message, shift);
+    if (!message) return false;
+    problem.message = std::move(*message);
+    return true;
+}
+
+bool sameProblem(const Problem& now, Problem before, const Shift& shift)
+{
+    return moveProblem(before, shift) && before == now;
+}
+
+}  // namespace
+
+// Every member of the state that the lines after this place read is
+// compared, but what is gathered over the whole text to be told at its end
+// (the problems, the near misses, the names declared), which goOnAs joins;
+// the answers looked up are the knowledge's, not the text's.
+bool Checker::standsAs(const Checker& before, const Shift& shift) const
+{
+    const State& a = *state_;
+    const State& b = *before.state_;
+    const std::optional<size_t> fed = movedTo(b.fedBytes, shift);
+    if (a.knowledge != b.knowledge || a.finished || b.finished || !fed || *fed != a.fedBytes)
+        return false;
+    if (!samePlace(a.lineStart, a.line, b.lineStart, b.line, shift) || a.afterCR != b.afterCR ||
+        a.pending != b.pending || a.carried != b.carried || a.commentOpen != b.commentOpen ||
+        a.overflow != b.overflow || a.depth != b.depth || a.atStatement != b.atStatement ||
+        a.waiting != b.waiting || a.opens.size() != b.opens.size() ||
+        a.heads.size() != b.heads.size() || a.unopened.size() != b.unopened.size() ||
+        a.skipped.size() != b.skipped.size())
+        return false;
+    if (a.commentOpen &&
+        !samePlace(a.commentPosition, a.commentLine, b.commentPosition, b.commentLine, shift))
+        return false;
+    for (size_t i = 0; i < a.opens.size(); ++i) {
+        const State::Open& x = a.opens[i];
+        const State::Open& y = b.opens[i];
+        if (x.kind != y.kind || x.signature != y.signature || x.indent != y.indent ||
+            x.fixBefore != y.fixBefore || !samePlace(x.position, x.line, y.position, y.line, shift))
+            return false;
+        if ((x.fixAt == State::kNone) != (y.fixAt == State::kNone) ||
+            (x.fixAt != State::kNone && movedTo(y.fixAt, shift) != x.fixAt))
+            return false;
+        // Only a counted call's arguments are read at its close.
+        if (x.signature &&
+            (x.commas != y.commas || x.any != y.any || x.nameLength != y.nameLength ||
+             !samePlace(x.namePosition, x.nameLine, y.namePosition, y.nameLine, shift)))
+            return false;
+    }
+    auto sameHead = [&](const State::Head& x, const State::Head& y) {
+        return x.length == y.length && x.indent == y.indent && x.name == y.name &&
+               samePlace(x.position, x.line, y.position, y.line, shift);
+    };
+    if (a.waiting && !sameHead(a.waitingHead, b.waitingHead)) return false;
+    for (size_t i = 0; i < a.heads.size(); ++i)
+        if (!sameHead(a.heads[i], b.heads[i])) return false;
+    for (size_t i = 0; i < a.unopened.size(); ++i)
+        if (!sameProblem(a.unopened[i], b.unopened[i], shift)) return false;
+    for (size_t i = 0; i < a.skipped.size(); ++i) {
+        const State::Skipped& x = a.skipped[i];
+        const State::Skipped& y = b.skipped[i];
+        if (x.used != y.used || movedTo(y.outer, shift) != x.outer ||
+            !sameProblem(x.problem, y.problem, shift))
+            return false;
+    }
+    return true;
+}
+
+bool Checker::goOnAs(const Checker& here, const Checker& later, const Shift& shift)
+{
+    State& a = *state_;
+    const State& b = *here.state_;
+    const State& l = *later.state_;
+    // What the scan before kept of the part between `here` and `later` is
+    // what this one would keep: all it found there, or as many as this one
+    // had kept so far as that one had.
+    const bool allProblems = l.problems.size() - b.problems.size() == l.count - b.count;
+    const bool allMisses = l.lostMisses == b.lostMisses;
+    if ((!allProblems && a.problems.size() != b.problems.size()) ||
+        (!allMisses && a.nearMisses.size() != b.nearMisses.size()))
+        return false;
+
+    State next = l;
+    bool moved = moveBy(next.lineStart, next.line, shift) && moveTo(next.fedBytes, shift);
+    if (next.commentOpen) moved = moved && moveBy(next.commentPosition, next.commentLine, shift);
+    for (State::Open& open : next.opens) {
+        moved = moved && moveBy(open.position, open.line, shift);
+        if (open.signature) moved = moved && moveBy(open.namePosition, open.nameLine, shift);
+        if (open.fixAt != State::kNone) moved = moved && moveTo(open.fixAt, shift);
+    }
+    if (next.waiting)
+        moved = moved && moveBy(next.waitingHead.position, next.waitingHead.line, shift);
+    for (State::Head& head : next.heads) moved = moved && moveBy(head.position, head.line, shift);
+    for (Problem& problem : next.unopened) moved = moved && moveProblem(problem, shift);
+    for (State::Skipped& s : next.skipped)
+        moved = moved && moveTo(s.outer, shift) && moveProblem(s.problem, shift);
+    if (!moved) return false;
+
+    // What this scan found so far, then what that one found after `here`.
+    std::vector<Problem> problems = a.problems;
+    for (size_t i = b.problems.size(); i < l.problems.size() && problems.size() < kKeptProblems;
+         ++i) {
+        Problem p = l.problems[i];
+        if (!moveProblem(p, shift)) return false;
+        problems.push_back(std::move(p));
+    }
+    std::vector<State::Miss> misses = a.nearMisses;
+    size_t lost = a.lostMisses + (l.lostMisses - b.lostMisses);
+    for (size_t i = b.nearMisses.size(); i < l.nearMisses.size(); ++i) {
+        if (misses.size() >= kKeptProblems) {
+            ++lost;
+            continue;
+        }
+        State::Miss miss = l.nearMisses[i];
+        if (!moveProblem(miss.problem, shift)) return false;
+        misses.push_back(std::move(miss));
+    }
+    // A name declared after `here` was last declared there.
+    std::unordered_map<std::string, size_t> declared = a.declared;
+    for (const auto& [key, at] : l.declared)
+        if (at >= b.lineStart) {
+            size_t place = at;
+            if (!moveTo(place, shift)) return false;
+            declared[key] = place;
+        }
+
+    next.problems = std::move(problems);
+    next.count = a.count + (l.count - b.count);
+    next.nearMisses = std::move(misses);
+    next.lostMisses = lost;
+    next.declared = std::move(declared);
+    next.misses = std::move(a.misses);
+    next.braceLines.clear();
+    next.outerBlocks.clear();
+    a = std::move(next);
+    return true;
 }
 
 std::vector<Problem> check(std::shared_ptr<const Knowledge> knowledge, std::string_view text)

@@ -127,6 +127,18 @@ struct OuterBlock {
     bool operator==(const OuterBlock&) const = default;
 };
 
+// How a change moved the text: the bytes before `at` stayed where they were,
+// and those from `oldEnd` on (counted in the text before it) moved by
+// `bytes`, their lines by `lines`. The bytes between were changed.
+// `atLine` and `oldEndLine` are the lines (counted from 1, in the text
+// before) of `at` and `oldEnd`.
+struct Shift {
+    size_t at = 0, oldEnd = 0;
+    std::ptrdiff_t bytes = 0;
+    long long lines = 0;
+    long long atLine = 1, oldEndLine = 1;
+};
+
 // Checks a document handed over in pieces of any size, in order: a piece may
 // end inside a line, a token or a CR LF. The problems come out in text order.
 // On the way it reads the blocks' structure, handed out line by line as the
@@ -157,6 +169,21 @@ public:
     // call, in order (finish() ends the last line).
     std::vector<BraceLine> takeBraceLines();
     std::vector<OuterBlock> takeOuterBlocks();
+
+    // A scan after a change can stop where it stands as the scan before it
+    // stood at the same place of the text: from there on both read the same.
+    // True when this checker, fed the changed text to here, stands where
+    // `before` stood over the text before the change, moved by `shift`.
+    bool standsAs(const Checker& before, const Shift& shift) const;
+    // This checker, standing as `here` did (standsAs), goes on to where
+    // `later`, of the same scan as `here` and further on, stood: it keeps
+    // what it found so far and takes on what `later` found after `here`
+    // (the problems, the near misses, the names declared there), moved by
+    // `shift`. Nothing taken out (brace lines, outer blocks) comes. False,
+    // and nothing done, when that would not be what reading on would find:
+    // a problem there names a line the change split or joined, or the scan
+    // before kept fewer of them than this one would.
+    bool goOnAs(const Checker& here, const Checker& later, const Shift& shift);
 
 private:
     struct State;

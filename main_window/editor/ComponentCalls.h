@@ -259,6 +259,7 @@ public:
     void foldLineTo(int line, int action) const { send(Sci::SCI_FOLDLINE, line, action); }
     void foldEveryLine(int action) const { send(Sci::SCI_FOLDALL, action); }
     bool lineShown(int line) const { return send(Sci::SCI_GETLINEVISIBLE, line) != 0; }
+    bool everyLineShown() const { return send(Sci::SCI_GETALLLINESVISIBLE) != 0; }
 
 private:
     using Sci = QsciScintillaBase;

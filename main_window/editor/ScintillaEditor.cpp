@@ -155,6 +155,8 @@ void ScintillaEditor::changeComing(int position, int type, int length)
     textOnFile_ = false;
     changePending_ = true;
     earliestChange_ = std::min(earliestChange_, long(position));
+    const long changedEnd = (type & SC_MOD_BEFOREDELETE) ? long(position) + length : long(position);
+    unchangedTail_ = std::min(unchangedTail_, textLength() - changedEnd);
     // Changes made outside any event or method of this class still get their
     // report, as soon as control returns to the event loop.
     if (!reportQueued_) {
@@ -535,6 +537,7 @@ DocumentCodec::Oddities ScintillaEditor::readFile(const std::string& path)
     void* document = load->finish();
     tellWatchers([](ChangeWatcher& w) { w.documentReplacing(); });
     earliestChange_ = 0;
+    unchangedTail_ = 0;
     SendScintilla(SCI_SETDOCPOINTER, 0ul, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0ul, document);  // the view's reference is enough
     applyDocumentSettings();

@@ -156,6 +156,15 @@ public:
         earliestChange_ = LONG_MAX;
         return earliest;
     }
+    // How many bytes at the end of the text no change has touched since the
+    // last call (LONG_MAX when nothing has changed): with the earliest change
+    // it bounds what the changes rewrote.
+    long takeUnchangedTail()
+    {
+        const long tail = unchangedTail_;
+        unchangedTail_ = LONG_MAX;
+        return tail;
+    }
 
     // The line numbers' gutter as wide as six digits at the text's zoom.
     // The line numbers' gutter as wide as the document's last line number
@@ -252,6 +261,7 @@ private:
     const CodePage* codePage_;
     ChangeWatcher* watchers_[2] = {};
     long earliestChange_ = 0;
+    long unchangedTail_ = 0;
     // Margin 0 is the line numbers'; the component holds five.
     NumberPool margins_{1, 4};
     // Below 20 are the numbers QScintilla's markerDefine hands out itself

@@ -16,6 +16,13 @@ class ScintillaEditor;
 // reading the component's text where it lies, and starts again from the last
 // place before a change that it had passed: typing never waits for it. It
 // runs while anything wants it.
+//
+// After a change it stops as soon as it stands where the scan before it stood
+// at the same place of the text (past the change, the block it was in
+// closed): what that scan found from there on is kept, moved by the change.
+// So a key costs the text from a checkpoint before it to where its effect
+// ends, not the rest of the document. The places it can stop at are its
+// checkpoints: close together around the last change, far apart elsewhere.
 class DocumentScan : public QObject {
     Q_OBJECT
 public:
@@ -58,8 +65,12 @@ signals:
     void changed(long earliest);
     // Lines [first, end) (counted from 1) read, as the scan goes: how deep
     // in blocks the first starts, and those of them whose code holds a brace.
+    // A scan starts with an empty range at the line it reads from.
     void linesRead(long long first, long long end, unsigned depth,
                    const std::vector<Checks::BraceLine>& braces);
+    // The scan stopped at line `line` (counted from 1): the lines from there
+    // on read as they did before the change, `lineShift` lines further down.
+    void caughtUp(long long line, long long lineShift);
     // A whole scan ended: the findings are new.
     void scanned();
 
@@ -69,6 +80,12 @@ private:
     void runSlice();
     void take(long long end);
     void forgetCheckpointsFrom(size_t position);
+    void keepCheckpointsNear(size_t change);
+    void lookAhead(size_t change);
+    void forgetAhead();
+    void placeCheckpoint();
+    bool catchUp();
+    void finishScan();
     void knowledgeChanged();
     void stop();
 
@@ -89,8 +106,25 @@ private:
     // Checkers as they stood at points passed, kept to go on from the last
     // one before a change. They hold no structure: that is handed on as the
     // scan goes (the outer blocks cut back to where a scan starts again).
-    std::vector<Checks::Checker> checkpoints_;
+    // The near ones stand close together around the last change.
+    struct Checkpoint {
+        Checks::Checker checker;
+        bool near;
+    };
+    std::vector<Checkpoint> checkpoints_;
     size_t earliestChange_ = 0;
+    long unchangedTail_ = 0;
+    size_t nearFrom_ = 0, nearTo_ = 0;
+    // What the last whole scan left: the checker at the end before it
+    // finished, the text's size and lines then. A scan after a change
+    // compares itself with that scan's checkpoints past the change (ahead_,
+    // in the text before it), and its outer blocks from there.
+    std::optional<Checks::Checker> end_;
+    size_t endLength_ = 0;
+    long long endLines_ = 0;
+    std::vector<Checkpoint> ahead_;
+    std::vector<Checks::OuterBlock> aheadBlocks_;
+    Checks::Shift shift_;
 
     std::vector<Checks::Problem> problems_;
     size_t count_ = 0;

@@ -108,12 +108,14 @@ FindInFiles::~FindInFiles()
 
 void FindInFiles::open(const QString& text)
 {
-    if (!text.isEmpty()) text_->setText(text);
     if (!folderChosen_ && hooks_.browserFolder)
         folder_->setText(Platform::pathToQt(hooks_.browserFolder()));
     mask_->setText(QString::fromStdString(all_.FindInFilesMask));
+    // The focus before the text: a screen reader told of the field's text
+    // first never says the field's name.
     show();
     text_->setFocus();
+    if (!text.isEmpty()) text_->setText(text);
     text_->selectAll();
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "AllEdit.h"
+#include "Announcer.h"
 #include "CaseChange.h"
 #include "EditorText.h"
 #include "ScintillaEditor.h"
@@ -313,7 +314,7 @@ void SearchBar::openWith(bool forward)
     const QString selected = selectedPhrase();
     // A selection that is a hit of the last phrase (Escape left it so) goes
     // on with that phrase; another selection is the phrase.
-    phrase_->setText(lastPhrase_);
+    if (phrase_->text() != lastPhrase_) phrase_->setText(lastPhrase_);
     rebuildPattern();
     Piece line;
     Search::Match match;
@@ -331,10 +332,13 @@ void SearchBar::openWith(bool forward)
         phrase = wordAtCaret(&from);
         if (!forward) from += Position(phrase.toUtf8().size());
     }
+    // The focus first, and for no reason that selects the field's text as
+    // it comes: a screen reader that hears of the field's text before the
+    // field takes the focus never says the field's name.
     show();
+    phrase_->setFocus(Qt::OtherFocusReason);
     phrase_->setText(phrase);
     phrase_->selectAll();
-    phrase_->setFocus(Qt::ShortcutFocusReason);
     rebuildPattern();
     startCount();
     if (again) {
@@ -585,8 +589,14 @@ void SearchBar::settle()
     const int line = editor_.lineFromPosition(hitStart_);
     const std::string text =
         componentRange(editor_.positionFromLine(line), editor_.lineEndPosition(line));
-    phrase_->setAccessibleDescription("Line " + QString::number(line + 1) + ": " +
-                                      QString::fromUtf8(text));
+    const QString hitLine = "Line " + QString::number(line + 1) + ": " + QString::fromUtf8(text);
+    phrase_->setAccessibleDescription(hitLine);
+    // A screen reader stays in the field while the hit is selected in the
+    // text: what it would have seen there is said, once it stands.
+    QStringList heard;
+    for (const QString& part : {note_->text(), count_->text(), hitLine})
+        if (!part.isEmpty()) heard << part;
+    Announcer::say(this, heard.join(". "));
 }
 
 QString SearchBar::countShown() const

@@ -23,6 +23,7 @@
 
 #include "AccessibleViews.h"
 #include "AllEdit.h"
+#include "Announcer.h"
 #include "BlockFolding.h"
 #include "BlocksView.h"
 #include "BracketMatch.h"
@@ -332,6 +333,10 @@ void TForm1::createDocumentPage()
     CallTipLabel->setObjectName("CallTipLabel");
     StatusBar1->addWidget(CallTipLabel, 1);
     callTip_->setAnnouncer(CallTipLabel);
+    // The tip is drawn beside the text, where the focus is not: its text and
+    // the parameter being written are said.
+    connect(callTip_, &CallTip::announced, SynEdit1,
+            [this](const QString& what) { Announcer::say(SynEdit1, what); });
     callTip_->setProblemAt([this](long position) {
         const Checks::Problem* problem = Problems1->problemAt(position);
         return problem ? QString::fromUtf8(problem->message) : QString();

@@ -416,7 +416,10 @@ e2e_wait_window()
     local deadline=$((SECONDS + E2E_WAIT)) w skip known
     while ((SECONDS < deadline)); do
         for w in $(e2e_windows_titled "$title"); do
+            # A popup (a name field's completion list) may carry the title
+            # of its window or of the program; it is never the box.
             skip=0
+            e2e_is_popup "$w" && skip=1
             for known in "$@"; do [ "$w" = "$known" ] && skip=1; done
             ((skip)) || { echo "$w"; return 0; }
         done
@@ -548,7 +551,7 @@ e2e_save_on_close()
         local deadline=$((SECONDS + E2E_WAIT))
         while [ -z "$answer" ] && ((SECONDS < deadline)); do
             for w in $(e2e_windows_titled "Save As") $(e2e_windows_titled "$MAIN_TITLE"); do
-                [ "$w" = "$dialog" ] || [ "$w" = "$MAIN" ] || answer=$w
+                [ "$w" = "$dialog" ] || [ "$w" = "$MAIN" ] || e2e_is_popup "$w" || answer=$w
             done
             [ -n "$answer" ] || sleep 0.1
         done

@@ -13,6 +13,8 @@
 #  - after F8 the problem's message is heard and the arrows after it still
 #    speak (the focus stays on the text, not on the hidden list's row);
 #  - a paste is heard as what it put in, an undo as what it took back;
+#  - the search bar's field, count and hit, and a call's tip with the
+#    parameter being written, are heard;
 #  - Replace's second field is "Replace with", the unsaved-changes question
 #    names the document, and the Drive box says which drive it shows.
 # Usage: orca_hears_every_step.sh path/to/jovedit
@@ -164,6 +166,24 @@ e2e_key "$MAIN" Down Home shift+End ctrl+c End
 sleep 0.3
 orca_key_heard "Pasted alpha beta gamma" ctrl+v
 orca_key_heard "Undo removed alpha beta gamma" ctrl+z
+
+# The search bar says its field, and once the count stands, the count and
+# the hit's line, which is selected in the text away from the focus.
+orca_key_heard "Find" F3
+mark=$(orca_mark)
+xdotool type --delay 30 -- gamma
+orca_expect_heard "$mark" "1 of 1. Line 2: alpha beta gamma"
+e2e_key "$MAIN" Escape
+
+# A call's tip, drawn beside the text, says the parameter being written.
+e2e_key "$MAIN" ctrl+End
+mark=$(orca_mark)
+e2e_type "$MAIN" 'Say('
+orca_expect_heard "$mark" "Say(speaker, text, seconds): speaker"
+mark=$(orca_mark)
+e2e_type "$MAIN" 'a, '
+orca_expect_heard "$mark" "Say(speaker, text, seconds): text"
+e2e_key "$MAIN" Escape
 
 # Replace's second field says what it is for.
 mark=$(orca_mark)

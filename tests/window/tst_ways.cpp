@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -216,6 +217,189 @@ private slots:
         all->SaveSettings();
         const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
         QVERIFY2(saved.find("Folding=0") != std::string::npos, saved.c_str());
+    }
+
+    // In a long document the component learns the levels of the lines it
+    // shows and of the blocks it folds: whatever is seen, folded or clicked
+    // far from the top has the levels the scan found.
+    void foldsFarDownHaveTheirLevelsWhenSeenFoldedOrClicked()
+    {
+        using Sci = QsciScintillaBase;
+        const int base = Sci::SC_FOLDLEVELBASE, head = Sci::SC_FOLDLEVELHEADERFLAG;
+        const int mask = Sci::SC_FOLDLEVELNUMBERMASK | head;
+        // 500 blocks of six lines, one block of 200 lines, and a last line.
+        QString text;
+        QList<int> levels;
+        for (int b = 0; b < 500; ++b) {
+            text += QString("Block %1 {\n  x = %1\n  if (x) {\n    Win()\n  }\n}\n").arg(b);
+            levels << (base | head) << base + 1 << ((base + 1) | head) << base + 2 << base + 2 << base + 1;
+        }
+        const int longHeader = int(levels.size());
+        text += "Long {\n";
+        levels << (base | head);
+        for (int i = 0; i < 200; ++i) {
+            text += "  y\n";
+            levels << base + 1;
+        }
+        text += "}\nend";
+        levels << base + 1 << base;
+        editor()->setText(text);
+        QTRY_VERIFY(form->folding_->upToDate());
+        for (int i = 0; i < levels.size(); ++i) QCOMPARE(form->folding_->levelOf(i) & mask, levels[i]);
+        auto given = [&](int line) { return int(sci(Sci::SCI_GETFOLDLEVEL, line) & mask); };
+        for (int i = 0; i < 20; ++i) QCOMPARE(given(i), levels[i]);
+
+        // The last lines, once the view is there.
+        sci(Sci::SCI_DOCUMENTEND);
+        for (int i = int(levels.size()) - 20; i < levels.size(); ++i) QTRY_COMPARE(given(i), levels[i]);
+
+        // A block far down folded from the caret, and every block.
+        sci(Sci::SCI_DOCUMENTSTART);
+        editor()->setCursorPosition(6 * 400 + 3, 2);
+        form->FoldBlock1->trigger();
+        QCOMPARE(hidden(), (QList<int>{6 * 400 + 4, 6 * 400 + 5}));
+        form->UnfoldBlock1->trigger();
+        sci(Sci::SCI_DOCUMENTSTART);
+        form->FoldAll1->trigger();
+        QCOMPARE(int(hidden().size()), 500 * 5 + 201);
+        for (int i = 0; i < levels.size(); ++i) QCOMPARE(given(i), levels[i]);
+        form->UnfoldAll1->trigger();
+
+        // A click on the mark of a block longer than the view folds all of it.
+        editor()->setText(QString(text));
+        QTRY_VERIFY(form->folding_->upToDate());
+        sci(Sci::SCI_SETFIRSTVISIBLELINE, unsigned(longHeader));
+        QTRY_COMPARE(given(longHeader), levels[longHeader]);
+        int x = 0;
+        for (int m = 0; m < editor()->margin("folds"); ++m) x += editor()->marginWidth(m);
+        const int y = editor()->pointYOf(editor()->positionFromLine(longHeader)) + 2;
+        QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(x + 5, y));
+        const QList<int> folded = hidden();
+        QCOMPARE(int(folded.size()), 201);
+        QCOMPARE(folded.front(), longHeader + 2);
+        QCOMPARE(folded.back(), longHeader + 202);
+        form->UnfoldAll1->trigger();
+    }
+
+    // After an edit anywhere in a long document the scan reads from near the
+    // change until it stands as the scan before it stood; the problems (with
+    // their fixes), the fold levels and the outer blocks are then those of a
+    // whole scan, what the document declares or leaves waiting far from the
+    // change included.
+    void aScanAfterAnEditFindsWhatAWholeScanFinds()
+    {
+        // Every thousand blocks a near miss, a call short of an argument, a
+        // ']' that closes a '(', a '(' never closed; every ten thousand, a
+        // stray '}'.
+        QString text;
+        for (int b = 0; b < 40000; ++b) {
+            text += QString("Block %1 {\n  x = (%1);\n  if (x) {\n    Say(a, \"%1\", 2);\n  }\n").arg(b);
+            switch (b % 1000) {
+                case 300: text += QString("  Spwan(%1);\n}\n").arg(b); break;
+                case 500: text += QString("  Say(a, %1);\n}\n").arg(b); break;
+                case 700: text += "  Win(]\n}\n"; break;
+                case 900: text += QString("  z = (%1;\n}\n").arg(b); break;
+                default: text += QString("  // note %1\n}\n").arg(b);
+            }
+            if (b % 10000 == 2600) text += "}\n";
+        }
+        editor()->setText(text);
+        DocumentScan& scan = *form->scan_;
+        QTRY_VERIFY(scan.upToDate());
+        QCOMPARE(scan.problemCount(), size_t(40 * 4 + 4));
+        QSignalSpy stopped(&scan, &DocumentScan::caughtUp);
+
+        auto at = [&](const char* marker) {
+            const QByteArray bytes = editor()->text().toUtf8();
+            const long found = long(bytes.indexOf(marker));
+            if (found < 0) qFatal("no %s", marker);
+            return found;
+        };
+        struct Found {
+            std::vector<Checks::Problem> problems;
+            size_t count;
+            std::vector<Checks::OuterBlock> blocks;
+            std::vector<int> levels;
+        };
+        auto found = [&] {
+            Found f{scan.problems(), scan.problemCount(), scan.outerBlocks(), {}};
+            for (int line = 0; line < editor()->lineCount(); ++line)
+                f.levels.push_back(form->folding_->levelOf(line));
+            return f;
+        };
+        auto compareWithWholeScan = [&](const char* what) {
+            const Found after = found();
+            scan.rescan();
+            QTRY_VERIFY(scan.upToDate());
+            const Found whole = found();
+            // The first problem that differs, to see what went wrong.
+            for (size_t i = 0; i < std::min(after.problems.size(), whole.problems.size()); ++i)
+                if (!(after.problems[i] == whole.problems[i])) {
+                    qWarning("%s: problem %zu is '%s' on line %lld, a whole scan finds '%s' on line %lld", what, i,
+                             after.problems[i].message.c_str(), after.problems[i].line,
+                             whole.problems[i].message.c_str(), whole.problems[i].line);
+                    break;
+                }
+            QVERIFY2(after.problems == whole.problems, what);
+            QVERIFY2(after.count == whole.count, what);
+            QVERIFY2(after.blocks == whole.blocks, what);
+            QVERIFY2(after.levels == whole.levels, what);
+        };
+
+        struct Edit {
+            const char* what;
+            const char* marker;  // the edit goes right after it; none undoes the one before
+            const char* inserted;
+            int removed;  // bytes taken out after the marker
+            bool stopsEarly;
+        };
+        const Edit edits[] = {
+            {"a line typed in a block far down", "Block 29000 {\n", "  z = 1;\n", 0, true},
+            {"a bracket that closes nothing", "x = (27000", ")", 0, true},
+            {"a bracket opened", "x = (27500", "(", 0, true},
+            {"a line taken out", "Say(a, \"18000\", 2);\n  }\n", "", 16, true},
+            {"a problem mended", "Say(a, 13500", ", 1", 0, true},
+            {"a string left open", "Say(a, \"16000", "\n", 0, true},
+            {"lines added at the top", "Block 0 {\n", "Header {}\n\n", 0, true},
+            {"a call split over lines", "x = (33100", "\n,", 0, true},
+            // A name declared anywhere is no near miss anywhere.
+            {"a near miss declared far down", "Block 30000 {\n", "  var Spwan;\n", 0, true},
+            {"the declaration undone", nullptr, nullptr, 0, true},
+            {"a near miss typed near the top", "Block 100 {\n", "  Spwan(1);\n", 0, true},
+            // A head without its '{' is waited for by a stray '}' further on.
+            {"a head without its brace", "note 14999\n}\n", "Loop\n  Wait(1);\n", 0, true},
+            {"the head undone", nullptr, nullptr, 0, true},
+            {"a block opened to the end", "Block 39600 {\n", "{\n", 0, false},
+            {"a comment opened to the end", "Block 12000 {\n", "/*", 0, false},
+            {"the comment closed again", "Block 12000 {\n/*", "*/", 0, false},
+            {"at the very end", "note 39999\n}\n", "Last {", 0, false},
+        };
+        for (const Edit& e : edits) {
+            stopped.clear();
+            if (!e.marker)
+                editor()->undo();
+            else {
+                const long position = at(e.marker) + long(strlen(e.marker));
+                if (e.removed) sci(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)position, e.removed);
+                if (*e.inserted)
+                    editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)position,
+                                            e.inserted);
+            }
+            QTRY_VERIFY(scan.upToDate());
+            QVERIFY2(stopped.isEmpty() != e.stopsEarly, e.what);
+            compareWithWholeScan(e.what);
+            if (QTest::currentTestFailed()) return;
+        }
+
+        // Edits one after another, each scan stopping on what the one before
+        // it took on.
+        for (const char* marker : {"Block 22000 {\n", "Block 22001 {\n", "x = (21000"}) {
+            stopped.clear();
+            editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)at(marker), "w(1);");
+            QTRY_VERIFY(scan.upToDate());
+            QVERIFY(!stopped.isEmpty());
+        }
+        compareWithWholeScan("edits one after another");
     }
 
     // The outline lists the outer blocks by the line that heads them, goes
