@@ -25,6 +25,7 @@
 
 #include "AllEdit.h"
 #include "CallTip.h"
+#include "CallTipFeature.h"
 #include "CallTips.h"
 #include "Checks.h"
 #include "CompletionPopup.h"
@@ -705,7 +706,7 @@ void BM_AccessibleKeystrokeOrca20MB(benchmark::State& state)
 struct CallAtTheEnd {
     World& w = world();
     ScintillaEditor& editor = w.editor();
-    CallTip& tip = *w.form().callTip_;
+    CallTip& tip = w.form().feature<CallTipFeature>().tip();
 
     CallAtTheEnd()
     {

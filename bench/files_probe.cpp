@@ -27,6 +27,7 @@
 #include "AllEdit.h"
 #include "FileSearch.h"
 #include "FindInFiles.h"
+#include "FindInFilesFeature.h"
 #include "Heartbeat.h"
 #include "QuietDialogs.h"
 #include "RecoveryJournal.h"
@@ -99,7 +100,7 @@ double coreMs(const QString& folder, bool matchCase)
 
 Figures searchOnce(TForm1& form, const QString& folder, bool matchCase)
 {
-    FindInFiles& panel = *form.FilesFound1;
+    FindInFiles& panel = form.feature<FindInFilesFeature>().panel();
     panel.open("Tarpon");
     panel.folderField()->setText(folder);
     panel.matchCaseBox()->setChecked(matchCase);

@@ -59,9 +59,12 @@
 
 #include "AllEdit.h"
 #include "BlockFolding.h"
+#include "BlocksFeature.h"
 #include "BlocksView.h"
 #include "DocumentScan.h"
+#include "FoldingFeature.h"
 #include "Heartbeat.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "QuietDialogs.h"
 #include "ScintillaEditor.h"
@@ -246,8 +249,10 @@ int main(int argc, char* argv[])
         Heartbeat afterPaint;
         const bool folding = form->Folding1->isChecked(), outline = form->ShowBlocks1->isChecked();
         if (form->CheckAsIType1->isChecked() || folding || outline) {
-            while ((form->CheckAsIType1->isChecked() && !form->Problems1->upToDate()) ||
-                   (folding && !form->folding_->upToDate()) || (outline && !form->Blocks1->upToDate()))
+            while ((form->CheckAsIType1->isChecked() &&
+                    !form->feature<ProblemsFeature>().problems().upToDate()) ||
+                   (folding && !form->feature<FoldingFeature>().folding().upToDate()) ||
+                   (outline && !form->feature<BlocksFeature>().blocks().upToDate()))
                 waitMs(1);
             checkedMs = double(openClock.nsecsElapsed()) / 1e6;
         } else {
@@ -259,10 +264,12 @@ int main(int argc, char* argv[])
     // The whole process's CPU from its start until all a load sets going
     // (the checks, the fold levels, the outline) caught up, and the window idle.
     const double settledCpuMs = processCpuMs();
-    std::printf("action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
-                "rss_mb=%.1f peak_mb=%.1f settled_cpu_ms=%.1f\n",
-                openMs, checkedMs, checkBusyMs, form ? form->Problems1->problemCount() : size_t(0),
-                statusMegabytes("VmRSS"), statusMegabytes("VmHWM"), settledCpuMs);
+    std::printf(
+        "action=open open_ms=%.1f checked_ms=%.1f check_busy_ms=%.1f problems=%zu "
+        "rss_mb=%.1f peak_mb=%.1f settled_cpu_ms=%.1f\n",
+        openMs, checkedMs, checkBusyMs,
+        form ? form->feature<ProblemsFeature>().problems().problemCount() : size_t(0),
+        statusMegabytes("VmRSS"), statusMegabytes("VmHWM"), settledCpuMs);
     std::fflush(stdout);
 
     QScrollBar* bar = editor->verticalScrollBar();
@@ -279,9 +286,12 @@ int main(int argc, char* argv[])
             sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
             waitMs(500);
             const auto settled = [&] {
-                return (!form->CheckAsIType1->isChecked() || form->Problems1->upToDate()) &&
-                       (!form->Folding1->isChecked() || form->folding_->upToDate()) &&
-                       (!form->ShowBlocks1->isChecked() || form->Blocks1->upToDate());
+                return (!form->CheckAsIType1->isChecked() ||
+                        form->feature<ProblemsFeature>().problems().upToDate()) &&
+                       (!form->Folding1->isChecked() ||
+                        form->feature<FoldingFeature>().folding().upToDate()) &&
+                       (!form->ShowBlocks1->isChecked() ||
+                        form->feature<BlocksFeature>().blocks().upToDate());
             };
             std::vector<double> cpu;
             for (int k = 0; k < 10; ++k) {
@@ -367,7 +377,7 @@ int main(int argc, char* argv[])
                 QElapsedTimer clock;
                 clock.start();
                 sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a");
-                while (!form->Problems1->upToDate()) waitMs(1);
+                while (!form->feature<ProblemsFeature>().problems().upToDate()) waitMs(1);
                 settle.push_back(double(clock.nsecsElapsed()) / 1e6);
                 busy.push_back(beat.take().wallMs);
                 waitMs(300);

@@ -33,6 +33,7 @@
 #include "RecoveryJournal.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
+#include "SearchBarFeature.h"
 #include "StatusNote.h"
 #include "Unit1.h"
 
@@ -133,7 +134,7 @@ struct Window {
         all.executablePath = (folder + "/jovedit").toStdString();
         return all;
     }
-    SearchBar& bar() { return *form.Search1; }
+    SearchBar& bar() { return form.feature<SearchBarFeature>().bar(); }
     QLineEdit& field() { return *bar().findChild<QLineEdit*>("SearchText"); }
 };
 

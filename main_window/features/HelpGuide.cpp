@@ -10,13 +10,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "AllEdit.h"
 #include "CommandTable.h"
-#include "Dialogs.h"
 #include "Platform.h"
 #include "ProgramFiles.h"
 #include "QtText.h"
-#include "Unit1.h"
 
 namespace HelpGuide {
 
@@ -71,15 +68,3 @@ void showShortcuts(QWidget* parent)
 }
 
 }  // namespace HelpGuide
-
-void TForm1::UserGuide1Execute()
-{
-    if (!HelpGuide::openGuide(all_.ExeDir))
-        dialogs_->error("The user guide could not be opened: it should be \"" +
-                        ProgramFiles::dataFile(all_.ExeDir, HelpGuide::kGuideFile) + "\".");
-}
-
-void TForm1::KeyboardShortcuts1Execute()
-{
-    HelpGuide::showShortcuts(this);
-}

@@ -1,12 +1,51 @@
 #include "CommandTable.h"
 
+#include "BlocksFeature.h"
+#include "BracketFeature.h"
+#include "CallTipFeature.h"
+#include "FindInFilesFeature.h"
+#include "FoldingFeature.h"
+#include "GoToLineFeature.h"
+#include "HelpFeature.h"
+#include "LineEditsFeature.h"
+#include "ProblemsFeature.h"
+#include "SearchBarFeature.h"
 #include "Unit1.h"
+#include "ZoomFeature.h"
 
 #include <algorithm>
 
+void Handler::operator()(TForm1& form) const
+{
+    if (member_)
+        (form.*member_)();
+    else if (function_)
+        function_(form);
+}
+
 namespace {
 
-const CommandRow kCommands[] = {
+// The feature whose function a row names, found in the window's list.
+template <class>
+struct FeatureOf;
+template <class F, class R, class... A>
+struct FeatureOf<R (F::*)(A...)> {
+    using type = F;
+};
+
+template <auto function>
+void onFeature(TForm1& form)
+{
+    (form.feature<typename FeatureOf<decltype(function)>::type>().*function)();
+}
+
+template <auto function>
+void onFeatureToggled(TForm1& form, bool on)
+{
+    (form.feature<typename FeatureOf<decltype(function)>::type>().*function)(on);
+}
+
+constinit const CommandRow kCommands[] = {
     {"FileNew1", "File", "New", "", "Ctrl+N", &TForm1::FileNew1Execute, &TForm1::FileNew1},
     {"FileSave1", "File", "Save", "", "Ctrl+S", &TForm1::FileSave1Execute, &TForm1::FileSave1},
     {"FileSaveAS", "File", "Save as...", "", "", &TForm1::FileSaveASExecute, &TForm1::FileSaveAS},
@@ -42,61 +81,68 @@ const CommandRow kCommands[] = {
     {"Index1", "", "&Index", "", "F1", nullptr, &TForm1::Index1},
     {"About1", "", "&About...", "", "", &TForm1::About1Click, &TForm1::About1},
     // The Help menu's additions: the guide, and this table as a list.
-    {"UserGuide1", "", "User guide", "", "", &TForm1::UserGuide1Execute, &TForm1::UserGuide1},
-    {"KeyboardShortcuts1", "", "Keyboard shortcuts", "", "", &TForm1::KeyboardShortcuts1Execute,
+    {"UserGuide1", "", "User guide", "", "", onFeature<&HelpFeature::openGuide>,
+     &TForm1::UserGuide1},
+    {"KeyboardShortcuts1", "", "Keyboard shortcuts", "", "", onFeature<&HelpFeature::showShortcuts>,
      &TForm1::KeyboardShortcuts1},
     // Added since the design: finding one's way through a long document,
     // the checks as one types, folding and the text's size. They are of no
     // group of the action list.
     // The search bar below the editor, beside the design's Find and Replace.
-    {"SearchBar1", "", "Search bar", "", "F3", &TForm1::SearchBar1Execute, &TForm1::SearchBar1},
-    {"SearchPrevious1", "", "Search bar: previous", "", "Shift+F3", &TForm1::SearchPrevious1Execute,
-     &TForm1::SearchPrevious1},
-    {"GoToLine1", "", "Go to line...", "", "Ctrl+G", &TForm1::goToLine, &TForm1::GoToLine1},
-    {"MatchBracket1", "", "Matching bracket", "", "Ctrl+B", &TForm1::MatchBracket1Execute,
+    {"SearchBar1", "", "Search bar", "", "F3", onFeature<&SearchBarFeature::findNext>,
+     &TForm1::SearchBar1},
+    {"SearchPrevious1", "", "Search bar: previous", "", "Shift+F3",
+     onFeature<&SearchBarFeature::findPrevious>, &TForm1::SearchPrevious1},
+    {"GoToLine1", "", "Go to line...", "", "Ctrl+G", onFeature<&GoToLineFeature::goToLine>,
+     &TForm1::GoToLine1},
+    {"MatchBracket1", "", "Matching bracket", "", "Ctrl+B", onFeature<&BracketFeature::goToPartner>,
      &TForm1::MatchBracket1},
     {"SelectToBracket1", "", "Select to matching bracket", "", "Ctrl+Shift+B",
-     &TForm1::SelectToBracket1Execute, &TForm1::SelectToBracket1},
-    {"NextProblem1", "", "Next problem", "", "F8", &TForm1::NextProblem1Execute,
+     onFeature<&BracketFeature::selectToPartner>, &TForm1::SelectToBracket1},
+    {"NextProblem1", "", "Next problem", "", "F8", onFeature<&ProblemsFeature::goToNext>,
      &TForm1::NextProblem1},
-    {"PreviousProblem1", "", "Previous problem", "", "Shift+F8", &TForm1::PreviousProblem1Execute,
-     &TForm1::PreviousProblem1},
-    {"FixProblem1", "", "Fix problem", "", "Ctrl+.", &TForm1::FixProblem1Execute,
+    {"PreviousProblem1", "", "Previous problem", "", "Shift+F8",
+     onFeature<&ProblemsFeature::goToPrevious>, &TForm1::PreviousProblem1},
+    {"FixProblem1", "", "Fix problem", "", "Ctrl+.", onFeature<&ProblemsFeature::fix>,
      &TForm1::FixProblem1},
-    {"FoldBlock1", "", "Fold block", "", "Ctrl+Shift+[", &TForm1::FoldBlock1Execute,
+    {"FoldBlock1", "", "Fold block", "", "Ctrl+Shift+[", onFeature<&FoldingFeature::foldBlock>,
      &TForm1::FoldBlock1},
-    {"UnfoldBlock1", "", "Unfold block", "", "Ctrl+Shift+]", &TForm1::UnfoldBlock1Execute,
-     &TForm1::UnfoldBlock1},
-    {"FoldAll1", "", "Fold all", "", "Ctrl+K, Ctrl+0", &TForm1::FoldAll1Execute, &TForm1::FoldAll1},
-    {"UnfoldAll1", "", "Unfold all", "", "Ctrl+K, Ctrl+J", &TForm1::UnfoldAll1Execute,
+    {"UnfoldBlock1", "", "Unfold block", "", "Ctrl+Shift+]",
+     onFeature<&FoldingFeature::unfoldBlock>, &TForm1::UnfoldBlock1},
+    {"FoldAll1", "", "Fold all", "", "Ctrl+K, Ctrl+0", onFeature<&FoldingFeature::foldAll>,
+     &TForm1::FoldAll1},
+    {"UnfoldAll1", "", "Unfold all", "", "Ctrl+K, Ctrl+J", onFeature<&FoldingFeature::unfoldAll>,
      &TForm1::UnfoldAll1},
     {"Indent1", "", "Indent lines", "Indent lines|Puts the selected lines a tab further in",
-     "Ctrl+]", &TForm1::Indent1Execute, &TForm1::Indent1},
-    {"Outdent1", "", "Outdent lines", "Outdent lines|Takes the selected lines one tab stop back out",
-     "Ctrl+[", &TForm1::Outdent1Execute, &TForm1::Outdent1},
+     "Ctrl+]", onFeature<&LineEditsFeature::indent>, &TForm1::Indent1},
+    {"Outdent1", "", "Outdent lines",
+     "Outdent lines|Takes the selected lines one tab stop back out", "Ctrl+[",
+     onFeature<&LineEditsFeature::outdent>, &TForm1::Outdent1},
     {"ToggleComment1", "", "Toggle comment",
      "Toggle comment|Comments the selected lines out, or back in, with the scheme's line comment",
-     "Ctrl+/", &TForm1::ToggleComment1Execute, &TForm1::ToggleComment1},
+     "Ctrl+/", onFeature<&LineEditsFeature::toggleComment>, &TForm1::ToggleComment1},
     {"FindInFiles1", "", "Find in files\u2026",
      "Find in files|Searches every mission of a folder and its subfolders", "Ctrl+Shift+F",
-     &TForm1::FindInFiles1Execute, &TForm1::FindInFiles1},
+     onFeature<&FindInFilesFeature::open>, &TForm1::FindInFiles1},
     {"CheckAsIType1", "", "Check as I type", "", "", nullptr, &TForm1::CheckAsIType1, Check::Off,
-     &TForm1::CheckAsIType1Toggled},
+     onFeatureToggled<&ProblemsFeature::checkingToggled>},
     {"ShowProblems1", "", "Problems", "", "", nullptr, &TForm1::ShowProblems1, Check::Off,
-     &TForm1::ShowProblems1Toggled},
+     onFeatureToggled<&ProblemsFeature::listToggled>},
     {"Folding1", "", "Fold blocks", "", "", nullptr, &TForm1::Folding1, Check::Off,
-     &TForm1::Folding1Toggled},
+     onFeatureToggled<&FoldingFeature::toggled>},
     {"ShowBlocks1", "", "Blocks", "", "", nullptr, &TForm1::ShowBlocks1, Check::Off,
-     &TForm1::ShowBlocks1Toggled},
+     onFeatureToggled<&BlocksFeature::toggled>},
     // Ctrl+= is Ctrl+plus without Shift, where plus is shifted.
-    {"ZoomIn1", "", "Larger text", "", "Ctrl++; Ctrl+=", &TForm1::ZoomIn1Execute, &TForm1::ZoomIn1},
-    {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", &TForm1::ZoomOut1Execute, &TForm1::ZoomOut1},
-    {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", &TForm1::ZoomNormal1Execute,
+    {"ZoomIn1", "", "Larger text", "", "Ctrl++; Ctrl+=", onFeature<&ZoomFeature::zoomIn>,
+     &TForm1::ZoomIn1},
+    {"ZoomOut1", "", "Smaller text", "", "Ctrl+-", onFeature<&ZoomFeature::zoomOut>,
+     &TForm1::ZoomOut1},
+    {"ZoomNormal1", "", "Normal text size", "", "Ctrl+0", onFeature<&ZoomFeature::zoomNormal>,
      &TForm1::ZoomNormal1},
     // The library's knowledge where the caret is: the tip of the call being
     // written, or the entry of the name at the caret.
     {"ShowParameters1", "", "Show parameters", "", "Ctrl+Shift+Space",
-     &TForm1::ShowParameters1Execute, &TForm1::ShowParameters1},
+     onFeature<&CallTipFeature::showParameters>, &TForm1::ShowParameters1},
     // The documents' code page: a submenu of one radio item for each
     // (CodePageMenu), chosen from there; no key of its own.
     {"CodePage1", "", "Code page", "", "", nullptr, &TForm1::CodePage1},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,23 @@ enum Placement : unsigned {
     InPopup = 1u << 6,
 };
 
-using Handler = void (TForm1::*)();
-using Toggle = void (TForm1::*)(bool);
+// A command's handler: the window's own, for the design's commands, or a
+// feature's, reached through the window's list of features (the table
+// writes onFeature<&ZoomFeature::zoomIn>, see CommandTable.cpp).
+class Handler {
+public:
+    constexpr Handler(std::nullptr_t = nullptr) {}
+    constexpr Handler(void (TForm1::*member)()) : member_(member) {}
+    constexpr Handler(void (*function)(TForm1&)) : function_(function) {}
+    constexpr explicit operator bool() const { return member_ || function_; }
+    void operator()(TForm1& form) const;
+
+private:
+    void (TForm1::*member_)() = nullptr;
+    void (*function_)(TForm1&) = nullptr;
+};
+// A switch's handler, given the new state; every switch is a feature's.
+using Toggle = void (*)(TForm1& form, bool on);
 using ActionMember = QAction* TForm1::*;
 
 // Whether a command is a switch, and how it stands before the settings are

@@ -2,15 +2,9 @@
 #include "Announcer.h"
 
 #include "AccessibleViews.h"
-#include "BlockFolding.h"
-#include "BracketMatch.h"
-#include "DocumentScan.h"
 #include "QtText.h"
 
 #include <QAbstractItemView>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +28,6 @@
 #include <unordered_map>
 
 #include "AllEdit.h"
-#include "CallTip.h"
 #include "CompletionPopup.h"
 #include "Documents.h"
 #include "EditorAccessibility.h"
@@ -44,6 +37,7 @@
 #include "FreeStructureNames.h"
 #include "GameLaunch.h"
 #include "Guard.h"
+#include "OpenDocument.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "QtDialogs.h"
@@ -102,13 +96,6 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     SynUniSyn1 = new SchemeHighlighter(SynEdit1);
     SynUniSyn1->setDark(SchemeHighlighter::paletteIsDark());
     SynEdit1->setLexer(SynUniSyn1);
-    bracketMatch_ = new BracketMatch(*SynEdit1, *SynUniSyn1);
-    scan_ = new DocumentScan(*SynEdit1);
-    folding_ = new BlockFolding(*SynEdit1, *scan_);
-    callTip_ = new CallTip(*SynEdit1, *SynUniSyn1);
-    SynEdit1->setMatchedBraceBackgroundColor(QColor(0xC8, 0xE0, 0xFF));
-    SynEdit1->setUnmatchedBraceBackgroundColor(QColor(0xFF, 0xD0, 0xD0));
-    SynEdit1->setUnmatchedBraceForegroundColor(QColor(0xC0, 0x00, 0x00));
     if (!dialogs_) {
         auto boxes = std::make_unique<QtDialogs>(
             this, [this]() -> const CodePage& { return all_.codePage; });
@@ -178,16 +165,6 @@ void TForm1::clipboardChanged()
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SynEdit1 || watched == SynEdit1->viewport()) {
-        if (watched == SynEdit1->viewport()) {
-            const QEvent::Type type = event->type();
-            if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
-                auto* drag = static_cast<QDropEvent*>(event);
-                if (dropFiles(drag->mimeData(), type == QEvent::Drop)) {
-                    drag->acceptProposedAction();
-                    return true;
-                }
-            }
-        }
         followEditorInput(event);
     } else if (isMainToolBarToolTip(watched, event)) {
         return true;
@@ -228,8 +205,7 @@ bool TForm1::isListCopyKey(QObject* watched, QEvent* event) const
 void TForm1::OnCreate(const std::vector<std::string>& arguments)
 {
     runStartUp(all_, arguments);
-    applyCheckSettings();
-    applyZoom();
+    features_.settingsApplied();
     keepOnScreen();
     placeBesideOpener();
     // Where start-up did not move the browser (no game folder, or one that
@@ -287,6 +263,10 @@ void TForm1::FileSave1Execute()
 void TForm1::FileSaveASExecute()
 {
     Documents::saveAs(all_);
+}
+void TForm1::FileOpen1Execute()
+{
+    OpenDocument::open(all_);
 }
 void TForm1::FileVersions1Execute()
 {
@@ -448,10 +428,7 @@ void TForm1::addFreeStructure(const std::string& id)
 void TForm1::addCompletionEntry(const std::string& display, const std::string& insert)
 {
     SynCompletionProposal1->addEntry(display, insert);
-    // The library is read by the time its first entry comes: the names its
-    // templates write are known to the checks too.
-    if (!scan_->hasLibrary()) scan_->setLibrary(all_.library);
-    scan_->addCompletionEntry(insert, display);
+    features_.completionEntryAdded(display, insert);
 }
 
 std::string TForm1::savePath() const
@@ -488,9 +465,7 @@ void TForm1::loadScheme(const std::string& path)
 {
     // A file that cannot be read or parsed leaves the code uncoloured.
     SynUniSyn1->clearScheme();
-    scan_->setScheme(nullptr);
-    lineComment_.clear();
-    callTip_->setFunctions(nullptr, {});
+    features_.schemeLoaded({});
     const Scheme scheme = readSchemeFile(path);
     // The library's functions, as the scheme compares names: coloured, and
     // tipped as they are called.
@@ -500,7 +475,5 @@ void TForm1::loadScheme(const std::string& path)
     for (const CallTips::Entry& entry : functions->entries()) names.push_back(entry.signature.name);
     SynUniSyn1->setFunctionNames(std::move(names));
     SynUniSyn1->setScheme(scheme);
-    scan_->setScheme(&scheme);
-    lineComment_ = scheme.lineComment;
-    callTip_->setFunctions(std::move(functions), fileNameOf(all_.libraryPath()));
+    features_.schemeLoaded({&scheme, std::move(functions), fileNameOf(all_.libraryPath())});
 }

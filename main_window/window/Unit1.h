@@ -9,34 +9,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Features.h"
 #include "Window.h"
 
 class AllEdit;
 class Dialogs;
 class FileBrowser;
-class FindInFiles;
 class PaneSplitter;
+class QVBoxLayout;
+struct FeatureHost;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class StatusNote;
-class ProblemsView;
-class ProblemFixes;
-class BracketMatch;
-class BlockFolding;
-class BlocksView;
-class SearchBar;
-class DocumentScan;
-class CallTip;
 class FreeStructureNames;
-class QMimeData;
-class QDragEnterEvent;
-class QDropEvent;
 class QListWidget;
 class QMenu;
-class CodePageMenu;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -84,35 +74,6 @@ public:
     void Action29Execute();   // "counterpart", Ctrl+D: duplicates the line above the caret
     void SpellCheck1Click();  // "To test brackets": the bracket test
     void About1Click();
-    // The Help menu's additions (features/HelpGuide.cpp).
-    void UserGuide1Execute();          // "User guide": the guide in the system's browser
-    void KeyboardShortcuts1Execute();  // "Keyboard shortcuts": every command and its keys
-    // Handlers of the commands added since the design (Unit1Ways.cpp).
-    void goToLine();                 // "Go to line...", Ctrl+G
-    void MatchBracket1Execute();     // Ctrl+B: the caret to the partner bracket
-    void SelectToBracket1Execute();  // Ctrl+Shift+B: the same, selecting
-    void NextProblem1Execute();      // F8
-    void PreviousProblem1Execute();  // Shift+F8
-    void FixProblem1Execute();       // Ctrl+.: the fix of the problem at the caret
-    void FoldBlock1Execute();        // Ctrl+Shift+[: the innermost block at the caret
-    void UnfoldBlock1Execute();      // Ctrl+Shift+]
-    void FoldAll1Execute();          // Ctrl+K Ctrl+0
-    void UnfoldAll1Execute();        // Ctrl+K Ctrl+J
-    void ZoomIn1Execute();           // Ctrl+plus, Ctrl+=
-    void ZoomOut1Execute();          // Ctrl+minus
-    void ZoomNormal1Execute();       // Ctrl+0
-    void SearchBar1Execute();        // F3: the search bar, its next hit
-    void SearchPrevious1Execute();   // Shift+F3: its previous hit
-    void ShowParameters1Execute();   // Ctrl+Shift+Space: the call's tip, or the name's entry
-    void Indent1Execute();           // Ctrl+]: the selected lines a tab further in
-    void Outdent1Execute();          // Ctrl+[: one tab stop back out
-    void ToggleComment1Execute();    // Ctrl+/: the scheme's line comment on or off
-    void FindInFiles1Execute();      // Ctrl+Shift+F: the Find in files panel
-    // The Option menu's switches, given their new state.
-    void CheckAsIType1Toggled(bool on);
-    void ShowProblems1Toggled(bool on);
-    void Folding1Toggled(bool on);
-    void ShowBlocks1Toggled(bool on);
     // Panels 0 and 1 of the status line from the editor.
     void UpdateStatus();
     // The user moved the free-structure list's (ComboBox1) selection.
@@ -152,6 +113,14 @@ public:
     QAction* action(const QString& name) const { return actions_.value(name); }
     Dialogs& dialogs() const { return *dialogs_; }
     AllEdit& all() const { return all_; }
+    // A feature of the window's list by its type: feature<SearchBarFeature>().
+    // The commands added since the design have their handlers there.
+    template <class F>
+    F& feature() const
+    {
+        return features_.get<F>();
+    }
+    const Features& features() const { return features_; }
 
     // Components, by their designer names.
     QToolBar* ToolBar1 = nullptr;              // the main tool bar: New, Save, Undo ...
@@ -218,8 +187,6 @@ public:
     QAction* NextProblem1 = nullptr;
     QAction* PreviousProblem1 = nullptr;
     QAction* FixProblem1 = nullptr;
-    ProblemsView* Problems1 = nullptr;
-    ProblemFixes* fixes_ = nullptr;
     // Finding one's way: go to a line, the matching bracket, the text's size,
     // the documents last loaded or saved.
     QAction* GoToLine1 = nullptr;
@@ -228,39 +195,26 @@ public:
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomNormal1 = nullptr;
-    QMenu* RecentMenu = nullptr;
     // Whole lines shifted and commented out.
     QAction* Indent1 = nullptr;
     QAction* Outdent1 = nullptr;
     QAction* ToggleComment1 = nullptr;
-    // The documents' code page, its items in CodePageMenu1.
+    // The documents' code page, its items in CodePageFeature's menu.
     QAction* CodePage1 = nullptr;
-    CodePageMenu* CodePageMenu1 = nullptr;
-    // Find in files: the command and its panel below the editor.
+    // Find in files: the command of the panel below the editor.
     QAction* FindInFiles1 = nullptr;
-    FindInFiles* FilesFound1 = nullptr;
-    BracketMatch* bracketMatch_ = nullptr;
-    // Folding and the outline of blocks, from the document's scan, which
-    // the checks read too.
+    // Folding and the outline of blocks.
     QAction* Folding1 = nullptr;
     QAction* ShowBlocks1 = nullptr;
     QAction* FoldBlock1 = nullptr;
     QAction* UnfoldBlock1 = nullptr;
     QAction* FoldAll1 = nullptr;
     QAction* UnfoldAll1 = nullptr;
-    DocumentScan* scan_ = nullptr;
-    BlockFolding* folding_ = nullptr;
-    BlocksView* Blocks1 = nullptr;
-    QLabel* ProblemLabel = nullptr;  // the message of the problem gone to
-    // The search bar below the editor, with Replace and Replace all.
+    // The search bar below the editor.
     QAction* SearchBar1 = nullptr;
     QAction* SearchPrevious1 = nullptr;
-    SearchBar* Search1 = nullptr;
-    // The tips of the library's functions: the parameters of the call being
-    // written, a name's entry; the status line's label that says the tip.
+    // The tips of the library's functions.
     QAction* ShowParameters1 = nullptr;
-    CallTip* callTip_ = nullptr;
-    QLabel* CallTipLabel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -278,7 +232,6 @@ private:
     PaneSplitter* browserSplit_ = nullptr;
     PaneSplitter* blocksSplit_ = nullptr;
     PaneSplitter* problemsSplit_ = nullptr;
-    void fitProblemsPane();
 
     void createActions();
     void createMenus();
@@ -287,6 +240,8 @@ private:
     void createBrowserPanel();
     void createDocumentPage();
     void createTemplateBar();
+    // The features of the list, in the page's places (see FeatureHost).
+    void createFeatures(QVBoxLayout* page, QVBoxLayout* belowEditor);
     void createStatusLine();
     // The window's own colours, which follow the desktop's light or dark
     // palette: set at creation and again whenever the palette changes.
@@ -314,22 +269,7 @@ private:
     void resizeOuter(QSize outer);
     void watchForFrame();
     void fitStatusPanel(QLabel* panel, int least);
-    // The editor's own zoom and the files dropped on the window.
-    void followZoomAndDrops();
     void createTemplateMenu();
-    void createFindInFiles();
-    // A match chosen in Find in files: its file loaded as Fast view loads
-    // one, unless it is the document's own, and the caret put on the match.
-    void openSearchHit(const std::string& path, int line, int offset);
-    QMenu* createRecentMenu(QMenu* parent);
-    void fillRecentMenu();
-    void openRecent(const std::string& path);
-    void chooseCodePage(const std::string& name);
-    void applyZoom();
-    bool dropFiles(const QMimeData* data, bool drop);
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void applyCheckSettings();
     // The form of the caret panel's text and the font it was last fitted for.
     QString fittedForm_;
     QFont fittedFont_;
@@ -348,9 +288,6 @@ private:
     // the tab show them decoded.
     std::string savePath_;
     std::string documentCaption_;
-    // The scheme's line comment, which Ctrl+/ puts on and takes off; none
-    // without a scheme.
-    std::string lineComment_;
     // A click in the file list whose load waits to see whether it starts a
     // double click (see loadNowOrAfterDoubleClickWait).
     QTimer* pendingClick_ = nullptr;
@@ -371,6 +308,10 @@ private:
     std::optional<QSize> cutTo_;
     // The unsaved text's recovery record; it goes before the editor.
     std::unique_ptr<RecoveryJournal> journal_;
+    // The features beyond the design, and what they are handed; they go
+    // before the widgets they placed.
+    Features features_;
+    std::unique_ptr<FeatureHost> featureHost_;
 
 public:
     RecoveryJournal& journal() const { return *journal_; }

@@ -86,11 +86,7 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    // A Problems list or a Blocks list the settings show from the start is
-    // as tall or as wide as when it is turned on, not what the splitter
-    // would give it.
-    if (ShowProblems1->isChecked()) fitProblemsPane();
-    if (ShowBlocks1->isChecked()) ShowBlocks1Toggled(true);
+    features_.windowShown();
     // Without a window manager nothing activates a new window: typed letters
     // would reach the editor, but no key of the menus and tool bars would
     // work until a click.

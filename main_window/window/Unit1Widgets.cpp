@@ -23,19 +23,12 @@
 
 #include "AccessibleViews.h"
 #include "AllEdit.h"
-#include "Announcer.h"
-#include "BlockFolding.h"
-#include "BlocksView.h"
-#include "BracketMatch.h"
-#include "CallTip.h"
 #include "CaseKeys.h"
-#include "CodePageMenu.h"
 #include "CommandTable.h"
 #include "CompletionPopup.h"
-#include "DocumentScan.h"
 #include "Documents.h"
+#include "Feature.h"
 #include "FileBrowser.h"
-#include "FindInFiles.h"
 #include "FlowLayout.h"
 #include "Fonts.h"
 #include "FreeStructureNames.h"
@@ -46,10 +39,7 @@
 #include "PaneSplitter.h"
 #include "PathLabel.h"
 #include "Platform.h"
-#include "ProblemFixes.h"
-#include "ProblemsView.h"
 #include "QtText.h"
-#include "RecentFiles.h"
 #include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
@@ -92,12 +82,13 @@ void TForm1::createActions()
         keys << act->shortcuts();
         if (row.handler) {
             const Handler handler = row.handler;
-            connect(act, &QAction::triggered, this, [this, handler] { runHandler(handler); });
+            connect(act, &QAction::triggered, this, [this, handler] {
+                runGuarded(*dialogs_, [this, &handler] { handler(*this); });
+            });
         }
         if (row.toggled) {
             const Toggle toggled = row.toggled;
-            connect(act, &QAction::toggled, this,
-                    [this, toggled](bool on) { (this->*toggled)(on); });
+            connect(act, &QAction::toggled, this, [this, toggled](bool on) { toggled(*this, on); });
         }
         addAction(act);
     }
@@ -124,29 +115,17 @@ void TForm1::createTemplateMenu()
         TemplateMenu->addAction(action(fromUtf8(row->name)));
 }
 
-QMenu* TForm1::createRecentMenu(QMenu* parent)
-{
-    RecentMenu = new QMenu(fromUtf8(kRecentSubmenu), parent);
-    RecentMenu->setObjectName("RecentMenu");
-    connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
-    return RecentMenu;
-}
-
 void TForm1::createMenus()
 {
     createTemplateMenu();
-    CodePageMenu1 = new CodePageMenu(
-        CodePage1->text(), [this]() -> const CodePage& { return all_.codePage; },
-        [this](const std::string& name) { chooseCodePage(name); }, this);
-    CodePage1->setMenu(CodePageMenu1);
     auto fill = [this](QMenu* menu, std::span<const std::string_view> layout) {
         for (const std::string_view name : layout) {
             if (name == "-")
                 menu->addSeparator();
             else if (name == kTemplateSubmenu)
                 menu->addMenu(TemplateMenu);
-            else if (name == kRecentSubmenu)
-                menu->addMenu(createRecentMenu(menu));
+            else if (QMenu* submenu = features_.submenu(name, *menu))
+                menu->addMenu(submenu);
             else
                 menu->addAction(action(fromUtf8(name)));
         }
@@ -290,14 +269,6 @@ void TForm1::createDocumentPage()
     blocksSplit_->setObjectName("BlocksSplit");
     blocksSplit_->setAccessibleName("Editor and blocks");
     blocksSplit_->addWidget(SynEdit1);
-    Blocks1 = new BlocksView(*SynEdit1, *scan_);
-    Blocks1->setMinimumWidth(80);
-    Blocks1->hide();
-    blocksSplit_->addWidget(Blocks1);
-    blocksSplit_->setStretchFactor(0, 1);
-    blocksSplit_->setStretchFactor(1, 0);
-    blocksSplit_->setFirstSize(220);
-    blocksSplit_->onChosen([this](int width) { all_.BlocksWidth = width; });
     // The editor and what stands right below it, above the Problems list.
     auto* upper = new QWidget;
     auto* upperColumn = new QVBoxLayout(upper);
@@ -310,38 +281,29 @@ void TForm1::createDocumentPage()
     problemsSplit_->addWidget(upper);
     problemsSplit_->setStretchFactor(0, 1);
     page->addWidget(problemsSplit_, 1);
-    connect(Blocks1, &BlocksView::wentToBlock, this, [this] { UpdateStatus(); });
-    Search1 = new SearchBar(*SynEdit1, all_, *this);
-    upperColumn->addWidget(Search1);
-    connect(Search1, &SearchBar::wentToHit, this, [this] { UpdateStatus(); });
-    Problems1 = new ProblemsView(*SynEdit1, *scan_);
-    Problems1->hide();
-    problemsSplit_->addWidget(Problems1);
-    problemsSplit_->setStretchFactor(1, 0);
-    problemsSplit_->onChosen([this](int height) { all_.ProblemsHeight = height; });
-    createFindInFiles();
-    page->addWidget(FilesFound1);
     createStatusLine();
+    createFeatures(page, upperColumn);
     page->addWidget(StatusBar1);
-    ProblemLabel = new QLabel;
-    ProblemLabel->setObjectName("ProblemLabel");
-    ProblemLabel->hide();
-    StatusBar1->addWidget(ProblemLabel, 1);
-    Problems1->setMessageLabel(ProblemLabel);
-    fixes_ = new ProblemFixes(*SynEdit1, *Problems1);
-    CallTipLabel = new QLabel;
-    CallTipLabel->setObjectName("CallTipLabel");
-    StatusBar1->addWidget(CallTipLabel, 1);
-    callTip_->setAnnouncer(CallTipLabel);
-    // The tip is drawn beside the text, where the focus is not: its text and
-    // the parameter being written are said.
-    connect(callTip_, &CallTip::announced, SynEdit1,
-            [this](const QString& what) { Announcer::say(SynEdit1, what); });
-    callTip_->setProblemAt([this](long position) {
-        const Checks::Problem* problem = Problems1->problemAt(position);
-        return problem ? QString::fromUtf8(problem->message) : QString();
+}
+
+void TForm1::createFeatures(QVBoxLayout* page, QVBoxLayout* belowEditor)
+{
+    featureHost_.reset(new FeatureHost{
+        .window = *this,
+        .shell = *this,
+        .editor = *SynEdit1,
+        .highlighter = *SynUniSyn1,
+        .all = all_,
+        .dialogs = *dialogs_,
+        .features = features_,
+        .action = [this](std::string_view name) { return action(fromUtf8(name)); },
+        .besideEditor = *blocksSplit_,
+        .belowEditor = *belowEditor,
+        .belowText = *problemsSplit_,
+        .pageFoot = *page,
+        .statusLine = *StatusBar1,
     });
-    connect(Problems1, &ProblemsView::wentToProblem, this, [this] { UpdateStatus(); });
+    features_.build(*featureHost_);
 }
 
 void TForm1::createTemplateBar()
@@ -420,15 +382,13 @@ void TForm1::wireEditor()
     SynEdit1->installEventFilter(this);
     SynEdit1->viewport()->installEventFilter(this);
     SynEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SynEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                fixes_->offerIn(FixProblem1, PopupMenu1, SynEdit1->positionAtPoint(at.x(), at.y()));
-                PopupMenu1->popup(SynEdit1->mapToGlobal(at));
-            });
+    connect(SynEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        features_.contextMenuOpening(*PopupMenu1, SynEdit1->positionAtPoint(at.x(), at.y()));
+        PopupMenu1->popup(SynEdit1->mapToGlobal(at));
+    });
     new CaseKeys(SynEdit1);
     SynCompletionProposal1 = new CompletionPopup(SynEdit1);
-    connect(SynCompletionProposal1, &CompletionPopup::completed, callTip_,
-            &CallTip::completionInserted);
+    featureHost_->completion = SynCompletionProposal1;
 
     connect(SynEdit1, &QsciScintilla::selectionChanged, this, &TForm1::updateEditActions);
     connect(SynEdit1, &QsciScintilla::textChanged, this, &TForm1::updateEditActions);
@@ -439,7 +399,7 @@ void TForm1::wireEditor()
     EditCut1->setEnabled(false);
     EditCopy1->setEnabled(false);
     clipboardChanged();
-    followZoomAndDrops();
+    features_.windowBuilt();
 }
 
 // The file list's light green ("money green"), with black names on it; on a

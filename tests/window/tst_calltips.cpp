@@ -6,8 +6,10 @@
 
 #include "AllEdit.h"
 #include "CallTip.h"
+#include "CallTipFeature.h"
 #include "CompletionPopup.h"
 #include "HostPaths.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "Scheme.h"
 #include "ScintillaEditor.h"
@@ -178,7 +180,7 @@ private slots:
     void hoverShowsTheEntryTheProblemOrBoth()
     {
         setDocument("Say(a, b, c);\nSpwan(x);\nSay(a);\n// Say\n");
-        QTRY_VERIFY(form->Problems1->upToDate());
+        QTRY_VERIFY(form->feature<ProblemsFeature>().problems().upToDate());
         const QString entry = QString(
                                   "Say(speaker, text, seconds)\nAllperemen.txt, completion "
                                   "list, line %1")
@@ -256,7 +258,7 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_Left);
         QTest::keyClicks(editor(), ")");
         QTRY_COMPARE(tip()->showing(), CallTip::Showing::Nothing);
-        QVERIFY(form->CallTipLabel->isHidden());
+        QVERIFY(form->feature<CallTipFeature>().label().isHidden());
         QTest::keyClicks(editor(), "Say(");
         QTest::qWait(50);
         const QString say = "Say(speaker, text, seconds)";
@@ -264,11 +266,11 @@ private slots:
         for (const QList<QVariant>& arguments : told) heard << arguments.at(0).toString();
         QCOMPARE(heard, QStringList({say + ": speaker", say + ": text", say + ": speaker"}));
         // Said as the status line's label's name, which shows it too.
-        QCOMPARE(form->CallTipLabel->accessibleName(), say + ": speaker");
-        QCOMPARE(form->CallTipLabel->text(), say + ": speaker");
-        QVERIFY(!form->CallTipLabel->isHidden());
+        QCOMPARE(form->feature<CallTipFeature>().label().accessibleName(), say + ": speaker");
+        QCOMPARE(form->feature<CallTipFeature>().label().text(), say + ": speaker");
+        QVERIFY(!form->feature<CallTipFeature>().label().isHidden());
         QTest::keyClick(editor(), Qt::Key_Escape);
-        QVERIFY(form->CallTipLabel->isHidden());
+        QVERIFY(form->feature<CallTipFeature>().label().isHidden());
     }
 };
 

@@ -16,10 +16,11 @@
 
 #include "AllEdit.h"
 #include "CodePage.h"
+#include "CodePageFeature.h"
 #include "CodePageMenu.h"
 #include "DocumentCodec.h"
-#include "FileBrowser.h"
 #include "Documents.h"
+#include "FileBrowser.h"
 #include "HostPaths.h"
 #include "Platform.h"
 #include "ScintillaEditor.h"
@@ -158,12 +159,13 @@ private slots:
                  QString::fromUtf8("\u00CC\u00E8\u00F1\u00F1\u00E8\u00FF: "
                                    "\u00CE\u00E1\u00EE\u00F0\u00EE\u00ED\u00E0\n"));
         const auto item = [this](const char* name) -> QAction* {
-            for (QAction* a : form->CodePageMenu1->actions())
+            for (QAction* a : form->feature<CodePageFeature>().menu().actions())
                 if (a->data().toString() == name) return a;
             return nullptr;
         };
         QVERIFY(item("windows-1251") && item("windows-1252"));
-        QCOMPARE(form->CodePage1->menu(), static_cast<QMenu*>(form->CodePageMenu1));
+        QCOMPARE(form->CodePage1->menu(),
+                 static_cast<QMenu*>(&form->feature<CodePageFeature>().menu()));
         QVERIFY(item("windows-1252")->isChecked());
 
         item("windows-1251")->trigger();

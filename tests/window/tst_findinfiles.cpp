@@ -11,6 +11,7 @@
 #include "AllEdit.h"
 #include "DocumentCodec.h"
 #include "FindInFiles.h"
+#include "FindInFilesFeature.h"
 #include "HostPaths.h"
 #include "Paths.h"
 #include "Platform.h"
@@ -31,7 +32,7 @@ class FindInFilesTest : public WindowTest {
     std::string folder;
 
     ScintillaEditor* editor() { return form->SynEdit1; }
-    FindInFiles* panel() { return form->FilesFound1; }
+    FindInFiles* panel() { return &form->feature<FindInFilesFeature>().panel(); }
     std::string path(const std::string& name) { return joinPath(folder, name); }
     void write(const std::string& name, const std::string& bytes)
     {
@@ -208,7 +209,7 @@ private slots:
             a.codePage = CodePage("windows-1251");
             a.settingsLoaded = true;
         }});
-        FindInFiles* panel = form->FilesFound1;
+        FindInFiles* panel = &form->feature<FindInFilesFeature>().panel();
         panel->open(QString::fromUtf8("\xD0\xB2\xD0\xBE\xD0\xBB\xD0\xBD\xD0\xB0"));
         panel->folderField()->setText(Platform::pathToQt(folder));
         QSignalSpy ended(panel, &FindInFiles::searchEnded);

@@ -44,19 +44,26 @@
 #include <QWidgetAction>
 
 #include "AllEdit.h"
+#include "BlocksFeature.h"
 #include "BlocksView.h"
 #include "CaseKeys.h"
 #include "CommandTable.h"
 #include "DocumentCodec.h"
 #include "Documents.h"
+#include "FindInFiles.h"
+#include "FindInFilesFeature.h"
 #include "Fonts.h"
-#include "Platform.h"
 #include "PaneSplitter.h"
+#include "Platform.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "QtDialogs.h"
 #include "QtText.h"
+#include "RecentFilesFeature.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
+#include "SearchBar.h"
+#include "SearchBarFeature.h"
 #include "Unit1.h"
 #include "StatusNote.h"
 #include "VectorIcon.h"
@@ -153,6 +160,40 @@ private:
     QList<QUrl> opened;
 
 private slots:
+    // The features' widgets stand where the list puts them: the Blocks list
+    // beside the editor, the search bar right below it, the Problems list
+    // below both, Find in files at the page's foot above the status line;
+    // and Tab reaches them in that order after the editor.
+    void theFeaturesStandInTheirPlaces()
+    {
+        QWidget* blocks = &form->feature<BlocksFeature>().blocks();
+        QWidget* bar = &form->feature<SearchBarFeature>().bar();
+        QWidget* problems = &form->feature<ProblemsFeature>().problems();
+        QWidget* panel = &form->feature<FindInFilesFeature>().panel();
+        auto* beside = qobject_cast<QSplitter*>(blocks->parentWidget());
+        QVERIFY(beside);
+        QCOMPARE(beside->indexOf(form->SynEdit1), 0);
+        QCOMPARE(beside->indexOf(blocks), 1);
+        QLayout* column = bar->parentWidget()->layout();
+        QCOMPARE(column->indexOf(beside), 0);
+        QCOMPARE(column->indexOf(bar), 1);
+        auto* below = qobject_cast<QSplitter*>(problems->parentWidget());
+        QVERIFY(below);
+        QCOMPARE(below->indexOf(bar->parentWidget()), 0);
+        QCOMPARE(below->indexOf(problems), 1);
+        QLayout* page = form->TabSheet1->layout();
+        QCOMPARE(page->indexOf(below), page->indexOf(panel) - 1);
+        QCOMPARE(page->indexOf(form->StatusBar1), page->indexOf(panel) + 1);
+        // The first stop of each in the focus chain, from the editor on.
+        QList<QWidget*> order;
+        for (QWidget* w = form->SynEdit1->nextInFocusChain(); w != form->SynEdit1;
+             w = w->nextInFocusChain()) {
+            for (QWidget* part : {blocks, bar, problems, panel})
+                if ((w == part || part->isAncestorOf(w)) && !order.contains(part)) order << part;
+        }
+        QCOMPARE(order, (QList<QWidget*>{blocks, bar, problems, panel}));
+    }
+
     void init()
     {
         openWindow();
@@ -304,7 +345,8 @@ private slots:
                  (QStringList{"Action30", "Action32", "-", "CheckAsIType1", "ShowProblems1",
                               "Folding1", "ShowBlocks1", "-", "ZoomIn1", "ZoomOut1", "ZoomNormal1",
                               "-", "CodePage1"}));
-        QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(), form->RecentMenu);
+        QCOMPARE(topMenu(bar, "&File")->actions().at(4)->menu(),
+                 form->feature<RecentFilesFeature>().menu());
     }
 
     void templateCommandsStandInTheirOrders()
@@ -1284,15 +1326,15 @@ private slots:
         // The Blocks list comes at the width the settings keep.
         all->BlocksWidth = 260;
         form->ShowBlocks1->setChecked(true);
-        QTRY_COMPARE(form->Blocks1->width(), 260);
+        QTRY_COMPARE(form->feature<BlocksFeature>().blocks().width(), 260);
         // The Problems list is as tall as two rows (or as little as it can be),
         // not the 190 px it took before.
         form->ShowProblems1->setChecked(true);
-        QTRY_VERIFY(form->Problems1->isVisible());
-        QCOMPARE(form->Problems1->height(),
-                 std::max(form->Problems1->heightFor(2),
-                          form->Problems1->minimumSizeHint().height()));
-        QVERIFY(form->Problems1->height() < 120);
+        QTRY_VERIFY(form->feature<ProblemsFeature>().problems().isVisible());
+        QCOMPARE(form->feature<ProblemsFeature>().problems().height(),
+                 std::max(form->feature<ProblemsFeature>().problems().heightFor(2),
+                          form->feature<ProblemsFeature>().problems().minimumSizeHint().height()));
+        QVERIFY(form->feature<ProblemsFeature>().problems().height() < 120);
     }
 
     void tabMovesTheFocusInsteadOfTyping()

@@ -8,9 +8,11 @@
 
 #include "AllEdit.h"
 #include "Announcer.h"
+#include "BlocksFeature.h"
 #include "BlocksView.h"
 #include "DocumentCodec.h"
 #include "HostPaths.h"
+#include "ProblemsFeature.h"
 #include "ProblemsView.h"
 #include "ScintillaEditor.h"
 #include "StatusNote.h"
@@ -26,7 +28,7 @@ class ProblemsTest : public WindowTest {
     QTemporaryDir dir;
 
     ScintillaEditor* editor() { return form->SynEdit1; }
-    ProblemsView* problems() { return form->Problems1; }
+    ProblemsView* problems() { return &form->feature<ProblemsFeature>().problems(); }
     QStringList rows()
     {
         QStringList out;
@@ -88,7 +90,7 @@ private slots:
         int line = -1, column = -1;
         editor()->getCursorPosition(&line, &column);
         QCOMPARE(line, 1);
-        QCOMPARE(form->ProblemLabel->accessibleName(),
+        QCOMPARE(form->feature<ProblemsFeature>().messageLabel().accessibleName(),
                  QString("Line 2, column 1: Win takes no arguments; 1 given"));
         QCOMPARE(problems()->list()->currentRow(), 0);
         form->NextProblem1->trigger();
@@ -238,7 +240,7 @@ private slots:
                                           : std::max(problems()->heightFor(2),
                                                      problems()->minimumSizeHint().height());
             QTRY_COMPARE(problems()->height(), expected);
-            QTRY_COMPARE(form->Blocks1->width(), c.width);
+            QTRY_COMPARE(form->feature<BlocksFeature>().blocks().width(), c.width);
         }
     }
 

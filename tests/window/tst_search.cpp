@@ -8,6 +8,7 @@
 #include "AllEdit.h"
 #include "ScintillaEditor.h"
 #include "SearchBar.h"
+#include "SearchBarFeature.h"
 #include "StatusNote.h"
 #include "Unit1.h"
 #include "WindowTest.h"
@@ -39,7 +40,7 @@ class SearchTest : public WindowTest {
     Q_OBJECT
 
     ScintillaEditor* editor() { return form->SynEdit1; }
-    SearchBar* bar() { return form->Search1; }
+    SearchBar* bar() { return &form->feature<SearchBarFeature>().bar(); }
     template <typename T>
     T* part(const char* name)
     {

@@ -13,13 +13,18 @@
 
 #include "AllEdit.h"
 #include "BlockFolding.h"
+#include "BlocksFeature.h"
 #include "BlocksView.h"
+#include "BracketFeature.h"
 #include "BracketMatch.h"
-#include "DocumentScan.h"
 #include "DocumentCodec.h"
+#include "DocumentScan.h"
+#include "DocumentScanFeature.h"
 #include "Documents.h"
+#include "FoldingFeature.h"
 #include "HostPaths.h"
 #include "Platform.h"
+#include "RecentFilesFeature.h"
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -45,9 +50,9 @@ class WaysTest : public WindowTest {
     }
     QStringList recentEntries()
     {
-        emit form->RecentMenu->aboutToShow();
+        emit form->feature<RecentFilesFeature>().menu()->aboutToShow();
         QStringList out;
-        for (QAction* a : form->RecentMenu->actions()) out << a->text();
+        for (QAction* a : form->feature<RecentFilesFeature>().menu()->actions()) out << a->text();
         return out;
     }
     long sci(unsigned int message, unsigned long w = 0, long l = 0) { return editor()->sci(message, w, l); }
@@ -60,14 +65,14 @@ class WaysTest : public WindowTest {
         return lines;
     }
     QString caretPanel() { return form->StatusPanels[0]->text(); }
-    void drop(const std::vector<std::string>& paths)
+    void drop(const std::vector<std::string>& paths, QWidget* target = nullptr)
     {
         QMimeData data;
         QList<QUrl> urls;
         for (const std::string& p : paths)
             urls << QUrl::fromLocalFile(QDir::fromNativeSeparators(QString::fromStdString(p)));
         data.setUrls(urls);
-        QWidget* target = editor()->viewport();
+        if (!target) target = editor()->viewport();
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -124,7 +129,7 @@ private slots:
         auto at = [&](const char* what, int from = 0) {
             return long(text.toUtf8().indexOf(what, from));
         };
-        BracketMatch& match = *form->bracketMatch_;
+        BracketMatch& match = form->feature<BracketFeature>().match();
         QCOMPARE(match.partnerOf(at("(")), at(" {") - 1);
         QCOMPARE(match.partnerOf(at(" {") - 1), at("("));
         QCOMPARE(match.partnerOf(at("[")), at("]"));
@@ -152,7 +157,7 @@ private slots:
         const QString text =
             "Mission {\n  Say(\"{\")\n  if (x) {\n    Win()\n  }\n}\n// {\nTeam\n{\n  ship\n}\nend";
         editor()->setText(text);
-        QTRY_VERIFY(form->folding_->upToDate());
+        QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
         QVERIFY(editor()->marginWidth(editor()->margin("folds")) > 0);
         // Levels by depth; the lines that open a block are headers.
         const int base = Sci::SC_FOLDLEVELBASE, head = Sci::SC_FOLDLEVELHEADERFLAG;
@@ -199,7 +204,7 @@ private slots:
         form->UnfoldAll1->trigger();
         editor()->setCursorPosition(7, 0);
         QTest::keyClicks(editor(), "{");
-        QTRY_VERIFY(form->folding_->upToDate());
+        QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
         QList<int> now = levels;
         now[7] = base | head;
         now[8] = (base + 1) | head;
@@ -244,8 +249,9 @@ private slots:
         text += "}\nend";
         levels << base + 1 << base;
         editor()->setText(text);
-        QTRY_VERIFY(form->folding_->upToDate());
-        for (int i = 0; i < levels.size(); ++i) QCOMPARE(form->folding_->levelOf(i) & mask, levels[i]);
+        QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
+        const BlockFolding& folding = form->feature<FoldingFeature>().folding();
+        for (int i = 0; i < levels.size(); ++i) QCOMPARE(folding.levelOf(i) & mask, levels[i]);
         auto given = [&](int line) { return int(sci(Sci::SCI_GETFOLDLEVEL, line) & mask); };
         for (int i = 0; i < 20; ++i) QCOMPARE(given(i), levels[i]);
 
@@ -267,7 +273,7 @@ private slots:
 
         // A click on the mark of a block longer than the view folds all of it.
         editor()->setText(QString(text));
-        QTRY_VERIFY(form->folding_->upToDate());
+        QTRY_VERIFY(form->feature<FoldingFeature>().folding().upToDate());
         sci(Sci::SCI_SETFIRSTVISIBLELINE, unsigned(longHeader));
         QTRY_COMPARE(given(longHeader), levels[longHeader]);
         int x = 0;
@@ -304,7 +310,7 @@ private slots:
             if (b % 10000 == 2600) text += "}\n";
         }
         editor()->setText(text);
-        DocumentScan& scan = *form->scan_;
+        DocumentScan& scan = form->feature<DocumentScanFeature>().scan();
         QTRY_VERIFY(scan.upToDate());
         QCOMPARE(scan.problemCount(), size_t(40 * 4 + 4));
         QSignalSpy stopped(&scan, &DocumentScan::caughtUp);
@@ -324,7 +330,7 @@ private slots:
         auto found = [&] {
             Found f{scan.problems(), scan.problemCount(), scan.outerBlocks(), {}};
             for (int line = 0; line < editor()->lineCount(); ++line)
-                f.levels.push_back(form->folding_->levelOf(line));
+                f.levels.push_back(form->feature<FoldingFeature>().folding().levelOf(line));
             return f;
         };
         auto compareWithWholeScan = [&](const char* what) {
@@ -407,29 +413,30 @@ private slots:
     void theBlocksListHoldsTheOuterBlocksAndGoesToThem()
     {
         editor()->setText("Mission Intro {\n  x {\n  }\n}\n/* Team { */\nTeam Red\n{\n}\n");
-        QVERIFY(!form->Blocks1->isVisible());
+        QVERIFY(!form->feature<BlocksFeature>().blocks().isVisible());
         form->ShowBlocks1->trigger();
-        QVERIFY(form->Blocks1->isVisible());
-        QTRY_VERIFY(form->Blocks1->upToDate());
-        QAbstractItemModel& rows = *form->Blocks1->list()->model();
+        QVERIFY(form->feature<BlocksFeature>().blocks().isVisible());
+        QTRY_VERIFY(form->feature<BlocksFeature>().blocks().upToDate());
+        QAbstractItemModel& rows = *form->feature<BlocksFeature>().blocks().list()->model();
         auto rowTexts = [&] {
             QStringList out;
             for (int i = 0; i < rows.rowCount(); ++i) out << rows.index(i, 0).data().toString();
             return out;
         };
         QCOMPARE(rowTexts(), (QStringList{"1: Mission Intro {", "6: Team Red"}));
-        QCOMPARE(form->Blocks1->list()->accessibleName(), QString("Blocks (2)"));
+        QCOMPARE(form->feature<BlocksFeature>().blocks().list()->accessibleName(),
+                 QString("Blocks (2)"));
         // Return on a row goes to its line.
-        form->Blocks1->list()->setFocus();
-        form->Blocks1->list()->setCurrentIndex(rows.index(1, 0));
-        QTest::keyClick(form->Blocks1->list(), Qt::Key_Return);
+        form->feature<BlocksFeature>().blocks().list()->setFocus();
+        form->feature<BlocksFeature>().blocks().list()->setCurrentIndex(rows.index(1, 0));
+        QTest::keyClick(form->feature<BlocksFeature>().blocks().list(), Qt::Key_Return);
         QCOMPARE(editor()->caretLine(), 6);
         QVERIFY(editor()->hasFocus());
         // An edit: a block more at the top.
         editor()->setCursorPosition(0, 0);
         QTest::keyClicks(editor(), "Header {}");
         QTest::keyClick(editor(), Qt::Key_Return);
-        QTRY_VERIFY(form->Blocks1->upToDate());
+        QTRY_VERIFY(form->feature<BlocksFeature>().blocks().upToDate());
         QCOMPARE(rowTexts(), (QStringList{"1: Header {}", "2: Mission Intro {", "7: Team Red"}));
         all->SaveSettings();
         const std::string saved = DocumentCodec::readFileBytes(all->settingsPath());
@@ -465,7 +472,7 @@ private slots:
         QCOMPARE(recentEntries(), (QStringList{"&1 " + QString::fromStdString(b),
                                                "&2 " + QString::fromStdString(a)}));
         // Chosen, a recent file loads as the browser loads it.
-        form->RecentMenu->actions().at(1)->trigger();
+        form->feature<RecentFilesFeature>().menu()->actions().at(1)->trigger();
         QCOMPARE(editor()->text(), QString("alpha\n"));
         QCOMPARE(form->savePath(), a);
         QCOMPARE(recentEntries().first(), "&1 " + QString::fromStdString(a));
@@ -479,7 +486,7 @@ private slots:
         // A file that is gone is said so and taken off.
         QVERIFY(QFile::remove(QString::fromStdString(b)));
         dialogs->expect(SD::Message{"\"" + b + "\" is gone; it is taken off the recent files."});
-        form->RecentMenu->actions().at(1)->trigger();
+        form->feature<RecentFilesFeature>().menu()->actions().at(1)->trigger();
         QCOMPARE(editor()->text(), QString("alpha\n"));
         QCOMPARE(recentEntries(), QStringList{"&1 " + QString::fromStdString(a)});
     }
@@ -496,6 +503,24 @@ private slots:
         QCOMPARE(editor()->text(), QString("dropped\n"));
         QCOMPARE(form->savePath(), a);
         QVERIFY(!editor()->isModified());
+    }
+
+    // The window takes files dropped beside the editor too, and leaves
+    // alone what is not a file.
+    void aFileDroppedOnTheWindowLoadsAndTextIsLeftAlone()
+    {
+        const std::string a = file("beside.map", "beside the editor\n");
+        drop({a}, form.get());
+        QCOMPARE(editor()->text(), QString("beside the editor\n"));
+        QCOMPARE(form->savePath(), a);
+        QMimeData words;
+        words.setText("words");
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &words, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(editor()->text(), QString("beside the editor\n"));
     }
 };
 
