@@ -1,4 +1,4 @@
-// Find in files in the real main window, offscreen, over 1,000 missions of
+// Find in files in the real main window (on $DISPLAY, else offscreen) over 1,000 missions of
 // 100 KB (100 MB, in the cache once written and read), against `grep -rc`
 // over the same folder in the same run:
 //   grep_ms          grep -rc WORD FOLDER, its whole run (and -rci for any case)
@@ -88,7 +88,8 @@ struct Figures {
 double coreMs(const QString& folder, bool matchCase)
 {
     const CodePage codePage;
-    const FileSearch::Matcher matcher("Tarpon", {matchCase, false, false}, codePage);
+    const Search::Pattern matcher =
+        FileSearch::patternFor("Tarpon", {matchCase, false, false}, codePage);
     const std::atomic<bool> cancel = false;
     QElapsedTimer clock;
     clock.start();
@@ -140,7 +141,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // At the real window on an X display (Xvfb) when there is one.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("XDG_STATE_HOME", (dir.path() + "/state").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit());

@@ -2,14 +2,18 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "Error.h"
 #include "Paths.h"
 #include "Platform.h"
-#include "Words.h"
 
 namespace FileSearch {
 
@@ -84,12 +88,12 @@ private:
 
 constexpr size_t kShownLine = 240;
 
-// The line as a row shows it: past kShownLine bytes, the part around the match.
-std::string shownLine(std::string_view line, size_t offset)
+// Where the line as a row shows it begins: past kShownLine bytes, a little
+// before the match.
+size_t shownFrom(std::string_view line, size_t offset)
 {
-    if (line.size() <= kShownLine) return std::string(line);
-    const size_t from = offset > kShownLine / 3 ? offset - kShownLine / 3 : 0;
-    return std::string(line.substr(from, kShownLine));
+    if (line.size() <= kShownLine) return 0;
+    return offset > kShownLine / 3 ? offset - kShownLine / 3 : 0;
 }
 
 bool globMatches(std::string_view name, std::string_view pattern)
@@ -123,117 +127,33 @@ std::string_view trimmed(std::string_view text)
 
 }  // namespace
 
-Matcher::Matcher(const QString& text, Options options, const CodePage& codePage)
-    : options_(options), codePage_(codePage)
+Search::Pattern patternFor(const QString& text, Search::Options options, const CodePage& codePage)
 {
     if (text.isEmpty()) throw AppError("Nothing to find: the text is empty.");
-    if (options.regularExpression) {
-        pattern_.setPattern(text);
-        if (!options.matchCase)
-            pattern_.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
-        if (!pattern_.isValid())
-            throw AppError(
-                "The regular expression is not valid: " + pattern_.errorString().toStdString() +
-                " (at character " + std::to_string(pattern_.patternErrorOffset() + 1) + ").");
-        return;
-    }
     const CodePage::Encoded encoded = codePage.fromUnicode(text);
     if (encoded.badCharacter)
         throw AppError("\"" + QString(text.at(*encoded.badCharacter)).toStdString() +
                        "\" cannot be found: the documents' code page (" + codePage.name() +
                        ") has no such character.");
-    needle_ = encoded.bytes;
-    if (std::any_of(needle_.begin(), needle_.end(), isBreak))
-        throw AppError("Nothing to find: the text holds a line break.");
-    if (!options.matchCase)
-        for (char& c : needle_) c = char(codePage.lower((unsigned char)c));
+    Search::Pattern pattern(encoded.bytes, options, codePage);
+    if (!pattern.error().empty()) throw AppError(pattern.error() + ".");
+    return pattern;
 }
 
-bool Matcher::standsAlone(std::string_view bytes, Span span) const
-{
-    if (!options_.wholeWord) return true;
-    const bool before = span.offset > 0 && Words::isWordByte((unsigned char)bytes[span.offset - 1]);
-    const size_t end = span.offset + span.length;
-    const bool after = end < bytes.size() && Words::isWordByte((unsigned char)bytes[end]);
-    return !before && !after;
-}
-
-// The needle's first byte is looked for with memchr (in either case, when
-// the case does not matter), and the rest compared where it is found: no
-// copy of the text is made, and most of it is passed over many bytes a step.
-void Matcher::plainMatches(std::string_view bytes, const std::function<void(Span)>& found) const
-{
-    const size_t length = needle_.size();
-    const auto first = (unsigned char)needle_[0];
-    const int other = options_.matchCase ? first : codePage_.upper(first);
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const auto nextOf = [end](const char* at, int byte) {
-        const void* hit = at < end ? std::memchr(at, byte, size_t(end - at)) : nullptr;
-        return hit ? static_cast<const char*>(hit) : end;
-    };
-    const auto sameRest = [&](const char* at) {
-        if (size_t(end - at) < length) return false;
-        if (options_.matchCase) return std::memcmp(at + 1, needle_.data() + 1, length - 1) == 0;
-        for (size_t i = 1; i < length; ++i)
-            if (char(codePage_.lower((unsigned char)at[i])) != needle_[i]) return false;
-        return true;
-    };
-    const char* lower = nextOf(begin, first);
-    const char* upper = other == first ? end : nextOf(begin, other);
-    while (lower < end || upper < end) {
-        const char* at = std::min(lower, upper);
-        const char* resume = at + 1;
-        if (sameRest(at)) {
-            const Span span{size_t(at - begin), length};
-            if (standsAlone(bytes, span)) {
-                found(span);
-                resume = at + length;
-            }
-        }
-        if (lower < resume) lower = nextOf(resume, first);
-        if (upper < resume && other != first) upper = nextOf(resume, other);
-    }
-}
-
-void Matcher::patternMatches(std::string_view line, size_t lineStart,
-                             const std::function<void(Span)>& found) const
-{
-    // Every byte is one character of the code page, all of them in the
-    // basic plane: a character's index is its byte's.
-    const QString decoded = codePage_.toUnicode(line);
-    for (auto it = pattern_.globalMatch(decoded); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedLength() == 0) continue;
-        const Span span{size_t(match.capturedStart()), size_t(match.capturedLength())};
-        if (standsAlone(line, span)) found({lineStart + span.offset, span.length});
-    }
-}
-
-void Matcher::forEachMatch(std::string_view bytes, const std::function<void(Span)>& found) const
-{
-    if (!options_.regularExpression) return plainMatches(bytes, found);
-    for (size_t start = 0; start <= bytes.size();) {
-        size_t end = start;
-        while (end < bytes.size() && !isBreak(bytes[end])) ++end;
-        patternMatches(bytes.substr(start, end - start), start, found);
-        if (end == bytes.size()) return;
-        start =
-            end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
-    }
-}
-
-std::vector<Hit> searchText(std::string_view bytes, const Matcher& matcher)
+std::vector<Hit> searchText(std::string_view bytes, const Search::Pattern& pattern)
 {
     std::vector<Hit> hits;
     LineTracker lines(bytes);
-    matcher.forEachMatch(bytes, [&](Matcher::Span span) {
-        const int line = lines.lineOf(span.offset);
+    Search::Scanner scanner(pattern, bytes);
+    for (auto found = scanner.next(0); found; found = scanner.next(found->end())) {
+        const int line = lines.lineOf(found->start);
         const std::string_view text =
             bytes.substr(lines.lineStart(), lines.lineEnd() - lines.lineStart());
-        const size_t offset = span.offset - lines.lineStart();
-        hits.push_back({line, offset, span.length, shownLine(text, offset)});
-    });
+        const size_t offset = found->start - lines.lineStart();
+        const size_t from = shownFrom(text, offset);
+        hits.push_back({line, offset, found->length, std::string(text.substr(from, kShownLine)),
+                        offset - from});
+    }
     return hits;
 }
 
@@ -280,51 +200,129 @@ Files filesUnder(const std::string& folder, std::string_view mask, const std::at
     return result;
 }
 
-Summary searchFolder(const std::string& folder, std::string_view mask, const Matcher& matcher,
-                     const std::atomic<bool>& cancel, const std::function<void(FileHits&&)>& found,
+namespace {
+
+// What reading and matching one file came to.
+struct Outcome {
+    enum Kind { Searched, Binary, TooLarge, Unreadable } kind = Searched;
+    std::vector<Hit> hits;
+};
+
+// `bytes` is the reader's own buffer, kept from one file to the next so that
+// a folder of missions costs no allocation a file.
+Outcome searchFile(const std::string& path, const Search::Pattern& pattern, long long largest,
+                   std::string& bytes)
+{
+    try {
+        Platform::FileReader file(path);
+        if (file.size() > largest) return {Outcome::TooLarge, {}};
+        bytes.resize(size_t(file.size()));
+        size_t filled = 0;
+        while (filled < bytes.size()) {
+            const size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
+            if (got == 0) break;
+            filled += got;
+        }
+        bytes.resize(filled);
+        if (bytes.find('\0') != std::string::npos) return {Outcome::Binary, {}};
+        return {Outcome::Searched, searchText(bytes, pattern)};
+    } catch (const AppError&) {
+        return {Outcome::Unreadable, {}};
+    }
+}
+
+// As many readers as the machine has cores, up to a few: past four, the
+// page cache's copying and not the matching is what a folder waits for.
+unsigned readerCount(size_t files)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min<size_t>({cores, 4, std::max<size_t>(files, 1)}));
+}
+
+// The files' outcomes as the readers finish them, handed on in the walk's
+// order: slot i waits until file i is read, however far the others are.
+class Handover {
+public:
+    explicit Handover(size_t files) : slots_(files) {}
+
+    void put(size_t index, Outcome&& outcome)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            slots_[index] = std::move(outcome);
+        }
+        ready_.notify_one();
+    }
+    // File `index`'s outcome, or none once `cancel` is set.
+    std::optional<Outcome> take(size_t index, const std::atomic<bool>& cancel)
+    {
+        std::unique_lock lock(mutex_);
+        // Cancel comes with no notice: look at it a few times a second.
+        while (!slots_[index] && !cancel.load(std::memory_order_relaxed))
+            ready_.wait_for(lock, std::chrono::milliseconds(20));
+        if (!slots_[index]) return std::nullopt;
+        std::optional<Outcome> taken = std::move(slots_[index]);
+        slots_[index].reset();
+        return taken;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::optional<Outcome>> slots_;
+};
+
+void count(Summary& summary, const Outcome& outcome)
+{
+    switch (outcome.kind) {
+        case Outcome::Binary: ++summary.binary; break;
+        case Outcome::TooLarge: ++summary.tooLarge; break;
+        case Outcome::Unreadable: ++summary.unreadable; break;
+        case Outcome::Searched:
+            if (!outcome.hits.empty()) {
+                ++summary.filesWithHits;
+                summary.hits += outcome.hits.size();
+            }
+            break;
+    }
+    ++summary.searched;
+}
+
+}  // namespace
+
+Summary searchFolder(const std::string& folder, std::string_view mask,
+                     const Search::Pattern& pattern, const std::atomic<bool>& cancel,
+                     const std::function<void(FileHits&&)>& found,
                      const std::function<void(size_t searched, size_t total)>& progress,
                      long long largest)
 {
     Summary summary;
     const Files files = filesUnder(folder, mask, cancel);
-    summary.files = files.paths.size();
+    const size_t total = files.paths.size();
+    summary.files = total;
     summary.unreadable = files.unreadableFolders;
-    std::string bytes;
-    for (const std::string& path : files.paths) {
-        if (cancel.load(std::memory_order_relaxed)) {
-            summary.cancelled = true;
-            break;
-        }
-        try {
-            Platform::FileReader file(path);
-            if (file.size() > largest) {
-                ++summary.tooLarge;
-            } else {
-                bytes.resize(size_t(file.size()));
-                size_t filled = 0;
-                while (filled < bytes.size()) {
-                    const size_t got = file.read(bytes.data() + filled, bytes.size() - filled);
-                    if (got == 0) break;
-                    filled += got;
-                }
-                bytes.resize(filled);
-                if (bytes.find('\0') != std::string::npos) {
-                    ++summary.binary;
-                } else {
-                    std::vector<Hit> hits = searchText(bytes, matcher);
-                    if (!hits.empty()) {
-                        ++summary.filesWithHits;
-                        summary.hits += hits.size();
-                        found({path, std::move(hits)});
-                    }
-                }
-            }
-        } catch (const AppError&) {
-            ++summary.unreadable;
-        }
-        ++summary.searched;
-        progress(summary.searched, summary.files);
+
+    Handover handover(total);
+    std::atomic<size_t> next = 0;
+    std::vector<std::thread> readers;
+    for (unsigned r = 0; r < readerCount(total); ++r)
+        readers.emplace_back([&] {
+            // A pattern of its own: a regular expression is matched by one
+            // thread at a time.
+            const Search::Pattern own(pattern.phrase(), pattern.options(), pattern.codePage());
+            std::string bytes;
+            for (size_t i = next++; i < total && !cancel.load(std::memory_order_relaxed);
+                 i = next++)
+                handover.put(i, searchFile(files.paths[i], own, largest, bytes));
+        });
+    for (size_t i = 0; i < total; ++i) {
+        std::optional<Outcome> outcome = handover.take(i, cancel);
+        if (!outcome) break;
+        count(summary, *outcome);
+        if (!outcome->hits.empty()) found({files.paths[i], std::move(outcome->hits)});
+        progress(summary.searched, total);
     }
+    for (std::thread& reader : readers) reader.join();
     if (cancel.load(std::memory_order_relaxed)) summary.cancelled = true;
     return summary;
 }

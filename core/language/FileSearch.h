@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRegularExpression>
+#include <QString>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "Search.h"
 
 // Find in files: the missions of a folder and its subfolders searched for a
 // text, each file read as the documents are, in their code page. The rules
@@ -17,45 +18,15 @@
 // tested (and timed) without one; the panel runs searchFolder on a worker.
 namespace FileSearch {
 
-struct Options {
-    bool matchCase = false;
-    bool wholeWord = false;
-    bool regularExpression = false;
-};
-
 // Files larger than this are passed over, as no mission comes near it.
 inline constexpr long long kLargestFile = 16LL << 20;
 inline constexpr const char* kDefaultMask = "*.map;*.txt";
 
-// What is looked for, ready to be matched over the documents' bytes.
-class Matcher {
-public:
-    // `text` is what the author typed, decoded; throws AppError when it is
-    // empty, cannot be written in the code page, or is a bad pattern.
-    Matcher(const QString& text, Options options, const CodePage& codePage);
-    Matcher(const Matcher&) = delete;
-    Matcher& operator=(const Matcher&) = delete;
-
-    // A match: its offset into the bytes searched and its length.
-    struct Span {
-        size_t offset, length;
-    };
-    // Every match in `bytes` in order, none overlapping another; a whole
-    // word stands between bytes that make no word. A pattern matches within
-    // a line: `bytes` may hold many, broken as the editor breaks them.
-    void forEachMatch(std::string_view bytes, const std::function<void(Span)>& found) const;
-
-private:
-    void plainMatches(std::string_view bytes, const std::function<void(Span)>& found) const;
-    void patternMatches(std::string_view line, size_t lineStart,
-                        const std::function<void(Span)>& found) const;
-    bool standsAlone(std::string_view bytes, Span span) const;
-
-    Options options_;
-    const CodePage& codePage_;
-    std::string needle_;  // folded to lower case unless the case matters
-    QRegularExpression pattern_;
-};
+// What the author typed, as a pattern over the documents' bytes: the search
+// bar's own (Search.h), so that an option means in the files exactly what it
+// means in the bar. Throws AppError when the text is empty, cannot be
+// written in the code page, or is a bad pattern.
+Search::Pattern patternFor(const QString& text, Search::Options options, const CodePage& codePage);
 
 // One match: its 1-based line, where it stands on the line, and the line's
 // bytes as a row of the results shows them.
@@ -63,11 +34,13 @@ struct Hit {
     int line = 0;
     size_t offset = 0, length = 0;
     std::string text;
+    // Where the match stands in `text`, which is the line's or a part of it.
+    size_t shownAt = 0;
 };
 
 // Every match in a file's bytes; a line broken by CR LF, LF or CR, as the
 // editor breaks it. The shown line is cut around the match past 240 bytes.
-std::vector<Hit> searchText(std::string_view bytes, const Matcher& matcher);
+std::vector<Hit> searchText(std::string_view bytes, const Search::Pattern& pattern);
 
 // The name matches one of the mask's patterns ("*.map;*.txt": "*" and "?",
 // letters in either case); an empty mask takes every file.
@@ -92,12 +65,16 @@ struct Summary {
     bool cancelled = false;
 };
 
-// Searches every file under the folder in turn: `found` gets each file that
-// has matches as soon as it is read, `progress` the count searched so far
-// and the total. A file that holds a NUL byte is binary and passed over, as
-// is one over `largest` bytes; both are counted. Stops soon after `cancel`.
-Summary searchFolder(const std::string& folder, std::string_view mask, const Matcher& matcher,
-                     const std::atomic<bool>& cancel, const std::function<void(FileHits&&)>& found,
+// Searches every file under the folder: a few readers read and match files
+// side by side, and `found` gets each file that has matches, in the walk's
+// order, as soon as it and those before it are read; `progress` the count
+// searched so far and the total, in the same order. Both are called on the
+// thread that called searchFolder. A file that holds a NUL byte is binary and
+// passed over, as is one over `largest` bytes; both are counted. Stops soon
+// after `cancel`.
+Summary searchFolder(const std::string& folder, std::string_view mask,
+                     const Search::Pattern& pattern, const std::atomic<bool>& cancel,
+                     const std::function<void(FileHits&&)>& found,
                      const std::function<void(size_t searched, size_t total)>& progress,
                      long long largest = kLargestFile);
 

@@ -3,6 +3,11 @@
 #include "CodePage.h"
 #include "Words.h"
 
+#include <bit>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Search {
 
 namespace {
@@ -11,16 +16,21 @@ namespace {
 // lines: a line longer than that is decoded whole.
 constexpr size_t kPieceBytes = 64 * 1024;
 
+// A line ends at LF or CR (a CR LF is a line's end and an empty stretch
+// that no match can stand in): the editor's own text has only LF, a file on
+// the disk any of the three.
+constexpr std::string_view kBreaks = "\r\n";
+
 size_t lineStartOf(std::string_view text, size_t at)
 {
     if (at == 0) return 0;
-    const size_t breakBefore = text.rfind('\n', at - 1);
+    const size_t breakBefore = text.find_last_of(kBreaks, at - 1);
     return breakBefore == std::string_view::npos ? 0 : breakBefore + 1;
 }
 
 size_t lineEndOf(std::string_view text, size_t at)
 {
-    const size_t lineBreak = text.find('\n', at);
+    const size_t lineBreak = text.find_first_of(kBreaks, at);
     return lineBreak == std::string_view::npos ? text.size() : lineBreak;
 }
 
@@ -37,11 +47,11 @@ QRegularExpression compiled(const QString& phrase, Options options)
 }  // namespace
 
 Pattern::Pattern(std::string_view phrase, Options options, const CodePage& codePage)
-    : phrase_(phrase), options_(options), codePage_(codePage)
+    : typed_(phrase), phrase_(phrase), options_(options), codePage_(codePage)
 {
     for (int byte = 0; byte < 256; ++byte)
         fold_[byte] = options.matchCase ? (unsigned char)byte : codePage.lower((unsigned char)byte);
-    if (phrase_.find('\n') != std::string::npos) {
+    if (phrase_.find_first_of(kBreaks) != std::string::npos) {
         error_ = "A search stays within a line";
         return;
     }
@@ -56,6 +66,19 @@ Pattern::Pattern(std::string_view phrase, Options options, const CodePage& codeP
     const size_t n = phrase_.size();
     skip_.fill(n == 0 ? 1 : n);
     for (size_t k = 0; k + 1 < n; ++k) skip_[(unsigned char)phrase_[k]] = n - 1 - k;
+    if (n == 0) return;
+    const auto standFor = [this](unsigned char folded, std::array<unsigned char, 2>& bytes) {
+        int found = 0;
+        for (int byte = 0; byte < 256; ++byte)
+            if (fold_[byte] == folded) {
+                if (found == 2) return false;
+                bytes[found++] = (unsigned char)byte;
+            }
+        if (found == 1) bytes[1] = bytes[0];
+        return found > 0;
+    };
+    pairsKnown_ = standFor((unsigned char)phrase_.front(), firstBytes_) &&
+                  standFor((unsigned char)phrase_.back(), lastBytes_);
 }
 
 std::string Pattern::expand(std::string_view text, const Match& match,
@@ -130,8 +153,51 @@ std::optional<Match> Scanner::previous(size_t before)
     return std::nullopt;
 }
 
+bool Scanner::literalAt(size_t at) const
+{
+    const std::string& needle = pattern_.phrase_;
+    const auto& fold = pattern_.fold_;
+    for (size_t k = 0; k < needle.size(); ++k)
+        if (fold[(unsigned char)text_[at + k]] != (unsigned char)needle[k]) return false;
+    return !pattern_.options_.wholeWord || wholeWordAt(at, needle.size());
+}
+
+// Sixteen places at a step: where the phrase's first and its last byte both
+// stand, it is compared whole. A mission's text has few such places, so a
+// search goes about as fast as the memory is read.
+std::optional<Match> Scanner::nextLiteralWide(size_t from) const
+{
+    const size_t n = pattern_.phrase_.size();
+    if (n > text_.size()) return std::nullopt;
+    const size_t lastStart = text_.size() - n;
+    size_t at = from;
+#ifdef __SSE2__
+    const char* const bytes = text_.data();
+    const auto splat = [](unsigned char byte) { return _mm_set1_epi8(char(byte)); };
+    const __m128i first0 = splat(pattern_.firstBytes_[0]), first1 = splat(pattern_.firstBytes_[1]);
+    const __m128i last0 = splat(pattern_.lastBytes_[0]), last1 = splat(pattern_.lastBytes_[1]);
+    for (; at + 15 <= lastStart; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+        const __m128i both = _mm_and_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(starts, first0), _mm_cmpeq_epi8(starts, first1)),
+            _mm_or_si128(_mm_cmpeq_epi8(ends, last0), _mm_cmpeq_epi8(ends, last1)));
+        for (unsigned places = unsigned(_mm_movemask_epi8(both)); places; places &= places - 1) {
+            const size_t start = at + size_t(std::countr_zero(places));
+            if (literalAt(start)) return Match{start, n, {}};
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at)
+        if (literalAt(at)) return Match{at, n, {}};
+    return std::nullopt;
+}
+
 std::optional<Match> Scanner::nextLiteral(size_t from) const
 {
+#ifdef __SSE2__
+    if (pattern_.pairsKnown_) return nextLiteralWide(from);
+#endif
     const std::string& needle = pattern_.phrase_;
     const auto& fold = pattern_.fold_;
     const size_t n = needle.size();
@@ -152,7 +218,11 @@ void Scanner::decode(size_t from)
 {
     pieceStart_ = lineStartOf(text_, from);
     const size_t end = lineEndOf(text_, std::min(text_.size(), pieceStart_ + kPieceBytes));
-    piece_ = pattern_.codePage_.toUnicode(text_.substr(pieceStart_, end - pieceStart_));
+    const std::string_view bytes = text_.substr(pieceStart_, end - pieceStart_);
+    piece_ = pattern_.codePage_.toUnicode(bytes);
+    // The expression knows LF alone as a line's end: a CR is shown it as one,
+    // so that ^ and $ take a file's CR LF and CR lines as the editor shows them.
+    if (bytes.find('\r') != std::string_view::npos) piece_.replace(QChar('\r'), QChar('\n'));
     decoded_ = true;
 }
 

@@ -11,9 +11,10 @@
 
 class CodePage;
 
-// The search bar's rules, over text in the document's code page: lines of
-// 8-bit characters parted by LF, where each byte is one character the author
-// sees. Because the code page maps every byte to one character of Unicode's
+// The search rules of the search bar and of Find in files alike, over text in
+// the documents' code page: lines of 8-bit characters parted by LF (the
+// editor's text), CR LF or CR (a file on the disk), where each byte is one
+// character the author sees. Because the code page maps every byte to one character of Unicode's
 // first plane, a byte's index is also its character's index in the text's
 // QString, which is how regular expressions see it. A match never reaches
 // over a line break, so a long text can be searched a run of whole lines at
@@ -47,6 +48,9 @@ public:
     const std::string& error() const { return error_; }
     bool usable() const { return !empty() && error_.empty(); }
     const Options& options() const { return options_; }
+    // The phrase as it was given, unfolded: a second pattern made of it, its
+    // options and code page is this one, for a thread of its own to use.
+    const std::string& phrase() const { return typed_; }
     const CodePage& codePage() const { return codePage_; }
 
     // What `replacement` stands for at this match of `text`: the bytes
@@ -57,6 +61,7 @@ public:
 
 private:
     friend class Scanner;
+    std::string typed_;
     std::string phrase_;
     Options options_;
     const CodePage& codePage_;
@@ -66,6 +71,11 @@ private:
     std::array<unsigned char, 256> fold_{};
     // How far the search may move on after a byte that ends no match.
     std::array<size_t, 256> skip_{};
+    // The bytes the phrase's first and last characters stand for (a letter
+    // in either case: two; else one, twice), when no more than two do: the
+    // places where both stand are found sixteen bytes at a step.
+    std::array<unsigned char, 2> firstBytes_{}, lastBytes_{};
+    bool pairsKnown_ = false;
 };
 
 // Looks for a pattern in one text. It keeps the piece of the text a regular
@@ -82,6 +92,8 @@ public:
 
 private:
     std::optional<Match> nextLiteral(size_t from) const;
+    std::optional<Match> nextLiteralWide(size_t from) const;
+    bool literalAt(size_t at) const;
     std::optional<Match> nextExpression(size_t from);
     // The first match from `from` of the expression inside the line that
     // ends at `lineEnd`.

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +28,50 @@ namespace {
 // goes back to the keys and the paint; and how often it looks for them.
 constexpr qint64 kIntakeBudgetMs = 6;
 constexpr int kIntakeIntervalMs = 10;
+
+// A match's row with its match marked: bold on a light wash of the
+// selection's colour. The row's text stays the plain line, which is what a
+// screen reader reads; only the paint knows of the mark.
+class MarkedMatchDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QPoint mark = index.data(FindInFiles::kMatchRole).toPoint();
+        if (mark.y() <= 0) return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+        const bool selected = item.state & QStyle::State_Selected;
+        QTextCharFormat marked;
+        marked.setFontWeight(QFont::Bold);
+        QColor wash = item.palette.color(QPalette::Highlight);
+        wash.setAlpha(selected ? 0 : 70);
+        marked.setBackground(wash);
+        QTextLayout layout(text, item.font);
+        layout.setFormats({{mark.x(), mark.y(), marked}});
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->save();
+        painter->setClipRect(room);
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        layout.draw(painter, QPointF(room.left() + margin,
+                                     room.top() + (room.height() - line.height()) / 2));
+        painter->restore();
+    }
+};
 
 QString counted(size_t count, const char* one, const char* many)
 {
@@ -56,6 +103,7 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
 {
     list_ = static_cast<QListWidget*>(view());
     list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new MarkedMatchDelegate(list_));
     text_ = field("FindInFilesText", "Find in files");
     folder_ = field("FindInFilesFolder", "Folder");
     mask_ = field("FindInFilesMask", "File mask");
@@ -63,7 +111,7 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
     choose_->setAccessibleName("Choose folder");
     matchCase_ = new QCheckBox("Match case");
     wholeWord_ = new QCheckBox("Whole word");
-    pattern_ = new QCheckBox("Regular expression");
+    expression_ = new QCheckBox("Regular expression");
     find_ = new QPushButton("Find");
     cancel_ = new QPushButton("Cancel");
     cancel_->setEnabled(false);
@@ -80,7 +128,7 @@ FindInFiles::FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* p
     fields->addWidget(mask_, 1);
     auto* options = new QHBoxLayout;
     for (QWidget* each :
-         std::initializer_list<QWidget*>{matchCase_, wholeWord_, pattern_, find_, cancel_})
+         std::initializer_list<QWidget*>{matchCase_, wholeWord_, expression_, find_, cancel_})
         options->addWidget(each);
     options->addWidget(status_, 1);
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -152,13 +200,14 @@ void FindInFiles::start()
         say("There is no folder \"" + folder_->text() + "\" to search.");
         return;
     }
+    pattern_.reset();  // before the code page it reads goes
     codePage_ = std::make_unique<CodePage>(all_.codePage);
     try {
-        matcher_ = std::make_unique<FileSearch::Matcher>(
-            text_->text(),
-            FileSearch::Options{matchCase_->isChecked(), wholeWord_->isChecked(),
-                                pattern_->isChecked()},
-            *codePage_);
+        pattern_.emplace(
+            FileSearch::patternFor(text_->text(),
+                                   Search::Options{matchCase_->isChecked(), wholeWord_->isChecked(),
+                                                   expression_->isChecked()},
+                                   *codePage_));
     } catch (const AppError& problem) {
         say(QString::fromStdString(problem.what()));
         return;
@@ -171,7 +220,7 @@ void FindInFiles::start()
     say("Searching\u2026");
     worker_ = std::thread([this, folder, mask] {
         const FileSearch::Summary summary = FileSearch::searchFolder(
-            folder, mask, *matcher_, stop_,
+            folder, mask, *pattern_, stop_,
             [this](FileSearch::FileHits&& hits) {
                 const std::lock_guard lock(mutex_);
                 waiting_.push_back(std::move(hits));
@@ -185,7 +234,7 @@ void FindInFiles::start()
         summary_ = summary;
         workerDone_ = true;
     });
-    intake_->start();
+    intake_->start(kIntakeIntervalMs);
 }
 
 void FindInFiles::cancel()
@@ -198,23 +247,33 @@ void FindInFiles::takeResults()
     QElapsedTimer clock;
     clock.start();
     size_t searched = 0, total = 0;
-    bool done = false;
+    bool done = false, more = false;
+    const size_t filesBefore = shownFiles_;
     for (;;) {
         FileSearch::FileHits file;
         {
             const std::lock_guard lock(mutex_);
             searched = searched_;
             total = total_;
-            done = workerDone_;
+            // Done once the worker is and every file it found is shown.
+            done = workerDone_ && waiting_.empty();
             if (waiting_.empty()) break;
+            if (clock.elapsed() >= kIntakeBudgetMs) {
+                more = true;
+                break;
+            }
             file = std::move(waiting_.front());
-            waiting_.erase(waiting_.begin());
-            done = false;
+            waiting_.pop_front();
         }
         addFile(file);
-        if (clock.elapsed() >= kIntakeBudgetMs) break;
     }
+    if (shownFiles_ != filesBefore)
+        setTitle("Find in files results: " + counted(shownHits_, "match", "matches") + " in " +
+                 counted(shownFiles_, "file", "files"));
     if (done) return finish();
+    // Rows still waiting are taken in as soon as the keys and the paint have
+    // had their turn; else the worker is looked at again in a while.
+    intake_->setInterval(more ? 0 : kIntakeIntervalMs);
     if (total > 0)
         status_->setText("Searching: " + QLocale::c().toString(qulonglong(searched)) + " of " +
                          counted(total, "file", "files"));
@@ -245,14 +304,23 @@ void FindInFiles::addFile(const FileSearch::FileHits& file)
     for (const FileSearch::Hit& hit : file.hits) {
         QString line = codePage_->toUnicode(hit.text);
         line.replace('\t', ' ');
-        list_->addItem("    Line " + QString::number(hit.line) + ": " + line.trimmed());
+        // Each byte is one character of the code page: the match stands where
+        // its bytes do, less the blanks the row leaves off the line's start.
+        const QString shown = line.trimmed();
+        const qsizetype lead = shown.isEmpty() ? 0 : line.indexOf(shown.front());
+        const QString prefix = "    Line " + QString::number(hit.line) + ": ";
+        auto* row = new QListWidgetItem(prefix + shown);
+        const qsizetype start = qsizetype(hit.shownAt) - lead;
+        const qsizetype length = std::min<qsizetype>(qsizetype(hit.length),
+                                                     shown.size() - std::max<qsizetype>(start, 0));
+        if (start >= 0 && length > 0)
+            row->setData(kMatchRole, QPoint(int(prefix.size() + start), int(length)));
+        list_->addItem(row);
         rows_.push_back({file.path, hit.line, int(hit.offset)});
     }
     list_->setUpdatesEnabled(true);
     shownHits_ += file.hits.size();
     ++shownFiles_;
-    setTitle("Find in files results: " + counted(shownHits_, "match", "matches") + " in " +
-             counted(shownFiles_, "file", "files"));
 }
 
 void FindInFiles::finish()

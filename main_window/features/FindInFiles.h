@@ -2,9 +2,11 @@
 
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,10 @@ public:
         std::function<void(const std::string& path, int line, int offset)> openHit;
     };
     FindInFiles(AllEdit& all, Dialogs& dialogs, Hooks hooks, QWidget* parent = nullptr);
+
+    // A match's row holds where its match stands in the row's text, as a
+    // QPoint (start, length), for the paint to mark it.
+    static constexpr int kMatchRole = Qt::UserRole + 1;
     ~FindInFiles() override;
 
     // Shows the panel with `text` to find (kept when empty), the focus in
@@ -51,7 +57,7 @@ public:
     QLineEdit* maskField() const { return mask_; }
     QCheckBox* matchCaseBox() const { return matchCase_; }
     QCheckBox* wholeWordBox() const { return wholeWord_; }
-    QCheckBox* patternBox() const { return pattern_; }
+    QCheckBox* patternBox() const { return expression_; }
     QPushButton* findButton() const { return find_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* statusLabel() const { return status_; }
@@ -85,7 +91,7 @@ private:
     Dialogs& dialogs_;
     Hooks hooks_;
     QLineEdit *text_ = nullptr, *folder_ = nullptr, *mask_ = nullptr;
-    QCheckBox *matchCase_ = nullptr, *wholeWord_ = nullptr, *pattern_ = nullptr;
+    QCheckBox *matchCase_ = nullptr, *wholeWord_ = nullptr, *expression_ = nullptr;
     QPushButton *find_ = nullptr, *cancel_ = nullptr, *choose_ = nullptr;
     QLabel* status_ = nullptr;
     QListWidget* list_ = nullptr;
@@ -97,14 +103,14 @@ private:
     size_t shownHits_ = 0, shownFiles_ = 0;
 
     // The search under way: its own copy of the code page (the Option menu
-    // may change the documents' meanwhile), its matcher and what the worker
+    // may change the documents' meanwhile), its pattern and what the worker
     // hands over.
     std::unique_ptr<CodePage> codePage_;
-    std::unique_ptr<FileSearch::Matcher> matcher_;
+    std::optional<Search::Pattern> pattern_;
     std::thread worker_;
     std::atomic<bool> stop_ = false;
     std::mutex mutex_;
-    std::vector<FileSearch::FileHits> waiting_;
+    std::deque<FileSearch::FileHits> waiting_;
     size_t searched_ = 0, total_ = 0;
     bool workerDone_ = false;
     FileSearch::Summary summary_;

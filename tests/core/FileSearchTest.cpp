@@ -10,86 +10,112 @@
 
 namespace {
 
-using FileSearch::Matcher;
-using FileSearch::Options;
-using Spans = std::vector<std::pair<size_t, size_t>>;
-
-Spans matches(const std::string& text, Options options, std::string_view bytes,
-              const CodePage& codePage = CodePage())
-{
-    const Matcher matcher(QString::fromUtf8(text.c_str()), options, codePage);
-    Spans found;
-    matcher.forEachMatch(bytes, [&](Matcher::Span s) { found.push_back({s.offset, s.length}); });
-    return found;
-}
+using Search::Options;
+// A match as the author sees it: its 1-based line and where it stands on it.
+using Places = std::vector<std::pair<int, size_t>>;
 
 constexpr Options kAnyCase{}, kCase{true, false, false}, kWord{false, true, false},
     kPattern{false, false, true}, kPatternCase{true, false, true}, kPatternWord{false, true, true};
 
+const CodePage kLatin("windows-1252");
+const CodePage kCyrillic("windows-1251");
+
+// What the search bar finds in the editor's text (lines parted by LF).
+Places inTheBar(std::string_view text, const std::string& phrase, Options options,
+                const CodePage& codePage)
+{
+    const Search::Pattern pattern(phrase, options, codePage);
+    Places places;
+    Search::Scanner scanner(pattern, text);
+    for (auto found = scanner.next(0); found; found = scanner.next(found->end())) {
+        const std::string_view before = text.substr(0, found->start);
+        const size_t lineStart = before.rfind('\n');
+        places.push_back(
+            {int(std::count(before.begin(), before.end(), '\n')) + 1,
+             lineStart == std::string_view::npos ? found->start : found->start - lineStart - 1});
+    }
+    return places;
+}
+
+// What Find in files finds in the same lines on the disk, parted by `breaks`.
+Places inTheFiles(std::string text, const std::string& phrase, Options options,
+                  const CodePage& codePage, const std::string& breaks)
+{
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, breaks), at += breaks.size();
+    const Search::Pattern pattern =
+        FileSearch::patternFor(codePage.toUnicode(phrase), options, codePage);
+    Places places;
+    for (const FileSearch::Hit& hit : FileSearch::searchText(text, pattern))
+        places.push_back({hit.line, hit.offset});
+    return places;
+}
+
 }  // namespace
 
-TEST(FileSearch, MatchesByTheOptions)
+// The search bar and Find in files share one pattern: each option means the
+// same in both, and a file's CR LF or CR lines are the lines the editor shows.
+TEST(FileSearch, FindsWhatTheSearchBarFinds)
 {
     struct Case {
         const char* name;
-        std::string text;
+        std::string text, phrase;
         Options options;
-        std::string bytes;
-        Spans expected;
+        Places expected;
+        const CodePage& codePage = kLatin;
     };
     const Case cases[] = {
-        {"any case by default", "wave", kAnyCase, "Wave c; WAVE d", {{0, 4}, {8, 4}}},
-        {"the case as typed", "wave", kCase, "Wave wave", {{5, 4}}},
-        {"matches do not overlap", "aa", kAnyCase, "aaaaa", {{0, 2}, {2, 2}}},
+        {"any case by default", "Wave c; WAVE d", "wave", kAnyCase, {{1, 0}, {1, 8}}},
+        {"the case as typed", "Wave wave", "wave", kCase, {{1, 5}}},
+        {"matches do not overlap", "aaaaa", "aa", kAnyCase, {{1, 0}, {1, 2}}},
         {"a whole word stands between bytes that make none",
+         "waves wave, _wave wave2 (wave)",
          "wave",
          kWord,
-         "waves wave, _wave wave2 (wave)",
-         {{6, 4}, {25, 4}}},
-        {"a whole word after a word that failed", "ab", kWord, "aab ab", {{4, 2}}},
-        {"a pattern with groups",
+         {{1, 6}, {1, 25}}},
+        {"a whole word after a word that failed", "aab ab", "ab", kWord, {{1, 4}}},
+        {"bytes of 128 and up are letters of words",
+         "CAF\xC9 caf\xE9s",
+         "caf\xE9",
+         kWord,
+         {{1, 0}}},
+        {"a word does not end before a byte of 128 and up", "CAF\xC9 caf\xE9s", "caf", kWord, {}},
+        {"a pattern with groups on two lines",
+         "wave  c\nWAVE d",
          "w(a)ve\\s+[cd]",
          kPattern,
-         "wave  c\r\nWAVE d",
-         {{0, 7}, {9, 6}}},
-        {"a pattern in the case as typed", "W.ve", kPatternCase, "wave Wave", {{5, 4}}},
-        {"a pattern keeps to its line", "c.W", kPattern, "wave c\r\nWAVE", {}},
-        {"a pattern's line start on every line",
-         "^w",
-         kPattern,
-         "wa\nwb\rwc\r\nxw",
-         {{0, 1}, {3, 1}, {6, 1}}},
-        {"a whole-word pattern", "\\w+ave", kPatternWord, "brave waver", {{0, 5}}},
-        {"an empty match is no match", "x*", kPattern, "abc", {}},
-        {"bytes of 128 and up are letters of words",
-         "caf\xC3\xA9",
-         kWord,
-         "CAF\xC9 caf\xE9s",
-         {{0, 4}}},
-        {"a word does not end before a byte of 128 and up", "caf", kWord, "CAF\xC9 caf\xE9s", {}},
+         {{1, 0}, {2, 0}}},
+        {"a pattern in the case as typed", "wave Wave", "W.ve", kPatternCase, {{1, 5}}},
+        {"a pattern keeps to its line", "abc\nWave\nc", "c.W|wave\\sc", kPattern, {}},
+        {"a line's start on every line", "wa\nwb\nxw", "^w", kPattern, {{1, 0}, {2, 0}}},
+        {"a line's end on every line", "ab\ncab\nabc", "ab$", kPattern, {{1, 0}, {2, 1}}},
+        {"a whole-word pattern", "brave waver", "\\w+ave", kPatternWord, {{1, 0}}},
+        {"an empty match is no match", "abc\n\n", "x*|^$", kPattern, {}},
+        {"letters in either case in the code page",
+         "\xE2\xEE\xEB\xED\xE0 \xC2\xCE\xCB\xCD\xC0\n\xC2\xEE\xEB\xED\xE0",  // волна ВОЛНА\nВолна
+         "\xC2\xEE\xEB\xED\xE0",
+         kAnyCase,
+         {{1, 0}, {1, 6}, {2, 0}},
+         kCyrillic},
+        {"\\w takes the code page's letters in",
+         "\xE2\xEE\xEB\xED\xE0 \xC2\xCE\xCB\xCD\xC0",
+         "^\\w+ \\w+$",
+         kPatternWord,
+         {{1, 0}},
+         kCyrillic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(matches(c.text, c.options, c.bytes), c.expected);
+        EXPECT_EQ(inTheBar(c.text, c.phrase, c.options, c.codePage), c.expected);
+        for (const char* breaks : {"\n", "\r\n", "\r"}) {
+            SCOPED_TRACE(breaks[0] == '\r' ? (breaks[1] ? "CR LF" : "CR") : "LF");
+            EXPECT_EQ(inTheFiles(c.text, c.phrase, c.options, c.codePage, breaks), c.expected);
+        }
     }
-}
-
-// The text typed is found in the documents' code page, its letters in
-// either case as that code page has them.
-TEST(FileSearch, MatchesInTheDocumentsCodePage)
-{
-    const CodePage cyrillic("windows-1251");
-    // "ВОЛНА" typed; "волна" and "Волна" on the disk, in windows-1251.
-    const std::string onDisk = "\xE2\xEE\xEB\xED\xE0 \xC2\xEE\xEB\xED\xE0";
-    EXPECT_EQ(matches("\xD0\x92\xD0\x9E\xD0\x9B\xD0\x9D\xD0\x90", kAnyCase, onDisk, cyrillic),
-              (Spans{{0, 5}, {6, 5}}));
-    EXPECT_EQ(matches("\xD0\x92\xD0\xBE\xD0\xBB\xD0\xBD\xD0\xB0", kPatternCase, onDisk, cyrillic),
-              (Spans{{6, 5}}));
 }
 
 TEST(FileSearch, RefusesWhatCannotBeSearchedFor)
 {
-    const CodePage latin;
     const std::pair<const char*, Options> refused[] = {
         {"", kAnyCase},
         {"(unclosed", kPattern},
@@ -97,20 +123,20 @@ TEST(FileSearch, RefusesWhatCannotBeSearchedFor)
     };
     for (const auto& [text, options] : refused) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(Matcher(QString::fromUtf8(text), options, latin), AppError);
+        EXPECT_THROW(FileSearch::patternFor(QString::fromUtf8(text), options, kLatin), AppError);
     }
     try {
-        Matcher(QString("a[b"), kPattern, latin);
+        FileSearch::patternFor(QString("a[b"), kPattern, kLatin);
         FAIL() << "a bad pattern was taken";
     } catch (const AppError& e) {
-        EXPECT_NE(std::string(e.what()).find("not valid"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Not a regular expression"), std::string::npos)
+            << e.what();
     }
 }
 
 TEST(FileSearch, GivesEachHitItsLineAsTheEditorCountsThem)
 {
-    const CodePage latin;
-    const Matcher matcher(QString("hit"), kAnyCase, latin);
+    const Search::Pattern matcher = FileSearch::patternFor("hit", kAnyCase, kLatin);
     const auto hits = FileSearch::searchText("hit\r\nno\nhit hit\rno\r\n\r\n\thit", matcher);
     ASSERT_EQ(hits.size(), 4u);
     EXPECT_EQ(hits[0].line, 1);
@@ -128,7 +154,8 @@ TEST(FileSearch, GivesEachHitItsLineAsTheEditorCountsThem)
     ASSERT_EQ(far.size(), 1u);
     EXPECT_EQ(far[0].offset, 1000u);
     EXPECT_LE(far[0].text.size(), 240u);
-    EXPECT_NE(far[0].text.find("hit"), std::string::npos);
+    EXPECT_EQ(far[0].text.substr(far[0].shownAt, 3), "hit");
+    EXPECT_EQ(hits[2].shownAt, 4u);
 }
 
 TEST(FileSearch, TheMaskTakesNamesInEitherCase)
@@ -163,8 +190,7 @@ TEST(FileSearch, SearchesAFolderAndCountsWhatItPassesOver)
     write("binary.map", std::string("wave\0", 5));
     write("large.map", "wave" + std::string(200, ' '));
 
-    const CodePage latin;
-    const Matcher matcher(QString("WAVE"), kAnyCase, latin);
+    const Search::Pattern matcher = FileSearch::patternFor("WAVE", kAnyCase, kLatin);
     const std::atomic<bool> cancel = false;
     std::vector<FileSearch::FileHits> found;
     std::vector<std::pair<size_t, size_t>> progress;
@@ -193,6 +219,22 @@ TEST(FileSearch, SearchesAFolderAndCountsWhatItPassesOver)
     EXPECT_EQ(found[2].hits[0].line, 2);
     ASSERT_EQ(progress.size(), 6u);
     EXPECT_EQ(progress.back(), (std::pair<size_t, size_t>{6, 6}));
+
+    // Many files, read side by side, still come in the walk's order.
+    QDir(dir.path()).mkpath("many");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = joinPath("many", "F" + std::to_string(100 + i) + ".map");
+        write(name, std::string(size_t(i % 7) * 5000, 'x') + "\nwave");
+        expected.push_back(joinPath(root, name));
+    }
+    std::vector<std::string> order;
+    size_t lastSearched = 0;
+    FileSearch::searchFolder(
+        joinPath(root, "many"), FileSearch::kDefaultMask, matcher, cancel,
+        [&](FileSearch::FileHits&& hits) { order.push_back(hits.path); },
+        [&](size_t searched, size_t) { EXPECT_EQ(searched, ++lastSearched); });
+    EXPECT_EQ(order, expected);
 
     const std::atomic<bool> cancelled = true;
     const auto none = FileSearch::searchFolder(

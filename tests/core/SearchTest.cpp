@@ -69,6 +69,29 @@ TEST(SearchTest, MatchesAreFoundByTheOptions)
     }
 }
 
+// A phrase is found at each place of a text long enough to be read many
+// bytes at a step, up to its very end, and nowhere else: not where only its
+// first or only its last byte stands.
+TEST(SearchTest, APhraseIsFoundWhereverItStands)
+{
+    const std::tuple<const char*, const char*, Options> cases[] = {
+        {"Tarpon", "Tarpon", kCase}, {"Tarpon", "tARPON", kPlain}, {"Tarpon", "tarpon", kWord},
+        {"T", "t", kPlain},          {"_#", "_#", kCase},
+    };
+    for (const auto& [shown, typed, options] : cases) {
+        const Pattern pattern(typed, options, kLatin);
+        const std::string_view phrase = shown;
+        const size_t n = phrase.size();
+        for (size_t at = 0; at + n <= 70; ++at) {
+            std::string text(70, ' ');
+            text.replace(at, n, phrase);
+            if (n > 1 && at >= 3) text[at - 3] = phrase.front();
+            if (n > 1 && at + n + 2 < text.size()) text[at + n + 2] = phrase.back();
+            EXPECT_EQ(starts(pattern, text), (std::vector<size_t>{at})) << typed << " at " << at;
+        }
+    }
+}
+
 TEST(SearchTest, CaseIsTheCodePagesWhatTheAuthorSees)
 {
     const std::string text = bytes(kCyrillic, u"Привет мир. ПРИВЕТ! привет");

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,6 +101,21 @@ private slots:
                  panel()->textField(), panel()->folderField(), panel()->maskField()})
             QVERIFY(!named->accessibleName().isEmpty());
 
+        // Each match is marked in its row, whatever blanks the row left off
+        // the line's start, and the mark is painted; the row's text (what a
+        // screen reader reads) stays the plain line.
+        for (int row : {1, 2, 4}) {
+            const QListWidgetItem* item = panel()->results()->item(row);
+            const QPoint mark = item->data(FindInFiles::kMatchRole).toPoint();
+            QCOMPARE(item->text().mid(mark.x(), mark.y()).toLower(), QString("wave"));
+        }
+        QVERIFY(!panel()->results()->item(0)->data(FindInFiles::kMatchRole).isValid());
+        panel()->results()->setCurrentRow(0);
+        const QImage marked = panel()->results()->viewport()->grab().toImage();
+        panel()->results()->item(2)->setData(FindInFiles::kMatchRole, QVariant());
+        QCOMPARE(panel()->results()->item(2)->text(), QString("    Line 3: wave b"));
+        QVERIFY(panel()->results()->viewport()->grab().toImage() != marked);
+
         // The options narrow it: the case as typed, a whole word.
         panel()->matchCaseBox()->setChecked(true);
         search("Wave");
@@ -159,7 +175,7 @@ private slots:
         panel()->folderField()->setText(Platform::pathToQt(folder));
         QTest::keyClick(panel()->textField(), Qt::Key_Return);
         QVERIFY(!panel()->searching());
-        QVERIFY(panel()->statusLabel()->text().startsWith("The regular expression is not valid"));
+        QVERIFY(panel()->statusLabel()->text().startsWith("Not a regular expression"));
         QCOMPARE(panel()->results()->count(), 0);
         // A pattern with groups finds as it should.
         search("w(a)ve\\s+(b|c)");
