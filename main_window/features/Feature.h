@@ -30,8 +30,9 @@ class Window;
 // settings are rows of the settings, and its window side is a Feature, made
 // once by the window's list of features (Features.cpp) and told of the few
 // moments below. Everything a feature may touch of the window comes in the
-// host, so that a feature never reaches into TForm1 and the window never
-// into a feature.
+// host, so that a feature never reaches into TForm1; the window reaches a
+// feature only through these moments and, for a command's handler, through
+// the list (TForm1::feature).
 
 // What the window hands a feature as it is made: the editor and its
 // highlighter, the program's state and boxes, the core's view of the window,
