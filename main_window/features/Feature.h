@@ -81,6 +81,10 @@ public:
     // The settings were read at start-up: the feature takes its state from
     // them (its switches, its sizes).
     virtual void settingsApplied() {}
+    // The window shows for the first time: its panes have their sizes, and a
+    // feature's pane the settings show from the start takes the size it takes
+    // when turned on.
+    virtual void windowShown() {}
     // The highlighting scheme was read (see SchemeInUse).
     virtual void schemeLoaded(const SchemeInUse& /*scheme*/) {}
     // The library gave the completion list an entry.

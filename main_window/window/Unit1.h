@@ -244,6 +244,9 @@ private:
     // The features of the list, in the page's places (see FeatureHost).
     void createFeatures(QVBoxLayout* page, QVBoxLayout* belowEditor);
     void createStatusLine();
+    // The window's own colours, which follow the desktop's light or dark
+    // palette: set at creation and again whenever the palette changes.
+    void applyOwnColours();
     void wireBrowser();
     void wireEditor();
     void runHandler(void (TForm1::*handler)());
