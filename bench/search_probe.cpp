@@ -6,6 +6,8 @@
 //                    (budget 1000)
 //   longest_busy_ms  200 MB: the longest a 1 ms timer was kept waiting while
 //                    the count was made (budget 16)
+//   bar_longest_ms   the same stretch, the bar's own share: the longest one
+//                    event of the bar (a slice, a key in its field) took
 //   replace_all_ms   20 MB: Replace all of 100,000 matches, from the click to
 //                    the window idle again (budget 1000)
 //   undo_ok, journal_reports, journal_removals, journal_insertions: one Ctrl+Z
@@ -84,6 +86,38 @@ void waitFor(Done done)
     while (!done()) QApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
+// Times each event the bar's own objects take (its slices' timer, its
+// field's keys), so that the bar's stretches are told apart from the other
+// work of the window that falls in the same turn of the loop.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!watched || !within(receiver)) return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool taken = QApplication::notify(receiver, event);
+        longestMs = std::max(longestMs, msSince(clock));
+        return taken;
+    }
+    QObject* watched = nullptr;
+    double longestMs = 0;
+
+private:
+    bool within(const QObject* object) const
+    {
+        for (; object; object = object->parent())
+            if (object == watched) return true;
+        return false;
+    }
+};
+
+TimedApplication* timed()
+{
+    return static_cast<TimedApplication*>(QCoreApplication::instance());
+}
+
 // Hands each change on to the journal and counts what it is told.
 class CountingWatcher : public ChangeWatcher {
 public:
@@ -158,6 +192,8 @@ void searchRun(const QString& folder, const QString& big)
     const double idleBusy = idle->take().wallMs;
     delete idle;
     window.form.SearchBar1->trigger();
+    timed()->watched = &window.bar();
+    timed()->longestMs = 0;
     double firstHit = 0;
     const QString word = "Tarpon";
     QElapsedTimer clock;
@@ -175,6 +211,8 @@ void searchRun(const QString& folder, const QString& big)
     waitFor([&] { return !window.bar().busy(); });
     const double countMs = msSince(clock);
     const Heartbeat::Gap busy = beat->take();
+    const double barBusy = timed()->longestMs;
+    timed()->watched = nullptr;
     const QString counted = window.bar().countShown();
     // A word found once, at the very end: the hunt reads the whole text.
     window.field().clear();
@@ -206,11 +244,12 @@ void searchRun(const QString& folder, const QString& big)
     const Heartbeat::Gap jumpBusy = beat->take();
     delete beat;
     std::printf(
-        "first_hit_ms=%.1f count_ms=%.0f longest_busy_ms=%.1f (cpu %.1f) count=\"%s\" "
+        "first_hit_ms=%.1f count_ms=%.0f longest_busy_ms=%.1f (cpu %.1f) bar_longest_ms=%.1f "
+        "count=\"%s\" "
         "far_hit_ms=%.0f far_longest_busy_ms=%.1f jump_without_bar_busy_ms=%.1f "
         "busy_without_bar_ms=%.1f\n",
-        firstHit, countMs, busy.wallMs, busy.cpuMs, qPrintable(counted), farMs, farBusy.wallMs,
-        jumpBusy.wallMs, idleBusy);
+        firstHit, countMs, busy.wallMs, busy.cpuMs, barBusy, qPrintable(counted), farMs,
+        farBusy.wallMs, jumpBusy.wallMs, idleBusy);
     window.form.SynEdit1->setModified(false);
     window.form.journal().closed();
 }
@@ -254,7 +293,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("XDG_STATE_HOME", (dir.path() + "/state").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     // The starter library and scheme, as a portable copy has them.
     for (const char* name : {"Allperemen.txt", "C.hgl"})
         QFile::copy(QString(JOV_DATA) + "/" + name, dir.filePath(name));

@@ -22,7 +22,7 @@ if [ -f "$BUILD/CMakeCache.txt" ]; then
 else
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOV_BUILD_BENCH=ON >/dev/null
 fi
-ninja -C "$BUILD" jovedit_firstpaint bare_window >/dev/null
+ninja -C "$BUILD" -j3 jovedit_firstpaint bare_window >/dev/null
 
 WORK=$(mktemp -d /tmp/jov-startup.XXXXXX)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &

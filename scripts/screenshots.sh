@@ -48,8 +48,11 @@ if [ "$SHOT_LOOK" = dark ]; then
   } >"$WORK/home/.config/kdeglobals"
 fi
 
-printf '[Form]\r\nTop=0\r\nLeft=0\r\nWidth=%s\r\nHeight=%s\r\n' "$width" "$height" \
-  >"$APP_DIR/jovedit.INI"
+# Every pane shown: the Blocks list and the Problems list beside the editor,
+# and a few files in the browser's list.
+printf '[Form]\r\nTop=0\r\nLeft=0\r\nWidth=%s\r\nHeight=%s\r\n[Editor]\r\nShowProblems=1\r\nShowBlocks=1\r\n' \
+  "$width" "$height" >"$APP_DIR/jovedit.INI"
+for name in campaign.map intro.map notes.txt; do : >"$WORK/home/$name"; : >"$WORK/$name"; done
 # A mission with a comment, strings, numbers, keywords and one problem (a
 # bracket left open), so that every kind of text and the Problems list show.
 printf '// The first mission: a ship, a base and a message\nid_start\n{\n  x = 1;\n  s = "Hello, pilot!";\n  if (x > 0) {\n    y = x * 2.5;\n}\n' \

@@ -147,6 +147,9 @@ void SchemeHighlighter::setDark(bool dark)
     if (editor()) editor()->recolor();
 }
 
+// The component's own colour for the edge line.
+const QColor kLightEdge(0xC0, 0xC0, 0xC0);
+
 void SchemeHighlighter::applyLooks()
 {
     const Scheme shown = !scheme_ ? Scheme{} : dark_ ? scheme_->inDark() : *scheme_;
@@ -164,6 +167,9 @@ void SchemeHighlighter::applyLooks()
         sci->setMarginsForegroundColor(rgb(shown.textColor).darker(130));
         sci->setCaretForegroundColor(rgb(shown.textColor));
         sci->setFoldMarginColors(paper.lighter(120), paper.lighter(120));
+        // The line at column 90 is a faint guide on white; the component's
+        // light grey would be the brightest thing on a dark page.
+        sci->setEdgeColor(paper.lighter(200));
     } else {
         // Back to the colours the component starts with.
         const QPalette palette = sci->palette();
@@ -171,6 +177,7 @@ void SchemeHighlighter::applyLooks()
         sci->setMarginsForegroundColor(palette.color(QPalette::Active, QPalette::ButtonText));
         sci->setCaretForegroundColor(palette.color(QPalette::Active, QPalette::Text));
         sci->resetFoldMarginColors();
+        sci->setEdgeColor(kLightEdge);
     }
 }
 

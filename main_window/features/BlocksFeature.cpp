@@ -36,3 +36,10 @@ void BlocksFeature::settingsApplied()
     host_.action("ShowBlocks1")->setChecked(host_.all.ShowBlocks);
     blocks_->setShown(host_.all.ShowBlocks);
 }
+
+// Shown from the start by the settings, the list is as wide as when it is
+// turned on.
+void BlocksFeature::windowShown()
+{
+    if (host_.all.ShowBlocks) host_.besideEditor.setKeptSize(host_.all.BlocksWidth);
+}

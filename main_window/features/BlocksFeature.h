@@ -17,6 +17,7 @@ public:
     BlocksView& blocks() const { return *blocks_; }
 
     void settingsApplied() override;
+    void windowShown() override;
 
 private:
     BlocksView* blocks_;

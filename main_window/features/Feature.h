@@ -30,8 +30,9 @@ class Window;
 // settings are rows of the settings, and its window side is a Feature, made
 // once by the window's list of features (Features.cpp) and told of the few
 // moments below. Everything a feature may touch of the window comes in the
-// host, so that a feature never reaches into TForm1 and the window never
-// into a feature.
+// host, so that a feature never reaches into TForm1; the window reaches a
+// feature only through these moments and, for a command's handler, through
+// the list (TForm1::feature).
 
 // What the window hands a feature as it is made: the editor and its
 // highlighter, the program's state and boxes, the core's view of the window,
@@ -80,6 +81,10 @@ public:
     // The settings were read at start-up: the feature takes its state from
     // them (its switches, its sizes).
     virtual void settingsApplied() {}
+    // The window shows for the first time: its panes have their sizes, and a
+    // feature's pane the settings show from the start takes the size it takes
+    // when turned on.
+    virtual void windowShown() {}
     // The highlighting scheme was read (see SchemeInUse).
     virtual void schemeLoaded(const SchemeInUse& /*scheme*/) {}
     // The library gave the completion list an entry.

@@ -61,6 +61,11 @@ void Features::settingsApplied()
     for (auto& feature : list_) feature->settingsApplied();
 }
 
+void Features::windowShown()
+{
+    for (auto& feature : list_) feature->windowShown();
+}
+
 void Features::schemeLoaded(const SchemeInUse& scheme)
 {
     for (auto& feature : list_) feature->schemeLoaded(scheme);

@@ -32,6 +32,7 @@ public:
 
     void windowBuilt();
     void settingsApplied();
+    void windowShown();
     void schemeLoaded(const SchemeInUse& scheme);
     void completionEntryAdded(const std::string& display, const std::string& insert);
     void contextMenuOpening(QMenu& menu, long position);

@@ -1,5 +1,6 @@
 #include "ProblemsFeature.h"
 
+#include <QMainWindow>
 #include <QAction>
 #include <QLabel>
 #include <QStatusBar>
@@ -66,6 +67,16 @@ void ProblemsFeature::settingsApplied()
     problems_->setVisible(host_.all.ShowProblems);
     host_.action("CheckAsIType1")->setChecked(host_.all.CheckAsYouType);
     problems_->setChecking(host_.all.CheckAsYouType);
+    // Before the window shows, its panes have no height yet: the list is
+    // fitted when it first shows (windowShown).
+    if (host_.all.ShowProblems && host_.window.isVisible()) fitPane();
+}
+
+// Shown from the start by the settings, the list is as tall as when it is
+// turned on, not the half of the page the splitter would give it.
+void ProblemsFeature::windowShown()
+{
+    if (host_.all.ShowProblems) fitPane();
 }
 
 void ProblemsFeature::goToNext()

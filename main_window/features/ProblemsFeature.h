@@ -27,6 +27,7 @@ public:
     QLabel& messageLabel() const { return *messageLabel_; }
 
     void settingsApplied() override;
+    void windowShown() override;
     void contextMenuOpening(QMenu& menu, long position) override;
 
 private:

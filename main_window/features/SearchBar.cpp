@@ -23,9 +23,11 @@ namespace {
 using Sci = QsciScintillaBase;
 
 // How much of the text one step of a hunt or a count converts and reads, and
-// how long a slice of steps may keep the window's thread.
+// how long a slice of steps may keep the window's thread: short, as the
+// window's other work (the checks, the folds) may fall in the same turn of
+// the event loop, and the two together are what the author feels.
 constexpr long kPieceBytes = 256 * 1024;
-constexpr qint64 kSliceMs = 4;
+constexpr qint64 kSliceMs = 2;
 // Past this many matches the count keeps no places: it says "N matches".
 constexpr size_t kMostStartsKept = 2'000'000;
 // The bytes around the view that the marks of other matches cover at most.

@@ -112,6 +112,7 @@ TForm1::TForm1(AllEdit& all, Dialogs* dialogs, QWidget* parent)
     wireEditor();
     journal_ = std::make_unique<RecoveryJournal>(all_, *SynEdit1);
     showRecoveryState();
+    applyOwnColours();
     applyLeastSize();
     // A person opening an editor types into it.
     SynEdit1->setFocus(Qt::OtherFocusReason);
@@ -231,8 +232,10 @@ void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // The desktop turned dark or light: the text's looks follow.
-    if (event->type() == QEvent::PaletteChange && SynUniSyn1)
+    if (event->type() == QEvent::PaletteChange && SynUniSyn1) {
         SynUniSyn1->setDark(SchemeHighlighter::paletteIsDark());
+        applyOwnColours();
+    }
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || offeringReload_) return;
     // After the activation is done: the question is a window of its own, and
     // its closing activates this window again.

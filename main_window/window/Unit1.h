@@ -38,9 +38,11 @@ class RecoveryJournal;
 
 // TForm1 (the designer's name, in the unit Unit1): the program's only window,
 // with the browser panel, the document page with the editor, the two toolbars,
-// the menus and the status line. Every command ends in one handler here, named
-// after its component and event as the window's form names them, which hands
-// the work to the core.
+// the menus and the status line. Every command of the design ends in one
+// handler here, named after its component and event as the window's form
+// names them, which hands the work to the core; the features added since are
+// units of their own (Features.cpp), which the window makes and tells of its
+// moments, and their commands' handlers are theirs.
 class TForm1 : public QMainWindow, public Window {
     Q_OBJECT
 public:
@@ -120,7 +122,6 @@ public:
     {
         return features_.get<F>();
     }
-    const Features& features() const { return features_; }
 
     // Components, by their designer names.
     QToolBar* ToolBar1 = nullptr;              // the main tool bar: New, Save, Undo ...
@@ -243,6 +244,9 @@ private:
     // The features of the list, in the page's places (see FeatureHost).
     void createFeatures(QVBoxLayout* page, QVBoxLayout* belowEditor);
     void createStatusLine();
+    // The window's own colours, which follow the desktop's light or dark
+    // palette: set at creation and again whenever the palette changes.
+    void applyOwnColours();
     void wireBrowser();
     void wireEditor();
     void runHandler(void (TForm1::*handler)());

@@ -86,6 +86,7 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    features_.windowShown();
     // Without a window manager nothing activates a new window: typed letters
     // would reach the editor, but no key of the menus and tool bars would
     // work until a click.

@@ -77,9 +77,6 @@ void TForm1::showRecoveryState()
     state->setBriefForms({kUnprotectedBrief, kProtectedAgainBrief, "Saved", "Copy saved",
                           "Not saved", "No change", "Mixed breaks", "NUL bytes", "UTF-16",
                           "Restored", "Old not kept", "Replaced", "No match", "Fixed", "No fix"});
-    QPalette red = state->palette();
-    red.setColor(QPalette::WindowText, Qt::darkRed);
-    state->setPalette(red);
     // A permanent widget, which the status tips of the menus do not hide.
     StatusBar1->addPermanentWidget(state, 1);
     auto* clear = noteClear_ = new QTimer(state);

@@ -40,7 +40,10 @@
 #include "PathLabel.h"
 #include "Platform.h"
 #include "QtText.h"
+#include "SchemeHighlighter.h"
 #include "ScintillaEditor.h"
+#include "SearchBar.h"
+#include "StatusNote.h"
 
 namespace {
 
@@ -235,10 +238,6 @@ void TForm1::createBrowserPanel()
     QPalette drives = DriveComboBox1->palette();
     drives.setColor(QPalette::Button, drives.color(QPalette::Light));
     DriveComboBox1->setPalette(drives);
-    // The file list's light green ("money green").
-    QPalette files = FileListBox1->palette();
-    files.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
-    FileListBox1->setPalette(files);
     panel1Layout->addWidget(Label1);
     panel1Layout->addWidget(DriveComboBox1);
     panel1Layout->addWidget(DirectoryListBox1, 1);
@@ -401,4 +400,23 @@ void TForm1::wireEditor()
     EditCopy1->setEnabled(false);
     clipboardChanged();
     features_.windowBuilt();
+}
+
+// The file list's light green ("money green"), with black names on it; on a
+// dark desktop a dark green with the desktop's light text, as the desktop's
+// light names would not read on the light green. The recovery warning is dark
+// red on a light window and a light red on a dark one: either way it stands
+// out from the window by 4.5 to 1 at least.
+void TForm1::applyOwnColours()
+{
+    if (!FileListBox1 || !recoveryState) return;  // not yet made
+    const bool dark = SchemeHighlighter::paletteIsDark();
+    const QPalette desktop = QApplication::palette();
+    QPalette files = FileListBox1->palette();
+    files.setColor(QPalette::Base, dark ? QColor(0x2C, 0x44, 0x2C) : QColor(0xC0, 0xDC, 0xC0));
+    files.setColor(QPalette::Text, dark ? desktop.color(QPalette::Text) : QColor(Qt::black));
+    FileListBox1->setPalette(files);
+    QPalette red = recoveryState->palette();
+    red.setColor(QPalette::WindowText, dark ? QColor(0xFF, 0x8A, 0x80) : QColor(Qt::darkRed));
+    recoveryState->setPalette(red);
 }

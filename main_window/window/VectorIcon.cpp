@@ -1,8 +1,10 @@
 #include "VectorIcon.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QRegularExpression>
@@ -259,32 +261,36 @@ public:
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        if (mode == QIcon::Disabled) painter->setOpacity(0.4);
-        picture_->paint(*painter, rect);
-        painter->setOpacity(1);
+        const qreal opacity = painter->opacity();
+        if (mode == QIcon::Disabled) painter->setOpacity(opacity * 0.4);
+        picture_->onBackground(QGuiApplication::palette().color(QPalette::Window))
+            .paint(*painter, rect);
+        painter->setOpacity(opacity);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         return scaledPixmap(size, mode, state, 1);
     }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        // Drawn once for each size, mode and scale, then kept. The size is
-        // asked for in the screen's pixels already.
+        // Drawn once for each size, mode, scale and window colour, then
+        // kept. The size is asked for in the screen's pixels already.
         const QSize pixels = size;
-        const QString key = QString("jovedit-icon-%1-%2x%3-%4")
+        const QColor background = QGuiApplication::palette().color(QPalette::Window);
+        const QString key = QString("jovedit-icon-%1-%2x%3-%4-%5")
                                 .arg(quintptr(picture_.get()))
                                 .arg(pixels.width())
                                 .arg(pixels.height())
-                                .arg(int(mode));
+                                .arg(int(mode))
+                                .arg(background.rgb());
         QPixmap out;
         if (QPixmapCache::find(key, &out)) return out;
         out = QPixmap(pixels);
         out.fill(Qt::transparent);
         {
             QPainter painter(&out);
-            paint(&painter, QRect(QPoint(), pixels), mode, state);
+            if (mode == QIcon::Disabled) painter.setOpacity(0.4);
+            picture_->onBackground(background).paint(painter, QRect(QPoint(), pixels));
         }
         out.setDevicePixelRatio(scale);
         QPixmapCache::insert(key, out);
@@ -336,6 +342,58 @@ std::optional<VectorPicture> VectorPicture::fromSvg(const QByteArray& svg)
         }
     }
     if (xml.hasError() || !inSvg) return std::nullopt;
+    return picture;
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+VectorPicture VectorPicture::onBackground(const QColor& background) const
+{
+    constexpr double kLeast = 3.0;
+    VectorPicture picture = *this;
+    // A tile (a template's coloured square under its drawing) is the surface
+    // of everything drawn on it.
+    if (!shapes_.empty() && shapes_.front().fill && shapes_.front().fill->alpha() > 0) {
+        const QRectF tile = shapes_.front().path.boundingRect();
+        if (tile.width() * tile.height() >= 0.8 * viewBox_.width() * viewBox_.height())
+            return picture;
+    }
+    const QColor away = background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+    for (size_t i = 0; i < picture.shapes_.size(); ++i) {
+        Shape& shape = picture.shapes_[i];
+        if (!shape.stroke || contrastRatio(*shape.stroke, background) >= kLeast) continue;
+        // A line on a surface drawn before it is seen against that surface.
+        // A straight line's own box has no height or no width: what it covers
+        // is as wide as its pen.
+        const double half = shape.strokeWidth / 2;
+        const QRectF reach = shape.path.boundingRect().adjusted(-half, -half, half, half);
+        bool onSurface = false;
+        for (size_t j = 0; j < i && !onSurface; ++j)
+            onSurface =
+                shapes_[j].fill && shapes_[j].fill->alpha() > 0 && shapes_[j].path.contains(reach);
+        if (onSurface) continue;
+        const QColor ink = *shape.stroke;
+        for (int step = 1; step <= 10 && contrastRatio(*shape.stroke, background) < kLeast;
+             ++step) {
+            const double t = step / 10.0;
+            QColor mixed =
+                QColor::fromRgbF(float(ink.redF() + (away.redF() - ink.redF()) * t),
+                                 float(ink.greenF() + (away.greenF() - ink.greenF()) * t),
+                                 float(ink.blueF() + (away.blueF() - ink.blueF()) * t));
+            mixed.setAlphaF(ink.alphaF());
+            shape.stroke = mixed;
+        }
+    }
     return picture;
 }
 

@@ -39,6 +39,15 @@ public:
     // The picture scaled into `target`, keeping its proportions, centred.
     void paint(QPainter& painter, const QRectF& target) const;
 
+    // The picture as drawn on `background`: a line drawn straight on the
+    // background, not on a surface of the picture's own, is lightened or
+    // darkened until it stands out from it by 3 to 1 at least (what a
+    // picture's parts need to be seen), so that the grey arrows of Undo and
+    // Redo, drawn for a light window, still show on a dark one. Lines that
+    // already stand out are left as they are, and so is a tile (a picture
+    // whose first shape is a filled square under the rest, as a template's).
+    VectorPicture onBackground(const QColor& background) const;
+
     const QRectF& viewBox() const { return viewBox_; }
     const std::vector<Shape>& shapes() const { return shapes_; }
 
@@ -47,6 +56,11 @@ private:
     std::vector<Shape> shapes_;
 };
 
+// The contrast of two colours as the accessibility guidelines reckon it,
+// from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
 // An icon drawn from the SVG resource at `resource` when it is first shown,
-// at the size shown; a null icon when the resource is missing or unreadable.
+// at the size shown, on the window's colour as onBackground() has it; a null
+// icon when the resource is missing or unreadable.
 QIcon vectorIcon(const QString& resource);

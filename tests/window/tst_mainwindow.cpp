@@ -65,6 +65,7 @@
 #include "SearchBar.h"
 #include "SearchBarFeature.h"
 #include "Unit1.h"
+#include "StatusNote.h"
 #include "VectorIcon.h"
 #include "WindowTest.h"
 
@@ -1213,6 +1214,90 @@ private slots:
         const QPixmap doubled = icon.pixmap(QSize(20, 20), 2.0);
         QCOMPARE(doubled.size(), QSize(40, 40));
         QVERIFY(vectorIcon(":/icons/templates/NoSuchTemplate.svg").isNull());
+    }
+
+    // On a dark window every tool bar picture still shows: its lines stand
+    // out from the window's colour by 3 to 1, as on a light one, where the
+    // pictures are drawn exactly as their files say. The icons drawn for the
+    // tool bar follow the application's palette.
+    void theIconsShowOnADarkWindowAsOnALightOne()
+    {
+        const QColor dark(49, 54, 59), light(239, 239, 239);
+        const auto drawn = [](const VectorPicture& picture, const QColor& background) {
+            QImage image(40, 40, QImage::Format_RGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            picture.paint(painter, QRectF(0, 0, 40, 40));
+            return image;
+        };
+        const auto standingOut = [](const QImage& image, const QColor& background) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += contrastRatio(image.pixelColor(x, y), background) >= 3.0;
+            return count;
+        };
+        QStringList files;
+        for (QAction* act : form->ToolBar1->actions())
+            if (!act->isSeparator() && !act->objectName().isEmpty())
+                files << ":/icons/commands/" + act->objectName() + ".svg";
+        for (const TemplateRow& row : templateTable())
+            files << ":/icons/templates/" + fromUtf8(row.caption).remove(' ') + ".svg";
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const std::optional<VectorPicture> picture = VectorPicture::fromSvg(file.readAll());
+            QVERIFY(picture);
+            const QByteArray name = path.toUtf8();
+            QVERIFY2(drawn(picture->onBackground(light), light) == drawn(*picture, light),
+                     name.constData());
+            QVERIFY2(standingOut(drawn(picture->onBackground(dark), dark), dark) >= 60,
+                     name.constData());
+        }
+        // Undo's grey arrow, drawn for a light window, all but vanishes on a
+        // dark one as its file has it.
+        QFile undo(":/icons/commands/EditUndo1.svg");
+        QVERIFY(undo.open(QIODevice::ReadOnly));
+        const VectorPicture arrow = *VectorPicture::fromSvg(undo.readAll());
+        QVERIFY(standingOut(drawn(arrow, dark), dark) < 10);
+
+        const QPalette before = QApplication::palette();
+        QPalette night = before;
+        night.setColor(QPalette::Window, dark);
+        QApplication::setPalette(night);
+        QImage shown = vectorIcon(":/icons/commands/EditUndo1.svg").pixmap(QSize(40, 40)).toImage();
+        QApplication::setPalette(before);
+        QImage onWindow(shown.size(), QImage::Format_RGB32);
+        onWindow.fill(dark);
+        QPainter(&onWindow).drawImage(0, 0, shown);
+        QVERIFY(standingOut(onWindow, dark) >= 60);
+    }
+
+    // The window's own colours follow the desktop: on a dark palette the
+    // file list's names and the recovery warning read (4.5 to 1 at least
+    // against what is behind them), and back on a light one the list is
+    // money green with black names again.
+    void theWindowsOwnColoursReadOnADarkDesktop()
+    {
+        const QPalette before = QApplication::palette();
+        QPalette night = before;
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            night.setColor(role, QColor(35, 38, 41));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            night.setColor(role, QColor(239, 240, 241));
+        QApplication::setPalette(night);
+        QCoreApplication::processEvents();
+        const QPalette files = form->FileListBox1->palette();
+        const QPalette warning = form->recoveryState->palette();
+        QApplication::setPalette(before);
+        QCoreApplication::processEvents();
+        QVERIFY(contrastRatio(files.color(QPalette::Text), files.color(QPalette::Base)) >= 4.5);
+        QVERIFY(contrastRatio(warning.color(QPalette::WindowText), night.color(QPalette::Window)) >=
+                4.5);
+        QCOMPARE(form->FileListBox1->palette().color(QPalette::Base), QColor(0xC0, 0xDC, 0xC0));
+        QCOMPARE(form->FileListBox1->palette().color(QPalette::Text), QColor(Qt::black));
+        QVERIFY(contrastRatio(form->recoveryState->palette().color(QPalette::WindowText),
+                              before.color(QPalette::Window)) >= 4.5);
     }
 
     // The panes are sized by dragging their handles, start at the sizes the

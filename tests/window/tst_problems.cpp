@@ -8,6 +8,8 @@
 
 #include "AllEdit.h"
 #include "Announcer.h"
+#include "BlocksFeature.h"
+#include "BlocksView.h"
 #include "DocumentCodec.h"
 #include "HostPaths.h"
 #include "ProblemsFeature.h"
@@ -209,6 +211,37 @@ private slots:
         editor()->getCursorPosition(&line, &column);
         QCOMPARE(QPair(line, column), QPair(2, 5));
         QVERIFY(editor()->hasFocus());
+    }
+
+    // Shown from the start by the settings, the Problems list is as tall as
+    // when it is turned on (two rows, or the height the settings keep), and
+    // the Blocks list beside the editor as wide (220 px, or the width kept).
+    void listsShownAtStartAreSizedAsWhenTurnedOn()
+    {
+        const struct {
+            const char* form;
+            int height;  // 0: two rows
+            int width;
+        } cases[] = {{"", 0, 220},
+                     {"[Form]\r\nProblemsHeight=150\r\nBlocksWidth=260\r\n", 150, 260}};
+        for (const auto& c : cases) {
+            closeWindow();
+            QFile ini(dir.filePath("jovedit.INI"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QByteArray("[Editor]\r\nShowProblems=1\r\nShowBlocks=1\r\n") + c.form);
+            ini.close();
+            openWindow({.prepare =
+                            [this](AllEdit& a) {
+                                a.executablePath = dir.filePath("jovedit").toStdString();
+                            },
+                        .arguments = std::vector<std::string>{}});
+            QVERIFY(problems()->isVisible());
+            const int expected = c.height ? c.height
+                                          : std::max(problems()->heightFor(2),
+                                                     problems()->minimumSizeHint().height());
+            QTRY_COMPARE(problems()->height(), expected);
+            QTRY_COMPARE(form->feature<BlocksFeature>().blocks().width(), c.width);
+        }
     }
 
     void switchedOffNothingIsCheckedAndBothSwitchesAreKept()

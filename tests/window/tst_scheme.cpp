@@ -15,6 +15,7 @@
 #include "ScintillaEditor.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
+#include "VectorIcon.h"
 #include "WindowTest.h"
 
 namespace {
@@ -192,6 +193,7 @@ private slots:
         const Scheme scheme = readSchemeFile(kShippedScheme);
         highlighter->setScheme(scheme);
         const long lightCaret = send(*editor, QsciScintillaBase::SCI_GETCARETFORE);
+        const long lightEdge = send(*editor, QsciScintillaBase::SCI_GETEDGECOLOUR);
         for (const bool dark : {true, false}) {
             highlighter->setDark(dark);
             const Scheme shown = dark ? scheme.inDark() : scheme;
@@ -205,6 +207,13 @@ private slots:
                      componentColour(shown.background));
             QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCARETFORE),
                      dark ? componentColour(shown.textColor) : lightCaret);
+            // The edge line at column 90 stays a faint guide on either page.
+            const long edge = send(*editor, QsciScintillaBase::SCI_GETEDGECOLOUR);
+            QCOMPARE(edge == lightEdge, !dark);
+            const auto colour = [](long c) {
+                return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            };
+            QVERIFY(contrastRatio(colour(edge), colour(componentColour(shown.background))) < 2.0);
         }
         QVERIFY(scheme.inDark().background != scheme.background);
 
