@@ -306,21 +306,27 @@ int main(int argc, char* argv[])
             std::fflush(stdout);
         } else if (action == "keys-apart") {
             // Twenty keys at the end, 300 ms apart (JOV_PROBE_KEY_GAP_MS), as
-            // a person types: the whole process's CPU over the run, each
-            // key's scans and everything else included, per key.
+            // a person types, after a first one: the whole process's CPU over
+            // the run, each key's scans and everything else included, per key.
             const int gap = qEnvironmentVariableIsSet("JOV_PROBE_KEY_GAP_MS")
                                 ? qEnvironmentVariableIntValue("JOV_PROBE_KEY_GAP_MS")
                                 : 300;
             sendKey(*editor, Qt::Key_End, Qt::ControlModifier);
             waitMs(1000);
+            // The first key of a loaded document sets the recovery copy of
+            // the whole file going; it is counted on its own.
+            const double first = processCpuMs();
+            sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a");
+            waitMs(3000);
+            const double firstKeyMs = processCpuMs() - first;
             constexpr int kKeys = 20;
             const double before = processCpuMs();
             for (int k = 0; k < kKeys; ++k) {
                 sendKey(*editor, Qt::Key_A, Qt::NoModifier, "a");
                 waitMs(gap);
             }
-            std::printf("action=keys-apart gap_ms=%d process_cpu_ms=%.3f\n", gap,
-                        (processCpuMs() - before) / kKeys);
+            std::printf("action=keys-apart gap_ms=%d process_cpu_ms=%.3f first_key_cpu_ms=%.1f\n",
+                        gap, (processCpuMs() - before) / kKeys, firstKeyMs);
             std::fflush(stdout);
         } else if (action == "fold-all" || action == "unfold-all") {
             if (!form) continue;

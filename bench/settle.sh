@@ -21,7 +21,12 @@ FILES_LIST="mission20.map mission200.map"
 run() {
     local who=$1 probe=$2 kind=$3 file=$4 round=$5
     shift 5
-    timeout 1200 "$probe" "$kind" "$FILES" "$FILES/$file" "$@" 2>/dev/null |
+    # Settings and recovery state of its own: a run never finds the copy of
+    # the document an earlier run typed into.
+    local home="$WORK/home-$who-$round-$file"
+    mkdir -p "$home"
+    XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
+        timeout 1200 "$probe" "$kind" "$FILES" "$FILES/$file" "$@" 2>/dev/null |
         sed "s/^/who=$who file=$file run=$round /"
 }
 
@@ -67,8 +72,10 @@ for file in sorted({k[1] for k in rows}, key=lambda f: int("".join(c for c in f 
         ("open to first paint", "open", "open_ms", "ms"),
         ("longest busy after the first paint", "open", "check_busy_ms", "ms"),
         ("Ctrl+End after the load, busy", "ctrl-end", "busy_ms", "ms"),
-        ("memory once up", "open", "rss_mb", "MB"),
-        ("CPU per key at the end, keys 300 ms apart", "keys-apart", "process_cpu_ms", "ms"),
+        ("CPU of the first key at the end (the recovery copy set going)", "keys-apart", "first_key_cpu_ms", "ms"),
+        ("CPU per key at the end after it, keys 300 ms apart", "keys-apart", "process_cpu_ms", "ms"),
+        ("memory once settled", "open", "rss_mb", "MB"),
+        ("peak memory", "open", "peak_mb", "MB"),
     ):
         cells = [cell(w, file, action, name, unit) for w in whos]
         bare = cell("bare", file, action, name, unit)[1]

@@ -732,12 +732,12 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     const std::optional<std::string>& nearOf(char role, std::string_view name)
     {
         std::string cacheKey = role + std::string(name);
-        auto found = misses.find(cacheKey);
-        if (found == misses.end()) {
+        auto found = misses->find(cacheKey);
+        if (found == misses->end()) {
             std::optional<std::string> meant = role == kSettingRole ? knowledge->nearSetting(name)
                                                : role == kWordRole  ? knowledge->nearWord(name)
                                                                     : knowledge->nearMiss(name);
-            found = misses.emplace(std::move(cacheKey), std::move(meant)).first;
+            found = misses->emplace(std::move(cacheKey), std::move(meant)).first;
         }
         return found->second;
     }
@@ -1058,7 +1058,10 @@ struct Checker::State final : SchemeTokenizer::CodeVisitor {
     std::vector<Skipped> skipped;
     // The near-miss names: the answers by role and name, the ones found,
     // and the names the document declares, which are never near misses.
-    std::unordered_map<std::string, std::optional<std::string>> misses;
+    // The answers come from the knowledge alone, so a copy of the state (a
+    // scan's checkpoint) shares them rather than copying them every time.
+    std::shared_ptr<std::unordered_map<std::string, std::optional<std::string>>> misses =
+        std::make_shared<std::unordered_map<std::string, std::optional<std::string>>>();
     std::vector<Remembered> remembered;
     std::vector<Miss> nearMisses;
     size_t lostMisses = 0;
