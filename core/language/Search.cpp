@@ -1,8 +1,10 @@
 #include "Search.h"
 
 #include "CodePage.h"
+#include "Paths.h"
 #include "Words.h"
 
+#include <QtGlobal>
 #include <bit>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -11,6 +13,17 @@
 namespace Search {
 
 namespace {
+
+// On Windows a regular expression's matcher, given a stack of its own in a
+// thread where its first one ran short, crashed as that stack was freed
+// after the thread (a reader of Find in files) had ended. Matched without
+// Qt's just-in-time compiling it needs no such stack. Decided before any
+// expression is compiled, unless the environment already says.
+[[maybe_unused]] const bool kNoMatcherStacks = [] {
+    if (kWindowsHost && qEnvironmentVariableIsEmpty("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
+    return true;
+}();
 
 // A regular expression decodes this much of the text at a time, in whole
 // lines: a line longer than that is decoded whole.
