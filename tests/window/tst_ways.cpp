@@ -388,8 +388,7 @@ private slots:
                 const long position = at(e.marker) + long(strlen(e.marker));
                 if (e.removed) sci(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)position, e.removed);
                 if (*e.inserted)
-                    editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)position,
-                                            e.inserted);
+                    editor()->insertTextAt(position, e.inserted);
             }
             QTRY_VERIFY(scan.upToDate());
             QVERIFY2(stopped.isEmpty() != e.stopsEarly, e.what);
@@ -401,7 +400,7 @@ private slots:
         // it took on.
         for (const char* marker : {"Block 22000 {\n", "Block 22001 {\n", "x = (21000"}) {
             stopped.clear();
-            editor()->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)at(marker), "w(1);");
+            editor()->insertTextAt(at(marker), "w(1);");
             QTRY_VERIFY(scan.upToDate());
             QVERIFY(!stopped.isEmpty());
         }
