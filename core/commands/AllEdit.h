@@ -71,6 +71,9 @@ public:
     int ProblemsHeight = 0;
     // The files Find in files reads, as patterns parted by ";".
     std::string FindInFilesMask = FileSearch::kDefaultMask;
+    // The folder the author last chose for Find in files (the system's
+    // bytes); empty: the browser's folder, as long as none was chosen.
+    std::string FindInFilesFolder;
     // How many of the versions that saves replace are kept ([Versions]).
     Versions::Limits versionLimits;
 

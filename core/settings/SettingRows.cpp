@@ -105,6 +105,8 @@ constexpr TextRow text(std::string_view section, std::string_view key, std::stri
 constexpr std::array kTextRows{
     // Which files Find in files reads.
     text<&AllEdit::FindInFilesMask>("FindInFiles", "Mask", FileSearch::kDefaultMask),
+    // The folder it last searched that the author chose.
+    text<&AllEdit::FindInFilesFolder>("FindInFiles", "Folder", ""),
 };
 
 // Anything that is no integer reads as the default, like a missing key.

@@ -156,6 +156,13 @@ FindInFiles::~FindInFiles()
 
 void FindInFiles::open(const QString& text)
 {
+    // The folder the author chose last time, while it is still there;
+    // else the browser's.
+    if (!folderChosen_ && !all_.FindInFilesFolder.empty() &&
+        Platform::isFolder(all_.FindInFilesFolder)) {
+        folder_->setText(Platform::pathToQt(all_.FindInFilesFolder));
+        folderChosen_ = true;
+    }
     if (!folderChosen_ && hooks_.browserFolder)
         folder_->setText(Platform::pathToQt(hooks_.browserFolder()));
     mask_->setText(QString::fromStdString(all_.FindInFilesMask));
@@ -213,6 +220,7 @@ void FindInFiles::start()
         return;
     }
     searchedFolder_ = folder;
+    if (folderChosen_) all_.FindInFilesFolder = folder;
     searched_ = total_ = 0;
     workerDone_ = false;
     finished_ = false;

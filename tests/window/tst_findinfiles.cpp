@@ -201,6 +201,36 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), editor());
     }
 
+    // A folder the author chose is kept for the settings and is the next
+    // window's, while it is still there; else the browser's folder is.
+    void aChosenFolderIsKeptForTheNextWindow()
+    {
+        const std::string sub = path("sub");
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        panel()->textField()->setText("wave");
+        panel()->folderField()->clear();
+        QTest::keyClicks(panel()->folderField(), Platform::pathToQt(sub));
+        QSignalSpy ended(panel(), &FindInFiles::searchEnded);
+        QTest::keyClick(panel()->textField(), Qt::Key_Return);
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(all->FindInFilesFolder, sub);
+        const auto reopenWith = [this](const std::string& kept) {
+            closeWindow();
+            openWindow({.prepare = [this, kept](AllEdit& a) {
+                a.executablePath = dir.filePath("jovedit").toStdString();
+                a.settingsLoaded = true;
+                a.FindInFilesFolder = kept;
+            }});
+            form->showFolder(folder);
+            editor()->setFocus();
+            QTest::keyClick(editor(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+            return Platform::pathFromQt(panel()->folderField()->text());
+        };
+        QCOMPARE(reopenWith(sub), sub);
+        QCOMPARE(reopenWith(path("gone")), folder);
+    }
+
     // Ctrl+Shift+F starts with the word at the caret and the browser's folder.
     void thePanelOpensWithTheWordAtTheCaretAndTheBrowsersFolder()
     {
