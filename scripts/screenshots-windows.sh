@@ -71,18 +71,8 @@ e2e_start_app mission.map
 
 # Wine places and frames the window a moment after it shows: the picture is
 # taken once its geometry has held still for a second.
-deadline=$((SECONDS + E2E_WAIT)) last="" still=0
-while :; do
-  now=$(e2e_outer_geometry "$MAIN")
-  if [ "$now" = "$last" ]; then
-    ((++still >= 10)) && break
-  else
-    still=0 last=$now
-  fi
-  ((SECONDS < deadline)) || e2e_fail "the window never held still (last at $now)"
-  sleep 0.1
-done
-read -r x y width height <<<"$last"
+e2e_wait_held_still "$MAIN"
+read -r x y width height <<<"$HELD"
 xdotool mousemove 1919 1079
 sleep 1
 import -window root -crop "${width}x${height}+$x+$y" "$out/windows-$SHOT_LOOK-$SHOT_DPI.png"

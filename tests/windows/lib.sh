@@ -72,3 +72,22 @@ e2e_enter_file_name()
         e2e_log "the file dialog took no name; again"
     done
 }
+
+# e2e_wait_held_still WINDOW: HELD is its outer geometry ("x y width
+# height") once it has held still for a second; Wine places and frames a
+# window a moment after it shows.
+e2e_wait_held_still()
+{
+    local deadline=$((SECONDS + E2E_WAIT)) last="" now still=0
+    while :; do
+        now=$(e2e_outer_geometry "$1")
+        if [ "$now" = "$last" ]; then
+            ((++still >= 10)) && break
+        else
+            still=0 last=$now
+        fi
+        ((SECONDS < deadline)) || e2e_fail "the window never held still (last at $now)"
+        sleep 0.1
+    done
+    HELD=$last
+}

@@ -43,18 +43,8 @@ e2e_start_app MISSION.map
 
 # The window is placed and framed a moment after it shows: its geometry is
 # read once it has held still for a second.
-deadline=$((SECONDS + E2E_WAIT)) last="" still=0
-while :; do
-  now=$(e2e_outer_geometry "$MAIN")
-  if [ "$now" = "$last" ]; then
-    ((++still >= 10)) && break
-  else
-    still=0 last=$now
-  fi
-  ((SECONDS < deadline)) || e2e_fail "the window never held still (last at $now)"
-  sleep 0.1
-done
-read -r x y width height <<<"$last"
+e2e_wait_held_still "$MAIN"
+read -r x y width height <<<"$HELD"
 e2e_log "window at $x,$y, ${width}x$height on ${screen_width}x$screen_height"
 ((x >= 0 && y >= 0 && x + width <= screen_width && y + height <= screen_height)) ||
   e2e_fail "the window ($x,$y ${width}x$height) leaves the ${screen_width}x$screen_height screen"
